@@ -596,23 +596,124 @@ void Forest::KeepFull(int root, int depth) {
 
 void Forest::Leaves(int t, const float* const* rows, size_t count, float* out) const {
   const Level& l = levels_[static_cast<size_t>(t)];
-  size_t r = 0;
-  if (l.depth >= 0) {
-    // Eight rows at a time, each a step further at every level: their
-    // steps do not wait for one another.
-    constexpr size_t kSide = 8;
-    const Split* s = splits_.data() + l.splits;
-    const float* leaf = leaves_.data() + l.leaves;
-    const unsigned first = (1u << l.depth) - 1;
-    for (; r + kSide <= count; r += kSide) {
-      unsigned k[kSide] = {};
-      for (int d = 0; d < l.depth; ++d) {
-        for (size_t j = 0; j < kSide; ++j) k[j] = Step(s[k[j]], rows[r + j], k[j]);
+  if (l.depth < 0) {
+    for (size_t r = 0; r < count; ++r) out[r] = Leaf(t, rows[r]);
+    return;
+  }
+  // Eight rows at a time, each a step further at every level: their steps
+  // do not wait for one another. The last rows (fewer than eight) are
+  // stepped beside copies of the last of them, whose leaves are dropped.
+  constexpr size_t kSide = 8;
+  const Split* s = splits_.data() + l.splits;
+  const float* leaf = leaves_.data() + l.leaves;
+  const unsigned first = (1u << l.depth) - 1;
+  for (size_t r = 0; r < count; r += kSide) {
+    const size_t m = std::min(kSide, count - r);
+    const float* row[kSide];
+    for (size_t j = 0; j < kSide; ++j) row[j] = rows[r + std::min(j, m - 1)];
+    unsigned k[kSide] = {};
+    for (int d = 0; d < l.depth; ++d) {
+      for (size_t j = 0; j < kSide; ++j) k[j] = Step(s[k[j]], row[j], k[j]);
+    }
+    for (size_t j = 0; j < m; ++j) out[r + j] = leaf[k[j] - first];
+  }
+}
+
+void Forest::ColumnLeaves(int t, const float* columns, int cols, size_t stride, size_t count,
+                          float* out) const {
+  const Level& l = levels_[static_cast<size_t>(t)];
+  const Split* s = l.depth >= 0 ? splits_.data() + l.splits : nullptr;
+  const float* leaf = l.depth >= 0 ? leaves_.data() + l.leaves : nullptr;
+  switch (l.depth) {
+    case 0: std::fill(out, out + count, leaf[0]); return;
+    case 1: FullColumnLeaves<1>(s, leaf, columns, stride, count, out); return;
+    case 2: FullColumnLeaves<2>(s, leaf, columns, stride, count, out); return;
+    case 3: FullColumnLeaves<3>(s, leaf, columns, stride, count, out); return;
+    case 4: FullColumnLeaves<4>(s, leaf, columns, stride, count, out); return;
+    case 5: FullColumnLeaves<5>(s, leaf, columns, stride, count, out); return;
+    default: break;
+  }
+  // Deeper than a word holds a bit a split, or not kept full: each row
+  // walked on its own.
+  std::vector<float> row(static_cast<size_t>(cols));
+  for (size_t r = 0; r < count; ++r) {
+    for (size_t c = 0; c < row.size(); ++c) row[c] = columns[c * stride + r];
+    out[r] = Leaf(t, row.data());
+  }
+}
+
+namespace {
+
+// Four values of single precision, and four words (GCC's and Clang's
+// vectors: an instruction of the processor's vector registers where it has
+// them, the same results either way).
+using Floats4 = float __attribute__((vector_size(16)));
+using Words4 = int32_t __attribute__((vector_size(16)));
+
+// The slot of the last level (from its first) that the sides `right` of a
+// full tree of `Depth` levels lead to from its root (bit k: the right side
+// at slot k).
+template <int Depth>
+constexpr unsigned LeafOf(uint32_t right) {
+  unsigned k = 0;
+  for (int d = 0; d < Depth; ++d) k = 2 * k + 1 + ((right >> k) & 1u);
+  return k - ((1u << Depth) - 1);
+}
+
+// LeafOf of every pattern of the sides of a tree of `Depth` levels, for
+// the trees whose patterns are few.
+template <int Depth>
+struct LeafTable {
+  static constexpr size_t kPatterns = size_t(1) << ((1u << Depth) - 1);
+  unsigned char slot[kPatterns] = {};
+  constexpr LeafTable() {
+    for (size_t p = 0; p < kPatterns; ++p) slot[p] = static_cast<unsigned char>(LeafOf<Depth>(uint32_t(p)));
+  }
+};
+
+}  // namespace
+
+template <int Depth>
+void Forest::FullColumnLeaves(const Split* s, const float* leaf, const float* columns, size_t stride,
+                              size_t count, float* out) {
+  constexpr unsigned kSplits = (1u << Depth) - 1;
+  // Rows a group of eight at a time: each split compared for the eight
+  // rows at once, a bit a split (the right side 1); the rows past `count`
+  // in a group the columns do not hold are compared as zeros, and their
+  // sides not read. Step's sides: an unknown value goes the split's own
+  // way (the right when it does not keep the left), as no comparison
+  // holds for it.
+  constexpr size_t kGroup = 8;
+  for (size_t r = 0; r < count; r += kGroup) {
+    const size_t m = std::min(kGroup, count - r);
+    const bool whole = r + kGroup <= stride;
+    Words4 low = {}, high = {};
+    for (unsigned n = 0; n < kSplits; ++n) {
+      const float* v = columns + static_cast<size_t>(s[n].feature) * stride + r;
+      float x[kGroup] = {};
+      if (whole) {
+        std::memcpy(x, v, sizeof x);
+      } else {
+        std::memcpy(x, v, m * sizeof(float));
       }
-      for (size_t j = 0; j < kSide; ++j) out[r + j] = leaf[k[j] - first];
+      Floats4 a, b;
+      std::memcpy(&a, x, sizeof a);
+      std::memcpy(&b, x + 4, sizeof b);
+      const int32_t bit = int32_t(1u << n), unknownRight = s[n].defaultLeft ? 0 : bit;
+      const Floats4 at = Floats4{} + s[n].value;
+      low |= ((a >= at) & bit) | ((a != a) & unknownRight);
+      high |= ((b >= at) & bit) | ((b != b) & unknownRight);
+    }
+    uint32_t sides[kGroup];
+    std::memcpy(sides, &low, sizeof low);
+    std::memcpy(sides + 4, &high, sizeof high);
+    if constexpr (Depth <= 3) {
+      static constexpr LeafTable<Depth> kTable;
+      for (size_t j = 0; j < m; ++j) out[r + j] = leaf[kTable.slot[sides[j]]];
+    } else {
+      for (size_t j = 0; j < m; ++j) out[r + j] = leaf[LeafOf<Depth>(sides[j])];
     }
   }
-  for (; r < count; ++r) out[r] = Leaf(t, rows[r]);
 }
 
 std::vector<float> Forest::Scores(const Table& rows) const {

@@ -99,6 +99,14 @@ class Forest {
   // The leaf of tree `t` of each of `count` rows into `out`: as Leaf's,
   // several rows stepped through the tree side by side.
   void Leaves(int t, const float* const* rows, size_t count, float* out) const;
+  // The same of `count` rows of `cols` features held column by column:
+  // feature c of row r at columns[c * stride + r]. Every split of a tree
+  // kept full is compared for eight rows at once (in the processor's vector
+  // registers), and each row then takes the leaf the sides its splits chose
+  // lead to: much cheaper than stepping each row through the tree. Columns
+  // of a stride of `count` rounded up to a multiple of eight are read
+  // straight a group of eight rows at a time, shorter ones copied.
+  void ColumnLeaves(int t, const float* columns, int cols, size_t stride, size_t count, float* out) const;
   // The highest feature tree `t` splits on, -1 when it splits on none.
   int LastFeature(int t) const { return last_[static_cast<size_t>(t)]; }
   // The features tree `t` splits on, each once, in increasing order.
@@ -142,6 +150,11 @@ class Forest {
     unsigned leaves = 0;
   };
   void KeepFull(int root, int depth);
+  // ColumnLeaves of a full tree of `Depth` levels: its splits `s`, its
+  // leaves `leaf`.
+  template <int Depth>
+  static void FullColumnLeaves(const Split* s, const float* leaf, const float* columns, size_t stride,
+                               size_t count, float* out);
   // The slot below slot `k` of a full tree that `row` goes to from split `at`.
   static unsigned Step(const Split& at, const float* row, unsigned k) {
     const float v = row[at.feature];

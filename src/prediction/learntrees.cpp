@@ -192,6 +192,13 @@ void AppendFeatures(const RaceFeatures& race, int r, Layout layout, std::vector<
   for (size_t k = 0; k < static_cast<size_t>(features); ++k) out.push_back(x[columns[k]]);
 }
 
+// The course of each starter (CourseOf), 0 past the last.
+std::array<int, 6> Courses(const RaceFeatures& race) {
+  std::array<int, 6> out{};
+  for (int r = 0; r < race.starters && r < 6; ++r) out[static_cast<size_t>(r)] = CourseOf(race, r);
+  return out;
+}
+
 float CourseValue(const RaceFeatures& race, int starter) {
   const int c = CourseOf(race, starter);
   return c == 0 ? kUnknown : static_cast<float>(c);
@@ -260,9 +267,11 @@ const std::array<int, kFigures>& FigureAt(bool tenji) {
 }
 
 // Appends the relations of `relations` of starter k, when the starters
-// `placed` took the places before, from each starter's own columns `own`.
-void AppendRelations(const RaceFeatures& race, const std::array<std::vector<float>, 6>& own, bool tenji,
-                     const std::vector<int>& placed, int k, unsigned relations, std::vector<float>& out) {
+// `placed` took the places before, from each starter's own columns `own`
+// and the starters' `courses` (Courses).
+void AppendRelations(const RaceFeatures& race, const std::array<std::vector<float>, 6>& own,
+                     const std::array<int, 6>& courses, bool tenji, const std::vector<int>& placed, int k,
+                     unsigned relations, std::vector<float>& out) {
   const std::array<int, kFigures>& at = FigureAt(tenji);
   const auto figure = [&](int r, Figure f) {
     const int c = at[static_cast<size_t>(f)];
@@ -271,7 +280,7 @@ void AppendRelations(const RaceFeatures& race, const std::array<std::vector<floa
   const auto left = [&](int r) {
     return r < race.starters && std::find(placed.begin(), placed.end(), r) == placed.end();
   };
-  const int course = CourseOf(race, k);
+  const int course = courses[static_cast<size_t>(k)];
   // His rank among the boats left by a figure: 1 and one for each known
   // better; NaN when his is not known.
   const auto rank = [&](Figure f) {
@@ -296,7 +305,7 @@ void AppendRelations(const RaceFeatures& race, const std::array<std::vector<floa
     return v - best;  // NaN when either is not known
   };
   const auto courseFrom = [&](size_t m) {
-    const int c = m < placed.size() ? CourseOf(race, placed[m]) : 0;
+    const int c = m < placed.size() ? courses[static_cast<size_t>(placed[m])] : 0;
     return course == 0 || c == 0 ? kUnknown : static_cast<float>(course - c);
   };
   const auto winRateFrom = [&](size_t m) {
@@ -310,7 +319,7 @@ void AppendRelations(const RaceFeatures& race, const std::array<std::vector<floa
       case kInsideLeft: {
         int inside = 0;
         for (int r = 0; r < race.starters; ++r) {
-          const int c = CourseOf(race, r);
+          const int c = courses[static_cast<size_t>(r)];
           if (r != k && left(r) && c != 0 && c < course) ++inside;
         }
         out.push_back(course == 0 ? kUnknown : static_cast<float>(inside));
@@ -349,11 +358,12 @@ std::vector<int> AppendRows(const RaceFeatures& race, const std::vector<int>& pl
   for (int r = 0; r < race.starters && r < 6; ++r)
     AppendFeatures(race, r, layout, own[static_cast<size_t>(r)]);
   const bool tenji = OwnTenji(layout);
+  const std::array<int, 6> courses = Courses(race);
   for (const int r : who) {
     const std::vector<float>& x = own[static_cast<size_t>(r)];
     out.insert(out.end(), x.begin(), x.end());
     for (int s : placed) out.push_back(CourseValue(race, s));
-    AppendRelations(race, own, tenji, placed, r, relations, out);
+    AppendRelations(race, own, courses, tenji, placed, r, relations, out);
   }
   return who;
 }
@@ -462,32 +472,70 @@ std::vector<float> ForestScores(const vt::trees::Forest& f, int s, Layout layout
   const int n = race.starters, features = layout.features, width = Columns(features, s, layout.relations);
   const unsigned relations = StageRelations(layout.relations, s);
   const bool tenji = relations != 0 && OwnTenji(layout);
-  std::vector<int> placed;
-  // The rows (their starter, winner and second) and their values.
+  const std::array<int, 6> courses = Courses(race);
+  // The rows (their starter, winner and second), starter by starter and
+  // for each the winners and seconds in their order: the rows of a starter
+  // (and of a starter after a winner) stand together, so that a leaf of
+  // theirs is added to a run of rows. `order` is each row's place in the
+  // scores returned.
   struct Row {
     int k, i, j;
   };
   std::vector<Row> who;
+  std::array<int, 6 * 6 * 6> at{};
+  for (int k = 0; k < n; ++k) {
+    for (int i = 0; i < (s >= 1 ? n : 1); ++i) {
+      if (s >= 1 && i == k) continue;
+      for (int j = 0; j < (s == 2 ? n : 1); ++j) {
+        if (s == 2 && (j == i || j == k)) continue;
+        at[static_cast<size_t>((i * 6 + j) * 6 + k)] = static_cast<int>(who.size());
+        who.push_back({k, i, j});
+      }
+    }
+  }
+  const size_t rows = who.size();
+  std::vector<int> order;
+  order.reserve(rows);
   for (int i = 0; i < (s >= 1 ? n : 1); ++i) {
     for (int j = 0; j < (s == 2 ? n : 1); ++j) {
       if (s == 2 && j == i) continue;
       for (int k = 0; k < n; ++k) {
         if ((s >= 1 && k == i) || (s == 2 && k == j)) continue;
-        who.push_back({k, i, j});
+        order.push_back(at[static_cast<size_t>((i * 6 + j) * 6 + k)]);
       }
     }
   }
-  std::vector<float> values;
-  values.reserve(who.size() * static_cast<size_t>(width));
-  for (const Row& r : who) {
-    const std::vector<float>& x = own[static_cast<size_t>(r.k)];
-    values.insert(values.end(), x.begin(), x.end());
-    if (s >= 1) values.push_back(CourseValue(race, r.i));
-    if (s == 2) values.push_back(CourseValue(race, r.j));
-    if (relations != 0) {
-      placed.assign({r.i, r.j});
+  // The rows column by column (Forest::ColumnLeaves): column c of row r at
+  // c * stride(rows) + r.
+  const auto stride = [](size_t count) { return (count + 7) / 8 * 8; };
+  const size_t across = stride(rows);
+  std::vector<float> table(across * static_cast<size_t>(width), 0.f);
+  // A starter's own columns, the same in each of his rows (which stand
+  // together).
+  for (size_t begin = 0, end = 0; begin < rows; begin = end) {
+    const std::vector<float>& x = own[static_cast<size_t>(who[begin].k)];
+    while (end < rows && who[end].k == who[begin].k) ++end;
+    for (size_t c = 0; c < static_cast<size_t>(features); ++c)
+      std::fill(table.data() + c * across + begin, table.data() + c * across + end, x[c]);
+  }
+  const auto courseValue = [&](int starter) {
+    const int c = courses[static_cast<size_t>(starter)];
+    return c == 0 ? kUnknown : static_cast<float>(c);
+  };
+  for (size_t r = 0; r < rows; ++r) {
+    if (s >= 1) table[static_cast<size_t>(features) * across + r] = courseValue(who[r].i);
+    if (s == 2) table[static_cast<size_t>(features + 1) * across + r] = courseValue(who[r].j);
+  }
+  if (relations != 0) {
+    std::vector<int> placed;
+    std::vector<float> related;
+    for (size_t r = 0; r < rows; ++r) {
+      placed.assign({who[r].i, who[r].j});
       placed.resize(static_cast<size_t>(s));
-      AppendRelations(race, own, tenji, placed, r.k, relations, values);
+      related.clear();
+      AppendRelations(race, own, courses, tenji, placed, who[r].k, relations, related);
+      for (size_t m = 0; m < related.size(); ++m)
+        table[(static_cast<size_t>(features + s) + m) * across + r] = related[m];
     }
   }
   // The placed boats each column past the starter's own depends on: bit 0
@@ -502,35 +550,65 @@ std::vector<float> ForestScores(const vt::trees::Forest& f, int s, Layout layout
                                                                                 : 3u;
     depends[static_cast<size_t>(c++)] = on & placedBits;
   }
-  // Each row's key of each kind: its starter (0..5), its winner and starter
-  // (6..41), its second and starter (42..77); the keys there are of each
-  // kind, and the first row of each key, which stands for every row of it.
-  constexpr int kKinds = 3;
-  std::array<std::vector<int>, kKinds> byKey, keys;
-  std::array<int, 78> first;
-  first.fill(-1);
-  for (auto& b : byKey) b.resize(who.size());
-  for (size_t r = 0; r < who.size(); ++r) {
-    const int key[kKinds] = {who[r].k, 6 + who[r].i * 6 + who[r].k, 42 + who[r].j * 6 + who[r].k};
-    for (int kind = 0; kind < kKinds; ++kind) {
-      byKey[static_cast<size_t>(kind)][r] = key[kind];
-      if (first[static_cast<size_t>(key[kind])] >= 0) continue;
-      first[static_cast<size_t>(key[kind])] = static_cast<int>(r);
-      keys[static_cast<size_t>(kind)].push_back(key[kind]);
+  // The keys of each kind of tree (kind 0: the starter; 1: the winner and
+  // the starter; 2: the second and the starter), as runs of rows that share
+  // one (of every row of its own at kind 2 of the third place), and the
+  // first row of each, which stands for the run in the kind's table.
+  constexpr size_t kKinds = 3;
+  struct Run {
+    int begin, end;
+  };
+  std::array<std::vector<Run>, kKinds> runs;
+  std::array<std::vector<int>, kKinds> firsts;
+  std::vector<int> secondKey(rows);  // kind 2 at the third place: the key of each row
+  for (size_t kind = 0; kind < kKinds; ++kind) {
+    const auto key = [&](size_t r) {
+      const Row& w = who[r];
+      return kind == 0 ? w.k : kind == 1 ? 6 + w.i * 6 + w.k : 42 + w.j * 6 + w.k;
+    };
+    if (kind == 2 && s == 2) {
+      // The rows of a second and a starter are not together: a row per key
+      // and the row of each key.
+      std::array<int, 78> index;
+      index.fill(-1);
+      for (size_t r = 0; r < rows; ++r) {
+        int& k = index[static_cast<size_t>(key(r))];
+        if (k < 0) {
+          k = static_cast<int>(firsts[kind].size());
+          firsts[kind].push_back(static_cast<int>(r));
+        }
+        secondKey[r] = k;
+      }
+      continue;
+    }
+    for (size_t r = 0; r < rows; ++r) {
+      if (r == 0 || key(r) != key(r - 1)) {
+        runs[kind].push_back({static_cast<int>(r), static_cast<int>(r) + 1});
+        firsts[kind].push_back(static_cast<int>(r));
+      } else {
+        runs[kind].back().end = static_cast<int>(r) + 1;
+      }
     }
   }
-  std::vector<float> out(who.size(), 0.f), leaves(who.size());
-  std::array<float, 78> leaf{};
-  const auto row = [&](size_t r) { return values.data() + r * static_cast<size_t>(width); };
-  // Every row, and the first row of each key of each kind.
-  std::vector<const float*> rows(who.size());
-  for (size_t r = 0; r < who.size(); ++r) rows[r] = row(r);
-  std::array<std::vector<const float*>, kKinds> keyRows;
-  for (int kind = 0; kind < kKinds; ++kind) {
-    for (const int key : keys[static_cast<size_t>(kind)])
-      keyRows[static_cast<size_t>(kind)].push_back(row(static_cast<size_t>(first[static_cast<size_t>(key)])));
-  }
-  std::array<float, 36> keyLeaves{};
+  // Each kind's table: the first rows of its keys, column by column (the
+  // table of every row when they are every row), made at the first tree
+  // that reads it.
+  std::array<std::vector<float>, kKinds> keyTables;
+  const auto keyTable = [&](size_t kind) -> const float* {
+    const std::vector<int>& rowsOf = firsts[kind];
+    if (rowsOf.size() == rows) return table.data();
+    std::vector<float>& t = keyTables[kind];
+    if (t.empty()) {
+      const size_t keyAcross = stride(rowsOf.size());
+      t.assign(keyAcross * static_cast<size_t>(width), 0.f);
+      for (size_t c = 0; c < static_cast<size_t>(width); ++c) {
+        for (size_t q = 0; q < rowsOf.size(); ++q)
+          t[c * keyAcross + q] = table[c * across + static_cast<size_t>(rowsOf[q])];
+      }
+    }
+    return t.data();
+  };
+  std::vector<float> sum(rows, 0.f), leaves(rows);
   for (int t = 0; t < f.Trees(); ++t) {
     // The placed boats the tree's columns depend on: none, the winner, the
     // second, or both (every row walked).
@@ -539,17 +617,25 @@ std::vector<float> ForestScores(const vt::trees::Forest& f, int s, Layout layout
       for (const int c : f.Reads(t)) on |= c < width ? depends[static_cast<size_t>(c)] : 3u;
     }
     if (on == 3) {
-      f.Leaves(t, rows.data(), rows.size(), leaves.data());
-      for (size_t r = 0; r < who.size(); ++r) out[r] += leaves[r];
+      f.ColumnLeaves(t, table.data(), width, across, rows, leaves.data());
+      for (size_t r = 0; r < rows; ++r) sum[r] += leaves[r];
       continue;
     }
-    const size_t kind = on;  // 0 starter, 1 winner, 2 second
-    const std::vector<int>& at = keys[kind];
-    f.Leaves(t, keyRows[kind].data(), at.size(), keyLeaves.data());
-    for (size_t k = 0; k < at.size(); ++k) leaf[static_cast<size_t>(at[k])] = keyLeaves[k];
-    const std::vector<int>& of = byKey[kind];
-    for (size_t r = 0; r < who.size(); ++r) out[r] += leaf[static_cast<size_t>(of[r])];
+    const size_t kind = on;
+    const size_t keys = firsts[kind].size();
+    f.ColumnLeaves(t, keyTable(kind), width, stride(keys), keys, leaves.data());
+    if (kind == 2 && s == 2) {
+      for (size_t r = 0; r < rows; ++r) sum[r] += leaves[static_cast<size_t>(secondKey[r])];
+      continue;
+    }
+    const std::vector<Run>& rs = runs[kind];
+    for (size_t q = 0; q < rs.size(); ++q) {
+      const float leaf = leaves[q];
+      for (int r = rs[q].begin; r < rs[q].end; ++r) sum[static_cast<size_t>(r)] += leaf;
+    }
   }
+  std::vector<float> out(rows);
+  for (size_t r = 0; r < rows; ++r) out[r] = sum[static_cast<size_t>(order[r])];
   return out;
 }
 

@@ -137,16 +137,21 @@ TEST_P(BoostedTreesForestTest, ScoresEveryRowToTheBitAsTheLibraryDoes) {
   s.learningRate = c.learningRate;
   s.subsample = s.colsample = 0.7;
   s.seed = 3;
-  const Booster model = Booster::Load(Fit(MakeData(1500, 11), s, c.rounds).Save(), 3);
+  const Data train = MakeData(1500, 11);
+  const Booster model = Booster::Load(Fit(train, s, c.rounds).Save(), 3);
   ASSERT_NE(model.Trees(), nullptr);
   EXPECT_EQ(model.Trees()->Trees(), c.rounds);
   // Rows never seen, a tenth with the first feature unknown, some with
-  // every feature unknown and some exactly on values the fit split at.
+  // every feature unknown and some exactly on values the fit split at;
+  // then the rows fitted on, among whose values the library chose those it
+  // splits at.
   Data rows = MakeData(3000, 12);
   for (int r = 0; r < rows.table.rows; r += 97) {
     for (int k = 0; k < 3; ++k) rows.table.values[size_t(r) * 3 + size_t(k)] = std::nanf("");
   }
   for (int r = 1; r < rows.table.rows; r += 89) rows.table.values[size_t(r) * 3] = 0.2f;
+  rows.table.values.insert(rows.table.values.end(), train.table.values.begin(), train.table.values.end());
+  rows.table.rows += train.table.rows;
   const std::vector<float> library = model.Scores(rows.table);
   const std::vector<float> own = model.Trees()->Scores(rows.table);
   ASSERT_EQ(own.size(), library.size());
@@ -155,6 +160,41 @@ TEST_P(BoostedTreesForestTest, ScoresEveryRowToTheBitAsTheLibraryDoes) {
     std::memcpy(&a, &own[r], 4);
     std::memcpy(&b, &library[r], 4);
     ASSERT_EQ(a, b) << "row " << r << ": " << own[r] << " against " << library[r];
+  }
+  // The same leaves taken a few rows at a time (those past the last whole
+  // group of eight stepped beside copies), and from the rows held column
+  // by column, in columns of the rows' own length or longer, whose rows
+  // past the count are values that would change the leaves of some.
+  const auto same = [&](const std::vector<float>& got, size_t count, const std::string& how) {
+    for (size_t r = 0; r < count; ++r) {
+      uint32_t a, b;
+      std::memcpy(&a, &got[r], 4);
+      std::memcpy(&b, &library[r], 4);
+      ASSERT_EQ(a, b) << how << " row " << r << ": " << got[r] << " against " << library[r];
+    }
+  };
+  const vt::trees::Forest& forest = *model.Trees();
+  const struct {
+    size_t count, stride;
+  } blocks[] = {{1, 1}, {1, 8}, {5, 5}, {13, 16}, {64, 64}, {71, 77}, {size_t(rows.table.rows), size_t(rows.table.rows) + 3}};
+  for (const auto& b : blocks) {
+    const std::string how = "count " + std::to_string(b.count) + " stride " + std::to_string(b.stride);
+    std::vector<const float*> pointers(b.count);
+    for (size_t r = 0; r < b.count; ++r) pointers[r] = rows.table.values.data() + r * 3;
+    std::vector<float> columns(b.stride * 3);
+    for (size_t r = 0; r < b.stride; ++r) {
+      for (size_t k = 0; k < 3; ++k)
+        columns[k * b.stride + r] = r < b.count ? rows.table.values[r * 3 + k] : (r % 2 ? 1e30f : -1e30f);
+    }
+    std::vector<float> stepped(b.count, 0.f), compared(b.count, 0.f), leaf(b.count);
+    for (int t = 0; t < forest.Trees(); ++t) {
+      forest.Leaves(t, pointers.data(), b.count, leaf.data());
+      for (size_t r = 0; r < b.count; ++r) stepped[r] += leaf[r];
+      forest.ColumnLeaves(t, columns.data(), 3, b.stride, b.count, leaf.data());
+      for (size_t r = 0; r < b.count; ++r) compared[r] += leaf[r];
+    }
+    same(stepped, b.count, "stepped, " + how);
+    same(compared, b.count, "by columns, " + how);
   }
   // A tree's leaf reads no feature after the last it splits on.
   for (int t = 0; t < model.Trees()->Trees(); ++t) {
@@ -168,7 +208,8 @@ TEST_P(BoostedTreesForestTest, ScoresEveryRowToTheBitAsTheLibraryDoes) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, BoostedTreesForestTest,
                          testing::Values(ForestCase{"stumps", 1, 40, 0.3}, ForestCase{"depth3", 3, 300, 0.05},
-                                         ForestCase{"depth6", 6, 40, 0.3}, ForestCase{"deep", 8, 30, 0.5}),
+                                         ForestCase{"depth5", 5, 40, 0.3}, ForestCase{"depth6", 6, 40, 0.3},
+                                         ForestCase{"deep", 8, 30, 0.5}),
                          [](const testing::TestParamInfo<ForestCase>& i) {
                            return std::string(i.param.name);
                          });
