@@ -1,6 +1,8 @@
 #include "platform/dbengine.h"
 
 #include <fcntl.h>
+#include <malloc.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -84,6 +86,14 @@ QString Database::Name() const { return conn()->Path(); }
 
 void Database::Close() {
   if (conn_) conn_->Close();
+}
+
+void Database::ReleaseCache() {
+  // Only the pages no statement holds: a record set open reads on.
+  sqlite3_db_release_memory(conn()->Handle());
+  // What SQLite gave back lies between the rows read: freed to the system
+  // page by page.
+  malloc_trim(0);
 }
 
 qint64 Database::Execute(const QString& sql, int /*options*/) {

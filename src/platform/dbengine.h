@@ -151,6 +151,12 @@ class Database {
   QByteArray KeptValue(const QString& key, const QStringList& tables) const;
   void KeepValue(const QString& key, const QStringList& tables, const QByteArray& value);
 
+  // Gives back the memory of the pages the database keeps after reading
+  // them (up to 64 MB), but for those a record set still open stands on:
+  // what is read next is read from the file. For a caller that has read a
+  // large part of the file and needs the memory for other work meanwhile.
+  void ReleaseCache();
+
   // Transactions; nested ones commit into the enclosing one.
   void BeginTrans();
   void CommitTrans();

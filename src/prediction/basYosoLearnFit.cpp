@@ -286,8 +286,10 @@ SoftResult SoftOutcome(const basYosoCommon::YosoSenshuArray& s,
   return out;
 }
 
-Loaded ReadRaces(const FitSpec& spec, double datHoldout, FitProgress& progress, int stepTotal,
-                 const QString& strRaceWhere) {
+namespace {
+
+Loaded ReadRaceRows(const FitSpec& spec, double datHoldout, FitProgress& progress, int stepTotal,
+                    const QString& strRaceWhere) {
   const QString where = u" FROM Ｔレース WHERE (競走成績 = True) And "_s +
                         basFunction::MakeRaceIDWhere(spec.datFrom, spec.datTo) +
                         (strRaceWhere.isEmpty() ? QString() : u" And ("_s + strRaceWhere + u")"_s);
@@ -364,6 +366,17 @@ Loaded ReadRaces(const FitSpec& spec, double datHoldout, FitProgress& progress, 
       if (progress.Cancelled()) Cancelled();
     }
   }
+  return out;
+}
+
+}  // namespace
+
+Loaded ReadRaces(const FitSpec& spec, double datHoldout, FitProgress& progress, int stepTotal,
+                 const QString& strRaceWhere) {
+  Loaded out = ReadRaceRows(spec, datHoldout, progress, stepTotal, strRaceWhere);
+  // The pages read stay in the database's cache (some 64 MB over a year);
+  // the fit that follows needs the memory more, and it reads nothing more.
+  basData::RaceDatabase.ReleaseCache();
   return out;
 }
 
