@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -339,6 +340,38 @@ void Database::BeginBulkWrite() { conn()->BeginBulkWrite(); }
 bool Database::EndBulkWrite() {
   // Also after the database was closed: there is nothing left to carry.
   return conn_ && conn_->IsOpen() && conn_->EndBulkWrite();
+}
+
+namespace {
+
+qint64 CacheSetting(sqlite3* db) {
+  qint64 out = 0;
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db, "PRAGMA cache_size", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+    out = sqlite3_column_int64(s, 0);
+  sqlite3_finalize(s);
+  return out;
+}
+
+void SetCacheSetting(sqlite3* db, qint64 setting) {
+  const QByteArray sql = "PRAGMA cache_size=" + QByteArray::number(setting);
+  sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+CacheLimit::CacheLimit(Database db, int kib) : db_(std::move(db)) {
+  sqlite3* h = db_.conn()->Handle();
+  before_ = CacheSetting(h);
+  // Lowered, the cache gives back at once what is over the limit.
+  SetCacheSetting(h, -std::max(1, kib));
+}
+
+CacheLimit::~CacheLimit() {
+  // A database closed meanwhile has nothing to restore.
+  if (db_.IsNothing() || !db_.conn_->IsOpen()) return;
+  SetCacheSetting(db_.conn_->Handle(), before_);
+  db_.ReleaseCache();
 }
 
 BulkWrite::BulkWrite(Database db) : db_(std::move(db)) { db_.BeginBulkWrite(); }

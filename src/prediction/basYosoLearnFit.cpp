@@ -288,6 +288,9 @@ SoftResult SoftOutcome(const basYosoCommon::YosoSenshuArray& s,
 
 namespace {
 
+// The pages of the database a fit's reading keeps at most.
+constexpr int kReadingCacheKiB = 2048;
+
 Loaded ReadRaceRows(const FitSpec& spec, double datHoldout, FitProgress& progress, int stepTotal,
                     const QString& strRaceWhere) {
   const QString where = u" FROM Ｔレース WHERE (競走成績 = True) And "_s +
@@ -373,11 +376,12 @@ Loaded ReadRaceRows(const FitSpec& spec, double datHoldout, FitProgress& progres
 
 Loaded ReadRaces(const FitSpec& spec, double datHoldout, FitProgress& progress, int stepTotal,
                  const QString& strRaceWhere) {
-  Loaded out = ReadRaceRows(spec, datHoldout, progress, stepTotal, strRaceWhere);
-  // The pages read stay in the database's cache (some 64 MB over a year);
-  // the fit that follows needs the memory more, and it reads nothing more.
-  basData::RaceDatabase.ReleaseCache();
-  return out;
+  // The reading meets each page about once: a cache of a few megabytes
+  // reads it as fast as the usual one (64 MB), which would keep its pages
+  // through the fit that follows, or once given back leave them as holes
+  // between the races' features made meanwhile.
+  const vt::CacheLimit cache(basData::RaceDatabase, kReadingCacheKiB);
+  return ReadRaceRows(spec, datHoldout, progress, stepTotal, strRaceWhere);
 }
 
 // The L2 penalty of a stage's coefficients b: weight / 2 x |b|^2 over the

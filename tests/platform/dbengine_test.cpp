@@ -351,6 +351,33 @@ TEST(CacheTest, ReleasedPagesAreReadAgainWhereARecordSetStands) {
   EXPECT_EQ(Query(db, QStringLiteral("SELECT Count(*), Max(ＩＤ) FROM Ｔ数")), QStringLiteral("10|10"));
 }
 
+// Under a limit a read through the whole table keeps no more than the
+// limit of its pages; the limit ends with the guard (a read then keeps its
+// pages again), which gives back what was kept under it. A database
+// closed meanwhile ends it quietly.
+TEST(CacheTest, ALimitHoldsWhileItLivesAndTheUsualCacheComesBack) {
+  testing_db::TempDatabase t;
+  MakeNumbers(t.Db(), 4000);
+  t.Reopen();
+  vt::Database& db = t.Db();
+  const QString whole = QStringLiteral("SELECT Count(*), Sum(Len(文)) FROM Ｔ数");
+  const auto kept = [&] {
+    const size_t before = mallinfo2().uordblks;
+    EXPECT_EQ(Query(db, whole), QStringLiteral("4000|800000"));
+    return static_cast<double>(mallinfo2().uordblks) - static_cast<double>(before);
+  };
+  {
+    const vt::CacheLimit limit(db, 256);
+    EXPECT_LT(kept(), 600'000);
+  }
+  EXPECT_GT(kept(), 1'000'000);
+  db.ReleaseCache();
+  {
+    const vt::CacheLimit limit(db, 256);
+    db.Close();
+  }
+}
+
 // ------------------------------------------------------------------ tables
 
 TEST(TableDefTest, FieldsCanBeAddedAndTablesDropped) {
