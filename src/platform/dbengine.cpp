@@ -1,11 +1,14 @@
 #include "platform/dbengine.h"
 
 #include <fcntl.h>
+#include <malloc.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -84,6 +87,14 @@ QString Database::Name() const { return conn()->Path(); }
 
 void Database::Close() {
   if (conn_) conn_->Close();
+}
+
+void Database::ReleaseCache() {
+  // Only the pages no statement holds: a record set open reads on.
+  sqlite3_db_release_memory(conn()->Handle());
+  // What SQLite gave back lies between the rows read: freed to the system
+  // page by page.
+  malloc_trim(0);
 }
 
 qint64 Database::Execute(const QString& sql, int /*options*/) {
@@ -329,6 +340,38 @@ void Database::BeginBulkWrite() { conn()->BeginBulkWrite(); }
 bool Database::EndBulkWrite() {
   // Also after the database was closed: there is nothing left to carry.
   return conn_ && conn_->IsOpen() && conn_->EndBulkWrite();
+}
+
+namespace {
+
+qint64 CacheSetting(sqlite3* db) {
+  qint64 out = 0;
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db, "PRAGMA cache_size", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+    out = sqlite3_column_int64(s, 0);
+  sqlite3_finalize(s);
+  return out;
+}
+
+void SetCacheSetting(sqlite3* db, qint64 setting) {
+  const QByteArray sql = "PRAGMA cache_size=" + QByteArray::number(setting);
+  sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+CacheLimit::CacheLimit(Database db, int kib) : db_(std::move(db)) {
+  sqlite3* h = db_.conn()->Handle();
+  before_ = CacheSetting(h);
+  // Lowered, the cache gives back at once what is over the limit.
+  SetCacheSetting(h, -std::max(1, kib));
+}
+
+CacheLimit::~CacheLimit() {
+  // A database closed meanwhile has nothing to restore.
+  if (db_.IsNothing() || !db_.conn_->IsOpen()) return;
+  SetCacheSetting(db_.conn_->Handle(), before_);
+  db_.ReleaseCache();
 }
 
 BulkWrite::BulkWrite(Database db) : db_(std::move(db)) { db_.BeginBulkWrite(); }

@@ -151,6 +151,12 @@ class Database {
   QByteArray KeptValue(const QString& key, const QStringList& tables) const;
   void KeepValue(const QString& key, const QStringList& tables, const QByteArray& value);
 
+  // Gives back the memory of the pages the database keeps after reading
+  // them (up to 64 MB), but for those a record set still open stands on:
+  // what is read next is read from the file. For a caller that has read a
+  // large part of the file and needs the memory for other work meanwhile.
+  void ReleaseCache();
+
   // Transactions; nested ones commit into the enclosing one.
   void BeginTrans();
   void CommitTrans();
@@ -162,8 +168,27 @@ class Database {
 
  private:
   friend class Workspace;
+  friend class CacheLimit;
   std::shared_ptr<db::Connection> conn() const;
   std::shared_ptr<db::Connection> conn_;
+};
+
+// For the time it lives, `db` keeps at most `kib` KiB of the pages it reads
+// (64 MiB as opened). For a long read that meets each page about once and
+// keeps much of what it reads: it reads as fast with a small cache, and
+// leaves no tens of megabytes of cached pages between the rows it kept.
+// At its end the database's cache is as before, and the pages read
+// meanwhile are given back (ReleaseCache).
+class CacheLimit {
+ public:
+  CacheLimit(Database db, int kib);
+  ~CacheLimit();
+  CacheLimit(const CacheLimit&) = delete;
+  CacheLimit& operator=(const CacheLimit&) = delete;
+
+ private:
+  Database db_;
+  qint64 before_ = 0;  // the setting as SQLite gives it (below 0: KiB; else pages)
 };
 
 // For the time it lives, a writer of many transactions in a row on `db`

@@ -286,8 +286,13 @@ SoftResult SoftOutcome(const basYosoCommon::YosoSenshuArray& s,
   return out;
 }
 
-Loaded ReadRaces(const FitSpec& spec, double datHoldout, FitProgress& progress, int stepTotal,
-                 const QString& strRaceWhere) {
+namespace {
+
+// The pages of the database a fit's reading keeps at most.
+constexpr int kReadingCacheKiB = 2048;
+
+Loaded ReadRaceRows(const FitSpec& spec, double datHoldout, FitProgress& progress, int stepTotal,
+                    const QString& strRaceWhere) {
   const QString where = u" FROM Ｔレース WHERE (競走成績 = True) And "_s +
                         basFunction::MakeRaceIDWhere(spec.datFrom, spec.datTo) +
                         (strRaceWhere.isEmpty() ? QString() : u" And ("_s + strRaceWhere + u")"_s);
@@ -365,6 +370,18 @@ Loaded ReadRaces(const FitSpec& spec, double datHoldout, FitProgress& progress, 
     }
   }
   return out;
+}
+
+}  // namespace
+
+Loaded ReadRaces(const FitSpec& spec, double datHoldout, FitProgress& progress, int stepTotal,
+                 const QString& strRaceWhere) {
+  // The reading meets each page about once: a cache of a few megabytes
+  // reads it as fast as the usual one (64 MB), which would keep its pages
+  // through the fit that follows, or once given back leave them as holes
+  // between the races' features made meanwhile.
+  const vt::CacheLimit cache(basData::RaceDatabase, kReadingCacheKiB);
+  return ReadRaceRows(spec, datHoldout, progress, stepTotal, strRaceWhere);
 }
 
 // The L2 penalty of a stage's coefficients b: weight / 2 x |b|^2 over the

@@ -4,6 +4,7 @@
 #include "platform/dbengine.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -320,6 +321,61 @@ TEST(BulkWriteTest, TheCommitsAreInTheFileOnceItEnds) {
   }
   t.Reopen();
   EXPECT_EQ(Query(t.Db(), QStringLiteral("SELECT Count(*) FROM Ｔ数")), QStringLiteral("3"));
+}
+
+// ------------------------------------------------------------------ cache
+
+// The pages read go back (the table's, some megabytes, were in the cache);
+// a record set open across the release reads on from the row it was at,
+// and the database reads and writes as before.
+TEST(CacheTest, ReleasedPagesAreReadAgainWhereARecordSetStands) {
+  testing_db::TempDatabase t;
+  MakeNumbers(t.Db(), 4000);
+  vt::Database& db = t.Db();
+  vt::Recordset rs =
+      db.OpenRecordset(QStringLiteral("SELECT ＩＤ, 文 FROM Ｔ数 ORDER BY ＩＤ"), vt::RecordsetType::ForwardOnly);
+  for (int i = 1; i <= 1500; ++i) rs.MoveNext();
+  EXPECT_EQ(Query(db, QStringLiteral("SELECT Count(*), Sum(Len(文)) FROM Ｔ数")), QStringLiteral("4000|800000"));
+  const size_t before = mallinfo2().uordblks;
+  db.ReleaseCache();
+  EXPECT_LT(mallinfo2().uordblks + 1'000'000, before);
+  int next = 1501;
+  for (; !rs.Eof(); rs.MoveNext(), ++next) {
+    ASSERT_EQ(rs.Fields(0).Value().toInt(), next);
+    ASSERT_EQ(rs.Fields(1).Value().toString(), QString(200, QChar(u'あ' + next % 50)));
+  }
+  EXPECT_EQ(next, 4001);
+  rs.Close();
+  db.Execute(QStringLiteral("DELETE * FROM Ｔ数 WHERE ＩＤ > 10"));
+  db.ReleaseCache();
+  EXPECT_EQ(Query(db, QStringLiteral("SELECT Count(*), Max(ＩＤ) FROM Ｔ数")), QStringLiteral("10|10"));
+}
+
+// Under a limit a read through the whole table keeps no more than the
+// limit of its pages; the limit ends with the guard (a read then keeps its
+// pages again), which gives back what was kept under it. A database
+// closed meanwhile ends it quietly.
+TEST(CacheTest, ALimitHoldsWhileItLivesAndTheUsualCacheComesBack) {
+  testing_db::TempDatabase t;
+  MakeNumbers(t.Db(), 4000);
+  t.Reopen();
+  vt::Database& db = t.Db();
+  const QString whole = QStringLiteral("SELECT Count(*), Sum(Len(文)) FROM Ｔ数");
+  const auto kept = [&] {
+    const size_t before = mallinfo2().uordblks;
+    EXPECT_EQ(Query(db, whole), QStringLiteral("4000|800000"));
+    return static_cast<double>(mallinfo2().uordblks) - static_cast<double>(before);
+  };
+  {
+    const vt::CacheLimit limit(db, 256);
+    EXPECT_LT(kept(), 600'000);
+  }
+  EXPECT_GT(kept(), 1'000'000);
+  db.ReleaseCache();
+  {
+    const vt::CacheLimit limit(db, 256);
+    db.Close();
+  }
 }
 
 // ------------------------------------------------------------------ tables
