@@ -325,6 +325,16 @@ TEST(BulkWriteTest, TheCommitsAreInTheFileOnceItEnds) {
 
 // ------------------------------------------------------------------ cache
 
+// The bytes the C library's heap has handed out, read from its own
+// figures. A build with AddressSanitizer allocates through its own heap,
+// which those figures do not see: there the amounts are not tested.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kHeapFigures = false;
+#else
+constexpr bool kHeapFigures = true;
+#endif
+double HeapInUse() { return static_cast<double>(mallinfo2().uordblks); }
+
 // The pages read go back (the table's, some megabytes, were in the cache);
 // a record set open across the release reads on from the row it was at,
 // and the database reads and writes as before.
@@ -336,9 +346,11 @@ TEST(CacheTest, ReleasedPagesAreReadAgainWhereARecordSetStands) {
       db.OpenRecordset(QStringLiteral("SELECT ＩＤ, 文 FROM Ｔ数 ORDER BY ＩＤ"), vt::RecordsetType::ForwardOnly);
   for (int i = 1; i <= 1500; ++i) rs.MoveNext();
   EXPECT_EQ(Query(db, QStringLiteral("SELECT Count(*), Sum(Len(文)) FROM Ｔ数")), QStringLiteral("4000|800000"));
-  const size_t before = mallinfo2().uordblks;
+  const double before = HeapInUse();
   db.ReleaseCache();
-  EXPECT_LT(mallinfo2().uordblks + 1'000'000, before);
+  if (kHeapFigures) {
+    EXPECT_LT(HeapInUse() + 1'000'000, before);
+  }
   int next = 1501;
   for (; !rs.Eof(); rs.MoveNext(), ++next) {
     ASSERT_EQ(rs.Fields(0).Value().toInt(), next);
@@ -362,15 +374,21 @@ TEST(CacheTest, ALimitHoldsWhileItLivesAndTheUsualCacheComesBack) {
   vt::Database& db = t.Db();
   const QString whole = QStringLiteral("SELECT Count(*), Sum(Len(文)) FROM Ｔ数");
   const auto kept = [&] {
-    const size_t before = mallinfo2().uordblks;
+    const double before = HeapInUse();
     EXPECT_EQ(Query(db, whole), QStringLiteral("4000|800000"));
-    return static_cast<double>(mallinfo2().uordblks) - static_cast<double>(before);
+    return HeapInUse() - before;
   };
   {
     const vt::CacheLimit limit(db, 256);
-    EXPECT_LT(kept(), 600'000);
+    const double under = kept();
+    if (kHeapFigures) {
+      EXPECT_LT(under, 600'000);
+    }
   }
-  EXPECT_GT(kept(), 1'000'000);
+  const double after = kept();
+  if (kHeapFigures) {
+    EXPECT_GT(after, 1'000'000);
+  }
   db.ReleaseCache();
   {
     const vt::CacheLimit limit(db, 256);
