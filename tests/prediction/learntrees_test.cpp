@@ -94,20 +94,25 @@ struct Fitted {
   TreeStage stages[3];
 };
 
+// The three places' trees grown on `grow`, `rounds` rounds each.
+void GrowPlaces(const std::vector<FitRace>& grow, int rounds, Fitted& f) {
+  learntrees::TreeSettings s;
+  s.rounds = rounds;
+  for (int st = 0; st < 3; ++st) {
+    EXPECT_TRUE(learntrees::FitStage(
+        Pointers(grow), st, learntrees::Layout{kFeatures}, s, 1, [](int) { return true; }, f.stages[st]))
+        << "place " << st;
+  }
+}
+
 // The three places fitted once for the tests that read them; let go before
 // the process ends, while the library can still free its models.
 class LearnTreesTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     const std::vector<FitRace> grow = MakeRaces(4000, 1), hold = MakeRaces(1500, 2);
-    learntrees::TreeSettings s;
-    s.rounds = 150;
     fitted_ = std::make_unique<Fitted>();
-    for (int st = 0; st < 3; ++st) {
-      ASSERT_TRUE(learntrees::FitStage(
-          Pointers(grow), st, learntrees::Layout{kFeatures}, s, 1, [](int) { return true; },
-          fitted_->stages[st]));
-    }
+    GrowPlaces(grow, 150, *fitted_);
     learntrees::FitTemperatures(fitted_->stages, Pointers(hold));
   }
   static void TearDownTestSuite() { fitted_.reset(); }
@@ -352,13 +357,8 @@ TEST(LearnTreesFitTest, TheLaterPlacesGrowHotterAfterAnOutsidersWinWhereRacesBea
   // the second kind it stays near none.
   const auto fit = [](double open) {
     const std::vector<FitRace> grow = MakeRaces(3000, 21, open), hold = MakeRaces(3000, 22, open);
-    learntrees::TreeSettings s;
-    s.rounds = 100;
     Fitted f;
-    for (int st = 0; st < 3; ++st) {
-      EXPECT_TRUE(learntrees::FitStage(
-          Pointers(grow), st, learntrees::Layout{kFeatures}, s, 1, [](int) { return true; }, f.stages[st]));
-    }
+    GrowPlaces(grow, 100, f);
     learntrees::FitTemperatures(f.stages, Pointers(hold));
     return f;
   };
@@ -393,13 +393,8 @@ TEST(LearnTreesFitTest, EachPlacesTemperatureAndSurpriseReadTheHeldRacesBest) {
   // chance by the first place's trees at their temperature, give the held
   // races their highest likelihood: a step either way reads them worse.
   const std::vector<FitRace> grow = MakeRaces(2000, 31, 1.0), hold = MakeRaces(2000, 32, 1.0);
-  learntrees::TreeSettings s;
-  s.rounds = 80;
   Fitted f;
-  for (int st = 0; st < 3; ++st) {
-    ASSERT_TRUE(learntrees::FitStage(
-        Pointers(grow), st, learntrees::Layout{kFeatures}, s, 1, [](int) { return true; }, f.stages[st]));
-  }
+  GrowPlaces(grow, 80, f);
   ASSERT_TRUE(learntrees::FitTemperatures(f.stages, Pointers(hold)));
   for (int st = 0; st < 3; ++st)
     EXPECT_EQ(f.stages[st].temperature, learntrees::FitTemperature(f.stages[st], Pointers(hold), st)) << st;
