@@ -199,10 +199,10 @@ std::array<int, 6> Courses(const RaceFeatures& race) {
   return out;
 }
 
-float CourseValue(const RaceFeatures& race, int starter) {
-  const int c = CourseOf(race, starter);
-  return c == 0 ? kUnknown : static_cast<float>(c);
-}
+// A course as the trees read it: unknown for 0.
+float CourseValue(int course) { return course == 0 ? kUnknown : static_cast<float>(course); }
+
+float CourseValue(const RaceFeatures& race, int starter) { return CourseValue(CourseOf(race, starter)); }
 
 // The starters of the race not in `placed`, in their order: the rows of a
 // stage.
@@ -518,13 +518,12 @@ std::vector<float> ForestScores(const vt::trees::Forest& f, int s, Layout layout
     for (size_t c = 0; c < static_cast<size_t>(features); ++c)
       std::fill(table.data() + c * across + begin, table.data() + c * across + end, x[c]);
   }
-  const auto courseValue = [&](int starter) {
-    const int c = courses[static_cast<size_t>(starter)];
-    return c == 0 ? kUnknown : static_cast<float>(c);
-  };
   for (size_t r = 0; r < rows; ++r) {
-    if (s >= 1) table[static_cast<size_t>(features) * across + r] = courseValue(who[r].i);
-    if (s == 2) table[static_cast<size_t>(features + 1) * across + r] = courseValue(who[r].j);
+    if (s >= 1)
+      table[static_cast<size_t>(features) * across + r] = CourseValue(courses[static_cast<size_t>(who[r].i)]);
+    if (s == 2)
+      table[static_cast<size_t>(features + 1) * across + r] =
+          CourseValue(courses[static_cast<size_t>(who[r].j)]);
   }
   if (relations != 0) {
     std::vector<int> placed;
