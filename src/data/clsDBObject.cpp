@@ -18,7 +18,8 @@ const QString kUserVersion = QStringLiteral("UserVersion");
 // without that bound the engine walks each racer's whole history (tag 2.4).
 // The entrant rows the prediction reads (Ｑ予想集計用出走表 2.1,
 // Ｑ確定前予想集計用出走表 2.2) carry the racer's class and the start
-// exhibition's timing for the learned prediction.
+// exhibition's timing for the learned prediction, and his weight at the
+// inspection (2.2 and 2.3).
 const SavedQuery kQueries[] = {
     {u"Ｑ開催", 2.0f,  // 1
      u"PARAMETERS KaisaiDate DateTime, Jyo Byte; SELECT 日付, Ｔ開催日.場コード, Ｔ開催日.開催ＩＤ, "
@@ -237,8 +238,8 @@ const SavedQuery kQueries[] = {
     {u"Ｑ選手期別成績リスト", 2.0f,  // 27
      u"PARAMETERS SenshuID Long; SELECT 年, 期, 級コード, 能力指数 FROM Ｔ期別成績"
      u" WHERE 登録番号 = [SenshuID] ORDER BY 年 DESC, 期 DESC;"},
-    {u"Ｑ予想集計用出走表", 2.1f,  // 28
-     u"PARAMETERS RaceID Long; SELECT 艇番, 性別コード, 級コード, Ｆ回数, 事故点合計, 今期出走回数, "
+    {u"Ｑ予想集計用出走表", 2.2f,  // 28
+     u"PARAMETERS RaceID Long; SELECT 艇番, 性別コード, 級コード, 前検体重, Ｆ回数, 事故点合計, 今期出走回数, "
      u"平均進入コース, 平均展示順位, 勝率, 能力指数, 一着率, 二連率, 三連率, 回収率, 近況出走回数, "
      u"平均Ｓタイミング, 平均Ｓ順位, 近況Ｓ回数, 予想コース勝率, 予想コース出走回数, Ｓ展示コース勝率, "
      u"Ｓ展示コース出走回数, 当地勝率, 当地二連率, モーター勝率, モーター二連率, モーター出走回数, "
@@ -246,8 +247,8 @@ const SavedQuery kQueries[] = {
      u"今節二連率, 今節出走回数, 今節平均Ｓタイミング, 今節平均Ｓ順位, 今節Ｓ回数, 今節平均展示順位, "
      u"今節展示回数, Ｓ展示コース, Ｓ展示Ｓタイミング, 展示タイム, 欠場, 着順, 進入指数, 予想進入コース, "
      u"的中舟券数, 的中払戻金 FROM Ｔ出走選手 WHERE レースＩＤ = [RaceID];"},
-    {u"Ｑ確定前予想集計用出走表", 2.2f,  // 29
-     u"PARAMETERS RaceID Long; SELECT Ｔ出走選手.艇番, 性別コード, 級コード, Ｆ回数, 事故点合計, "
+    {u"Ｑ確定前予想集計用出走表", 2.3f,  // 29
+     u"PARAMETERS RaceID Long; SELECT Ｔ出走選手.艇番, 性別コード, 級コード, 前検体重, Ｆ回数, 事故点合計, "
      u"今期出走回数, "
      u"平均進入コース, 平均展示順位, 勝率, 能力指数, 一着率, 二連率, 三連率, 回収率, 近況出走回数, "
      u"平均Ｓタイミング, 平均Ｓ順位, 近況Ｓ回数, 予想コース勝率, 予想コース出走回数, Ｓ展示コース勝率, "

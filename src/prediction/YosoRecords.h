@@ -49,6 +49,7 @@ struct YosoSenshu {
   NullInt Course;                // in: entry course 1..6 of the course factors
   quint8 FKaisu = 0;             // in: flying starts this term
   NullInt Kyu;                   // in: class code 1 A1, 2 A2, 3 B1, 4 B2 (null: not known)
+  NullInt ZenkenTaiju;           // in: weight at the pre-meeting inspection, kg (null: not known)
   float JikoRitsu = 0;           // in: accident points per start, two decimals
   quint8 KonkiShusso = 0;        // in: starts this term
   NullInt HeikinShinnyu;         // in: average entry course x 100

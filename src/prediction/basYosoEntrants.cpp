@@ -24,8 +24,8 @@ struct EntrantColumns {
       konsetuTenjiJuni, konsetuTenjiKaisu, tenjiTime, ketsujo, chakujun;
   // Read where the rows carry them (-1: not): the learned prediction's
   // figures that the soft and the user's methods do not use (the class,
-  // the start exhibition's timing).
-  int kyu, stenjiST;
+  // the start exhibition's timing, the weight at the inspection).
+  int kyu, stenjiST, zenkenTaiju;
 
   EntrantColumns(const YosoRows& rs, bool stenji, bool withTenjiTime) {
     auto c = [&rs](const char16_t* name) { return rs.RequireColumn(QString::fromUtf16(name)); };
@@ -74,6 +74,7 @@ struct EntrantColumns {
     auto o = [&rs](const char16_t* name) { return rs.FindColumn(QString::fromUtf16(name)); };
     kyu = o(u"級コード");
     stenjiST = withTenjiTime ? o(u"S展示Sタイミング") : -1;
+    zenkenTaiju = o(u"前検体重");
   }
 };
 
@@ -144,6 +145,10 @@ void LoadRow(YosoSenshu& s, const YosoRows& rs, const EntrantColumns& col, quint
     if (kyu.hasValue() && kyu.value() >= 1 && kyu.value() <= 4) s.Kyu = kyu;
   }
   if (col.stenjiST >= 0) s.STenjiST = nullable(col.stenjiST);
+  if (col.zenkenTaiju >= 0) {
+    const NullInt taiju = nullable(col.zenkenTaiju);
+    if (taiju.hasValue() && taiju.value() > 0) s.ZenkenTaiju = taiju;
+  }
 }
 
 }  // namespace

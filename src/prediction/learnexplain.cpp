@@ -83,6 +83,8 @@ const std::vector<std::pair<QString, int>>& Themes() {
       {u"風速"_s, kConditions},
       {u"波高"_s, kConditions},
       {u"風波"_s, kConditions},
+      {u"体重"_s, kRacerForm},
+      {u"体重超過"_s, kRacerForm},
   };
   return themes;
 }

@@ -353,6 +353,39 @@ int FillWeather(const RaceFeatures& race, const std::array<int, 6>& course, cons
   return col + kWeatherFeatures;
 }
 
+// ---- The racer's weight ----
+//
+// His weight at the meeting's inspection (前検体重, whole kilograms, which
+// the programs give for every entrant), against the race's mean, and what
+// it lies above kWeightKnot. Walked forward over the real months, the two
+// together read the orders better in every month (most of it the places
+// after the winner), either alone hardly at all: below the knot a lighter
+// racer does worse than his figures say, above it a heavier one a little.
+// Knots of 51 to 53 kg read the months alike, 54 and 55 worse
+// (docs/learning.md). The programs of the
+// public files give no sex, so one knot serves every racer. A racer whose
+// weight is not known reads as the race's mean and nothing above the knot,
+// without a marker of its own: with one, today's first model would hold as
+// many features as a second model of an earlier version, which a tree
+// model file tells apart by their count alone.
+constexpr int kWeightKnot = 52;
+constexpr double kWeightScale = 5;
+constexpr Figure kWeightFigures[] = {
+    {u"体重", [](const YosoSenshu& s) { return Of(s.ZenkenTaiju, kWeightScale); }},
+};
+constexpr const char16_t* kWeightAboveName = u"体重超過";
+
+int FillWeight(const YosoSenshuArray& senshu, const RaceFeatures& race, std::vector<float>& x, int col, int p) {
+  for (const Figure& f : kWeightFigures) PutRelative(f, senshu, race, x, p, col++, false);
+  for (int r = 0; r < race.starters; ++r) {
+    const NullInt& w = senshu[static_cast<size_t>(race.boat[static_cast<size_t>(r)])].ZenkenTaiju;
+    if (w.hasValue() && w.value() > kWeightKnot)
+      x[static_cast<size_t>(r * p + col)] = static_cast<float>((w.value() - kWeightKnot) / kWeightScale);
+  }
+  static_assert(std::size(kWeightFigures) + 1 == kWeightFeatures);
+  return col + 1;
+}
+
 // The form figures of the starters into the row-by-row features `x` of `p`
 // columns from column `col` on; returns the column after them.
 int FillForm(const YosoSenshuArray& senshu, const RaceFeatures& race, std::vector<float>& x, int col, int p) {
@@ -389,6 +422,8 @@ std::vector<QString> MakeNames(bool tenji) {
   if (tenji) {
     for (const char16_t* name : kWeatherNames) names.push_back(QString::fromUtf16(name));
   }
+  for (const Figure& f : kWeightFigures) names.push_back(QString::fromUtf16(f.name));
+  names.push_back(QString::fromUtf16(kWeightAboveName));
   return names;
 }
 
@@ -466,6 +501,7 @@ void Fill(const YosoSenshuArray& senshu, bool kotei, bool tenji, int jyo, const 
   col = FillForm(senshu, race, race.x, col, p);
   col = FillEntry(race, course, kotei, race.x, col, p);
   if (tenji) col = FillWeather(race, course, weather, race.x, col, p);
+  col = FillWeight(senshu, race, race.x, col, p);
   if (col != p) vt::Raise(vt::ErrFailure, u"学習予想の特徴量の数が合いません。"_s);
 }
 
@@ -490,15 +526,16 @@ const std::vector<QString>& CourseFigureNames() {
 int WeatherFeatureCount(bool blnTenji) { return blnTenji ? kWeatherFeatures : 0; }
 
 int EarlierFeatureCount(bool blnTenji) {
-  return static_cast<int>(FeatureNames(blnTenji).size()) - WeatherFeatureCount(blnTenji) - kLineupFeatures -
-         kFormFeatures - kEntryFeatures;
+  return static_cast<int>(FeatureNames(blnTenji).size()) - kWeightFeatures - WeatherFeatureCount(blnTenji) -
+         kLineupFeatures - kFormFeatures - kEntryFeatures;
 }
 
 bool EarlierFeatures(int intFeatures, bool blnTenji) {
-  const int before = static_cast<int>(FeatureNames(blnTenji).size()) - WeatherFeatureCount(blnTenji);
+  const int weighed = static_cast<int>(FeatureNames(blnTenji).size()) - kWeightFeatures;
+  const int before = weighed - WeatherFeatureCount(blnTenji);
   return intFeatures == EarlierFeatureCount(blnTenji) ||
          intFeatures == before - kFormFeatures - kEntryFeatures || intFeatures == before - kEntryFeatures ||
-         (intFeatures == before && WeatherFeatureCount(blnTenji) > 0);
+         intFeatures == before || intFeatures == weighed;
 }
 
 const std::vector<int>& PreColumns() {

@@ -30,19 +30,21 @@ const std::vector<QString>& FeatureNames(bool blnTenji);
 // them were added holds the first features of the list, which keep their
 // places: it reads those and predicts as it did. (A linear model names its
 // features and reads the missing ones as weighing 0.)
-// The second model's list ends with the race's wind and waves (known
-// with the exhibition: the pre-race page shows them beside it).
+// The second model's list goes on with the race's wind and waves (known
+// with the exhibition: the pre-race page shows them beside it). Both
+// lists end with the racer's weight.
 inline constexpr int kLineupFeatures = 29;
 inline constexpr int kFormFeatures = 4;
 inline constexpr int kEntryFeatures = 1;
+inline constexpr int kWeightFeatures = 2;
 // The wind and waves' features at the end of the list (none in the first
 // model's).
 int WeatherFeatureCount(bool blnTenji);
 // The features of a model fitted before the lineup was added.
 int EarlierFeatureCount(bool blnTenji);
 // Whether `intFeatures` is the count of a model fitted before the lineup,
-// the form, the course outside the boat's number, or the wind and waves
-// was added.
+// the form, the course outside the boat's number, the wind and waves, or
+// the weight was added.
 bool EarlierFeatures(int intFeatures, bool blnTenji);
 // The names of the racer's figures in his course and of his recent form
 // among FeatureNames (a model that weighs none of them needs no course

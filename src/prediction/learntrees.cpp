@@ -68,10 +68,12 @@ std::vector<OwnColumn> MakeOwnColumns(bool tenji) {
     if (std::none_of(out.begin(), out.end(), [&](const OwnColumn& c) { return c.name == name; }))
       out.push_back({name, kind, {}, {}});
   };
-  // The wind and waves (the second model's last features) are the linear
-  // engine's alone.
+  // The features added last (the racer's recent form, the course outside
+  // his number, the wind and waves, his weight) are the linear engine's
+  // alone.
   const size_t tail = static_cast<size_t>(basYosoLearn::kFormFeatures + basYosoLearn::kEntryFeatures +
-                                          basYosoLearn::WeatherFeatureCount(tenji));
+                                          basYosoLearn::WeatherFeatureCount(tenji) +
+                                          basYosoLearn::kWeightFeatures);
   for (size_t k = 0; k + tail < names.size(); ++k) {
     const QString& name = names[k];
     if (course.match(name).hasMatch()) {

@@ -50,8 +50,8 @@ const Tag kTags[] = {
     {u"Ｑメモボートリスト", 2.0f},
     {u"Ｑ期別成績リスト", 2.0f},
     {u"Ｑ選手期別成績リスト", 2.0f},
-    {u"Ｑ予想集計用出走表", 2.1f},
-    {u"Ｑ確定前予想集計用出走表", 2.2f},
+    {u"Ｑ予想集計用出走表", 2.2f},
+    {u"Ｑ確定前予想集計用出走表", 2.3f},
     {u"Ｑ直前データ入力", 2.0f},
     {u"Ｑ直前データ表示", 2.1f},
     {u"Ｑ前半成績入力", 2.2f},
@@ -170,14 +170,23 @@ INSTANTIATE_TEST_SUITE_P(Kinds, StaleQueryTest,
                                          StaleQuery{"tag 2.3", StaleQuery::Tagged, 2.3f},
                                          StaleQuery{"tag 1.0", StaleQuery::Tagged, 1.0f}));
 
-// A database whose prediction queries are of the version before (without
-// the racer's class and the start exhibition's timing) gets them anew, and
-// their rows carry the two columns.
-TEST_F(UpdateDBVersionTest, ThePredictionQueriesOfTheVersionBeforeGainTheClass) {
-  for (const auto& [name, tag] : {std::pair{u"Ｑ予想集計用出走表"_s, 2.0f}, {u"Ｑ確定前予想集計用出走表"_s, 2.1f}}) {
-    SCOPED_TRACE(name.toStdString());
+// A database whose prediction queries are of the versions before (without
+// the racer's class, the start exhibition's timing and the weight at the
+// inspection, or without the weight alone) gets them anew, and their rows
+// carry the three columns.
+TEST_F(UpdateDBVersionTest, ThePredictionQueriesOfTheVersionsBeforeGainTheClassAndTheWeight) {
+  struct Before {
+    QString name;
+    float tag;
+    bool classToo;
+  };
+  for (const auto& [name, tag, classToo] :
+       {Before{u"Ｑ予想集計用出走表"_s, 2.0f, true}, Before{u"Ｑ確定前予想集計用出走表"_s, 2.1f, true},
+        Before{u"Ｑ予想集計用出走表"_s, 2.1f, false}, Before{u"Ｑ確定前予想集計用出走表"_s, 2.2f, false}}) {
+    SCOPED_TRACE(name.toStdString() + " " + std::to_string(tag));
     QString before = CatalogueSql(name);
-    before.replace(u"級コード, "_s, QString()).replace(u"Ｓ展示Ｓタイミング, "_s, QString());
+    before.replace(u"前検体重, "_s, QString());
+    if (classToo) before.replace(u"級コード, "_s, QString()).replace(u"Ｓ展示Ｓタイミング, "_s, QString());
     ASSERT_NE(before, CatalogueSql(name));
     db().DeleteQueryDef(name);
     db().CreateQueryDef(name, before).CreateProperty(kUserVersion, vt::DbType::Single, tag);
@@ -188,6 +197,7 @@ TEST_F(UpdateDBVersionTest, ThePredictionQueriesOfTheVersionBeforeGainTheClass) 
     vt::Recordset rs = q.OpenRecordset(vt::RecordsetType::Snapshot);
     EXPECT_GE(rs.FieldIndex(u"級コード"_s), 0);
     EXPECT_GE(rs.FieldIndex(u"Ｓ展示Ｓタイミング"_s), 0);
+    EXPECT_GE(rs.FieldIndex(u"前検体重"_s), 0);
     rs.Close();
   }
 }

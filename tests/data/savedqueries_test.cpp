@@ -114,10 +114,12 @@ void FillRaceDatabase(vt::Database& db) {
   rows.Entrant(kRaceB, 1, 4007, {{u"着順"_s, 3}});
 
   // Race C: the card's weights and exhibition times in Ｔ出走選手, the
-  // pre-race values in Ｔ入力参照 (none for boat 6).
+  // pre-race values in Ｔ入力参照 (none for boat 6); boat 4's weight at
+  // the inspection not known.
   for (int b = 1; b <= 6; ++b) {
     rows.Entrant(kRaceC, b, 4000 + b,
                  {{u"体重"_s, 500 + b},
+                  {u"前検体重"_s, b == 4 ? Variant(vt::null) : Variant(48 + 2 * b)},
                   {u"展示タイム"_s, 600 + b},
                   {u"モーター番号"_s, 10 + b},
                   {u"級コード"_s, (b - 1) % 4 + 1},
@@ -376,13 +378,14 @@ std::vector<QueryCase> Cases() {
        true},
       {u"Ｑ予想集計用出走表"_s,
        {{u"RaceID"_s, kRaceC}},
-       u"艇番 級コード Ｓ展示Ｓタイミング"_s,
-       u"1|1|11;2|2|12;3|3|-2;4|4|14;5|1|15;6|2|16"_s,
+       u"艇番 級コード Ｓ展示Ｓタイミング 前検体重"_s,
+       u"1|1|11|50;2|2|12|52;3|3|-2|54;4|4|14|null;5|1|15|58;6|2|16|60"_s,
        true},
       {u"Ｑ確定前予想集計用出走表"_s,
        {{u"RaceID"_s, kRaceC}},
-       u"艇番 展示タイム 欠場 着順 級コード Ｓ展示Ｓタイミング"_s,
-       u"1|671|0|null|1|11;2|672|0|null|2|12;3|673|0|null|3|-2;4|674|0|null|4|14;5|675|-1|16|1|15"_s,
+       u"艇番 展示タイム 欠場 着順 級コード Ｓ展示Ｓタイミング 前検体重"_s,
+       u"1|671|0|null|1|11|50;2|672|0|null|2|12|52;3|673|0|null|3|-2|54;4|674|0|null|4|14|null;"
+       u"5|675|-1|16|1|15|58"_s,
        true},
       {u"Ｑ直前データ入力"_s,
        {{u"RaceID"_s, kRaceC}},

@@ -308,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    u"欠けて"},
         BrokenCase{"an unknown feature",
-                   [](QByteArray b) { return b.replace("pre.2\t勝率\t", "pre.2\t体重\t"); },
+                   [](QByteArray b) { return b.replace("pre.2\t勝率\t", "pre.2\t身長\t"); },
                    u"知らない特徴量"},
         BrokenCase{"a coefficient twice",
                    [](QByteArray b) {
@@ -361,11 +361,11 @@ TEST_F(LearnFileTest, ReadsTheFilesOfTheVersionBefore) {
 }
 
 // A model fitted before the class, the start exhibition's timing, the
-// racer's figures in his course, the race's lineup, his recent form and
-// the race's wind and waves were features names only its own: it is read,
-// those features weigh 0, and it predicts a race as it did, whatever the
-// race's classes, timings, course and form figures and wind (and never
-// asks for them).
+// racer's figures in his course, the race's lineup, his recent form, the
+// race's wind and waves and his weight were features names only its own:
+// it is read, those features weigh 0, and it predicts a race as it did,
+// whatever the race's classes, timings, course and form figures, wind and
+// weights (and never asks for them).
 TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
   yosotest::UseDefaultSoftSettings();
   const QStringList older = {u"級A1"_s,
@@ -392,15 +392,15 @@ TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
   for (const QString& name : basYosoLearn::FeatureNames(false)) {
     if (name.startsWith(u"1コース×場"_s) || name.startsWith(u"内隣の"_s) || name.startsWith(u"外隣の"_s) ||
         name == u"1コース×勝率差の二乗"_s || name == u"1コース×他艇のA級の数"_s ||
-        name.startsWith(u"近況"_s) || name == u"枠番より外のコース"_s)
+        name.startsWith(u"近況"_s) || name == u"枠番より外のコース"_s || name.startsWith(u"体重"_s))
       newer << name;
   }
   const int weather = basYosoLearn::WeatherFeatureCount(true);
   for (const QString& name : basYosoLearn::FeatureNames(true)) {
     if (name.contains(u"風"_s) || name.contains(u"波高"_s)) newer << name;
   }
-  constexpr int kAdded =
-      basYosoLearn::kLineupFeatures + basYosoLearn::kFormFeatures + basYosoLearn::kEntryFeatures;
+  constexpr int kAdded = basYosoLearn::kLineupFeatures + basYosoLearn::kFormFeatures +
+                         basYosoLearn::kEntryFeatures + basYosoLearn::kWeightFeatures;
   ASSERT_EQ(newer.size(), 19 + kAdded + weather);
   LearnModel m = RandomModel(41);
   // The file as the version before wrote it: without the newer features'
@@ -476,6 +476,7 @@ TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
       dressed[i].FormTenSum = 30 + 9 * static_cast<int>(i);
       dressed[i].FormSTKaisu = 9;
       dressed[i].FormSTSum = 9 * (20 - static_cast<int>(i));
+      dressed[i].ZenkenTaiju = basYosoCommon::NullInt(49 + 2 * static_cast<int>(i));
     }
     // Every boat in its own course (the first course reads the wind), on a
     // windy day.
@@ -789,6 +790,72 @@ INSTANTIATE_TEST_SUITE_P(
                     EntryCase{"AnUnknownCourseIsNotMarked", {1, 2, 0, 5, 6, 4}, {}, false, {4, 5}},
                     EntryCase{"FixedCourses", {1, 2, 3, 5, 6, 4}, {}, true, {}}),
     [](const testing::TestParamInfo<EntryCase>& i) { return std::string(i.param.name); });
+
+// The racer's weight at the inspection: against the mean of the starters
+// whose weight is known (a racer without one reads as that mean), and what
+// it lies above 52 kg, in fifths of ten kilograms; an absent boat takes no
+// row and no part of the mean.
+struct WeightCase {
+  const char* name;
+  std::array<int, 6> kg;     // per boat number, 0 not known
+  std::vector<int> absent;   // boat numbers
+  std::vector<double> rel;   // per starter: 体重
+  std::vector<double> over;  // per starter: 体重超過
+};
+void PrintTo(const WeightCase& c, std::ostream* os) { *os << c.name; }
+
+class LearnWeightFeatureTest : public testing::TestWithParam<WeightCase> {};
+
+TEST_P(LearnWeightFeatureTest, ReadsTheWeightAgainstTheRaceAndAboveTheKnot) {
+  const WeightCase& c = GetParam();
+  std::mt19937 rng(11);
+  YosoSenshuArray senshu = yosotest::GenerateRace(rng).senshu;
+  for (size_t i = 0; i < 6; ++i) {
+    senshu[i].Teiban = static_cast<quint8>(i + 1);
+    senshu[i].Ketsujo =
+        std::find(c.absent.begin(), c.absent.end(), static_cast<int>(i + 1)) != c.absent.end();
+    senshu[i].ZenkenTaiju = c.kg[i] > 0 ? basYosoCommon::NullInt(c.kg[i]) : basYosoCommon::NullInt(vt::null);
+  }
+  for (const bool tenji : {false, true}) {
+    SCOPED_TRACE(tenji ? "with the exhibition" : "before it");
+    for (size_t i = 0; i < 6; ++i) {
+      senshu[i].TenjiTime =
+          tenji ? basYosoCommon::NullInt(670 + static_cast<int>(i)) : basYosoCommon::NullInt(vt::null);
+    }
+    basYosoLearn::RaceFeatures f;
+    basYosoLearn::MakeFeatures(senshu, false, tenji, f, 4);
+    const std::vector<QString>& names = basYosoLearn::FeatureNames(tenji);
+    const size_t p = names.size();
+    // The last two features of either list.
+    ASSERT_EQ(names[p - 2], u"体重"_s);
+    ASSERT_EQ(names[p - 1], u"体重超過"_s);
+    ASSERT_EQ(f.starters, static_cast<int>(c.rel.size()));
+    for (int r = 0; r < f.starters; ++r) {
+      const size_t row = static_cast<size_t>(r) * p;
+      EXPECT_NEAR(f.x[row + p - 2], c.rel[static_cast<size_t>(r)], 1e-6) << "starter " << r;
+      EXPECT_NEAR(f.x[row + p - 1], c.over[static_cast<size_t>(r)], 1e-6) << "starter " << r;
+    }
+  }
+}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LearnWeightFeatureTest,
+    testing::Values(WeightCase{"AllKnown",
+                               {50, 52, 54, 57, 60, 45},
+                               {},
+                               {-0.6, -0.2, 0.2, 0.8, 1.4, -1.6},
+                               {0, 0, 0.4, 1.0, 1.6, 0}},
+                    WeightCase{"OneNotKnownReadsAsTheMeanOfTheOthers",
+                               {50, 0, 54, 56, 52, 58},
+                               {},
+                               {-0.8, 0, 0, 0.4, -0.4, 0.8},
+                               {0, 0, 0.4, 0.8, 0, 1.2}},
+                    WeightCase{"AnAbsentBoatTakesNoRow",
+                               {50, 52, 54, 56, 58, 40},
+                               {6},
+                               {-0.8, -0.4, 0, 0.4, 0.8},
+                               {0, 0, 0.4, 0.8, 1.2}},
+                    WeightCase{"NoneKnown", {0, 0, 0, 0, 0, 0}, {}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}}),
+    [](const testing::TestParamInfo<WeightCase>& i) { return std::string(i.param.name); });
 
 TEST(LearnFitModelTest, RefusesWithTooFewRacesAndSaysWhy) {
   QTemporaryDir dir;

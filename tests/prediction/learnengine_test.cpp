@@ -62,14 +62,18 @@ RaceFeatures RandomRace(bool tenji, std::mt19937& rng) {
   // The features before the course outside the boat's number drawn in the
   // order they always were (the golden files' races stay the same races);
   // that mark set as a boat moving in from the sixth would set it; the
-  // race's wind and waves after it not known.
+  // race's wind and waves after it not known; the racers' weights after
+  // them one a kilo above another's, the heaviest above the knot.
   const size_t weather = static_cast<size_t>(basYosoLearn::WeatherFeatureCount(tenji));
-  const size_t drawn = p - basYosoLearn::kEntryFeatures - weather;
+  const size_t weight = static_cast<size_t>(basYosoLearn::kWeightFeatures);
+  const size_t drawn = p - basYosoLearn::kEntryFeatures - weather - weight;
   for (size_t r = 0; r < 6; ++r) {
     for (size_t k = 0; k < drawn; ++k)
       race.x[r * p + k] = names[k].endsWith(u"不明"_s) ? (unknown(rng) ? 1.f : 0.f) : z(rng);
     race.x[r * p + drawn] = r == 3 || r == 4 ? 1.f : 0.f;
-    if (weather > 0 && r == 0) race.x[r * p + p - 1] = 1.f;
+    if (weather > 0 && r == 0) race.x[r * p + p - weight - 1] = 1.f;
+    race.x[r * p + p - weight] = (static_cast<float>(r) - 2.5f) / 5;  // 体重
+    if (r == 5) race.x[r * p + p - 1] = 0.2f;
   }
   return race;
 }
@@ -177,13 +181,41 @@ std::shared_ptr<const vt::trees::Booster> PlacedTrees(const vt::trees::Table& ro
 // own columns.
 enum class Rows { Linear, Own };
 
-// The features an earlier version's models lack, the last of today's list
-// before the race's wind and waves (which the second model's lack as
-// well): none, the course outside the boat's number, that and the racer's
-// recent form, or those and the race's lineup.
-constexpr int kLacking[] = {
-    0, basYosoLearn::kEntryFeatures, basYosoLearn::kEntryFeatures + basYosoLearn::kFormFeatures,
-    basYosoLearn::kEntryFeatures + basYosoLearn::kFormFeatures + basYosoLearn::kLineupFeatures};
+// The features an earlier version's models lack: none, the racer's weight
+// (the last of today's lists), or that and the last of the list before the
+// race's wind and waves (which the second model's lack as well then): the
+// course outside the boat's number, that and the racer's recent form, or
+// those and the race's lineup.
+constexpr int kLacking[] = {0, basYosoLearn::kWeightFeatures,
+                            basYosoLearn::kWeightFeatures + basYosoLearn::kEntryFeatures,
+                            basYosoLearn::kWeightFeatures + basYosoLearn::kEntryFeatures +
+                                basYosoLearn::kFormFeatures,
+                            basYosoLearn::kWeightFeatures + basYosoLearn::kEntryFeatures +
+                                basYosoLearn::kFormFeatures + basYosoLearn::kLineupFeatures};
+
+// The features of a model of the first (`second` false) or second model
+// that lacks the last `lacking` of kLacking.
+int EarlierCount(bool second, int lacking) {
+  return static_cast<int>(basYosoLearn::FeatureNames(second).size()) - lacking -
+         (lacking > basYosoLearn::kWeightFeatures ? basYosoLearn::WeatherFeatureCount(second) : 0);
+}
+
+// A tree model's file names the features its trees read by their count
+// alone: no count may be one of the first model's (today's or an earlier
+// version's) and one of the second's.
+TEST(LearnEngineTest, NoCountOfFeaturesBelongsToBothModels) {
+  const int first = static_cast<int>(basYosoLearn::FeatureNames(false).size());
+  const int second = static_cast<int>(basYosoLearn::FeatureNames(true).size());
+  for (int n = 1; n <= second; ++n) {
+    const bool ofFirst = n == first || basYosoLearn::EarlierFeatures(n, false);
+    const bool ofSecond = n == second || basYosoLearn::EarlierFeatures(n, true);
+    EXPECT_FALSE(ofFirst && ofSecond) << n;
+  }
+  for (const int lacking : kLacking) {
+    EXPECT_TRUE(lacking == 0 || basYosoLearn::EarlierFeatures(EarlierCount(false, lacking), false)) << lacking;
+    EXPECT_TRUE(lacking == 0 || basYosoLearn::EarlierFeatures(EarlierCount(true, lacking), true)) << lacking;
+  }
+}
 
 // A tree model of random trees; over the linear model's features, of a
 // model fitted on today's features but the last `lacking` (those added
@@ -200,10 +232,7 @@ LearnModel TreeModel(bool tenji, Rows rows = Rows::Linear, int lacking = 0, unsi
   m.holdoutWinHit = 0.57;
   m.holdoutLogLikelihood = -1.2;
   for (int model = 0; model < (tenji ? 2 : 1); ++model) {
-    const int p = rows == Rows::Own
-                      ? learntrees::OwnLayout(model == 1).features
-                      : static_cast<int>(basYosoLearn::FeatureNames(model == 1).size()) - lacking -
-                            (lacking > 0 ? basYosoLearn::WeatherFeatureCount(model == 1) : 0);
+    const int p = rows == Rows::Own ? learntrees::OwnLayout(model == 1).features : EarlierCount(model == 1, lacking);
     for (int st = 0; st < 3; ++st) {
       TreeStage& s = model == 0 ? TreesOf(m).pre[st] : TreesOf(m).tenji[st];
       s.features = p;
@@ -283,8 +312,9 @@ TEST(LearnEngineTest, ATreeModelsChancesAreTheLibrarysScoresAndSurviveItsFile) {
   for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(p.first[i], lib[i], 1e-9);
 }
 
-// A tree model fitted before the course outside the boat's number, the
-// racer's recent form or the race's lineup were read (its file holds fewer features) is read,
+// A tree model fitted before the racer's weight, the course outside the
+// boat's number, the racer's recent form or the race's lineup were read
+// (its file holds fewer features) is read,
 // and its trees score a race from the features they were grown on, the
 // first of today's list, which kept their places: every place's chances are
 // the library's own scores of those columns, through PreColumns for the
@@ -292,7 +322,7 @@ TEST(LearnEngineTest, ATreeModelsChancesAreTheLibrarysScoresAndSurviveItsFile) {
 // winner's score add up to the score.
 TEST(LearnEngineTest, ATreeModelWithoutTheNewerFeaturesPredictsOnItsOwn) {
   std::mt19937 rng(12);
-  for (const int lacking : {kLacking[1], kLacking[2], kLacking[3]}) {
+  for (const int lacking : {kLacking[1], kLacking[2], kLacking[3], kLacking[4]}) {
     SCOPED_TRACE(lacking);
     const LearnModel m =
         basYosoLearn::ParseModel(basYosoLearn::FormatModel(TreeModel(true, Rows::Linear, lacking)));
@@ -307,8 +337,7 @@ TEST(LearnEngineTest, ATreeModelWithoutTheNewerFeaturesPredictsOnItsOwn) {
         const RaceFeatures race = RandomRace(tenji, rng);
         const bool second = tenji && basYosoLearn::TenjiFitted(*model);
         const int q = static_cast<int>(basYosoLearn::FeatureNames(tenji).size());
-        const int p = static_cast<int>(basYosoLearn::FeatureNames(second).size()) - lacking -
-                      basYosoLearn::WeatherFeatureCount(second);
+        const int p = EarlierCount(second, lacking);
         ASSERT_LT(p, q);
         // The rows of the race as the version before made them.
         std::vector<float> rows;
@@ -541,6 +570,7 @@ TEST(LearnEngineTest, ATreeModelExplainsARaceByItsTrees) {
                                         {Rows::Linear, kLacking[1]},
                                         {Rows::Linear, kLacking[2]},
                                         {Rows::Linear, kLacking[3]},
+                                        {Rows::Linear, kLacking[4]},
                                         {Rows::Own, 0}};
   for (const auto& [rows, lacking] : kinds) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(rows) << " lacking " << lacking);

@@ -157,6 +157,44 @@ TEST_F(YosoRowsTest, RowsInMemoryPredictAsTheSavedQueriesInBothMethods) {
   }
 }
 
+// The racer's weight at the inspection, read by the saved query and from
+// the rows in memory alike; a weight of 0, which no racer weighs, is read
+// as not known, as a Null one.
+TEST_F(YosoRowsTest, TheWeightAtTheInspectionIsReadBothWays) {
+  const qint32 id = ids_[0];
+  const std::array<vt::Variant, 6> kg = {52, 47, vt::Variant(vt::null), 58, 0, 61};
+  for (int b = 1; b <= 6; ++b) {
+    db_.Execute(u"UPDATE Ｔ出走選手 SET 前検体重 = "_s +
+                (kg[static_cast<size_t>(b - 1)].isNull() ? u"Null"_s
+                                                          : QString::number(kg[static_cast<size_t>(b - 1)].toInt())) +
+                u" WHERE レースＩＤ = "_s + QString::number(id) + u" And 艇番 = "_s + QString::number(b));
+  }
+  const std::array<std::optional<int>, 6> want = {52, 47, std::nullopt, 58, std::nullopt, 61};
+  const auto check = [&want](const YosoSenshuArray& senshu, const char* how) {
+    for (size_t i = 0; i < 6; ++i) {
+      EXPECT_EQ(senshu[i].ZenkenTaiju.hasValue(), want[i].has_value()) << how << " boat " << i + 1;
+      if (want[i] && senshu[i].ZenkenTaiju.hasValue()) {
+        EXPECT_EQ(senshu[i].ZenkenTaiju.value(), *want[i]) << how << " boat " << i + 1;
+      }
+    }
+  };
+  {
+    vt::Recordset shusso = yosotest::OpenRaceQuery(db_, u"Ｑ予想集計用出走表"_s, id);
+    YosoSenshuArray senshu;
+    basYosoCommon::LoadYosoSenshu(senshu, shusso, false);
+    check(senshu, "the saved query");
+  }
+  ReadTables();
+  const int column = entrants_.RequireColumn(u"レースID"_s);
+  int first = 0;
+  while (entrants_.At(first, column).toInt() != id) ++first;
+  basYosoCommon::TableRows shusso(entrants_, first, 6);
+  YosoSenshuArray senshu;
+  basYosoCommon::EntrantLookup lookup;
+  basYosoCommon::LoadYosoSenshu(senshu, shusso, false, false, lookup);
+  check(senshu, "the rows in memory");
+}
+
 TEST_F(YosoRowsTest, ARaceWithoutEntrantRowsHasSixAbsentBoatsAndNoTickets) {
   vt::Recordset race = yosotest::OpenRaceQuery(db_, u"Ｑ開催＆レース"_s, ids_[0]);
   vt::Recordset none = yosotest::OpenRaceQuery(db_, u"Ｑ予想集計用出走表"_s, 999999999);

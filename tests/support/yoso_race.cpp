@@ -251,6 +251,7 @@ testing_race::Fields EntrantFields(const YosoSenshu& s) {
       {QStringLiteral("今節平均展示順位"), v(s.KonsetuTenjiJuni)},
       {QStringLiteral("今節展示回数"), s.KonsetuTenjiKaisu},
       {QStringLiteral("展示タイム"), v(s.TenjiTime)},
+      {QStringLiteral("前検体重"), v(s.ZenkenTaiju)},
       {QStringLiteral("欠場"), s.Ketsujo},
       {QStringLiteral("着順"), v(s.Chakujun)},
   };

@@ -1427,12 +1427,12 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
             " | 3連複 9402 0.25632844075728567 0.62093171665603064 0.81588292003642016"
             " | 拡連複 9405 0.56097820308346624 0.76523125996810204 0.85855206999573197");
   EXPECT_EQ(Figures(l),
-            "races=9458 win=0.56935927257348273 mark=0.56587016282512159 ll=-1.1886127051857514"
-            " | 2連単 9422 0.24124389726172787 0.66079388664826999 0.81529384149204043"
-            " | 2連複 9414 0.3322710856171659 0.66167410240067981 0.84184276058342222"
-            " | 3連単 9397 0.10907736511652655 0.46419069915930616 0.81278898640693564"
-            " | 3連複 9399 0.26279391424619641 0.63208852005532501 0.80612621774970561"
-            " | 拡連複 9407 0.56766237907940897 0.76421813543106198 0.84777576274802646");
+            "races=9458 win=0.5690420807781772 mark=0.56639881581729756 ll=-1.1884233325019717"
+            " | 2連単 9421 0.24180023352085767 0.65937798535187342 0.80979643222942987"
+            " | 2連複 9414 0.33152751221584875 0.66316124920331421 0.8467148091494433"
+            " | 3連単 9397 0.10897094817494946 0.46589337022453975 0.81567764293455713"
+            " | 3連複 9399 0.26311309713799341 0.63113097137993401 0.80276201691467719"
+            " | 拡連複 9406 0.56867956623431848 0.7655751647884329 0.84854368932038837");
   // The tree engine walked forward the same way (trees on the two months
   // before each month, their temperatures on the third): floors a little
   // under what it reaches here with its own columns (◎ 56.41 %, first
@@ -1470,12 +1470,12 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   EXPECT_LT(kind(t, u"3連単"_s, u"first_ticket_hit"_s), 0.13);
 
   EXPECT_EQ(Figures(Json(walk)),
-            "races=9458 win=0.57105096214844575 mark=0.56650454641573267 ll=-1.1869913870595732"
-            " | 2連単 9424 0.24087436332767403 0.66160865874363328 0.8209947934448617"
-            " | 2連複 9416 0.33124468988954969 0.66227697536108754 0.84444365395560617"
-            " | 3連単 9397 0.11014153453229754 0.46589337022453975 0.81240117189067707"
-            " | 3連複 9399 0.26130439408447709 0.63368443451431 0.81114114435583151"
-            " | 拡連複 9408 0.56717687074829937 0.76530612244897955 0.84925596031788364");
+            "races=9458 win=0.57179107633749204 mark=0.56745612180164939 ll=-1.186860084107598"
+            " | 2連単 9423 0.24249177544306483 0.66072376101029395 0.81594580177104448"
+            " | 2連複 9416 0.3320943075615973 0.66471962616822433 0.85093017465229615"
+            " | 3連単 9398 0.11151308789104064 0.46871674824430731 0.82073182152652346"
+            " | 3連複 9399 0.26162357697627409 0.63240770294712201 0.80660458146007274"
+            " | 拡連複 9406 0.56825430576227942 0.76706357644056988 0.85009602048437005");
   // The racers' recent form (their win rate and start timing of the 30 days
   // before) gains on every month walked forward: the winner's
   // log-likelihood reads -1.1898 (-1.1908 without it), fitted on February
@@ -1487,12 +1487,14 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   // mark of a boat pushed outside its number reads the winner -1.1873 and
   // the order -3.7820 (fitted on February to April, the winner -1.1889);
   // the race's wind and waves, read for the first course by the model
-  // with the exhibition, the winner -1.1870 (fitted, -1.1886).
+  // with the exhibition, the winner -1.1870 (fitted, -1.1886); the racer's
+  // weight at the inspection, the winner -1.1869 and the order -3.7800
+  // (-3.7815 without it; fitted, -1.1884 and -3.7835).
   // These floors fail when those gains are lost.
   const QJsonObject w = Json(walk);
   EXPECT_GT(w.value(u"log_likelihood"_s).toDouble(), -1.1880);
   EXPECT_GT(l.value(u"log_likelihood"_s).toDouble(), -1.1895);
-  EXPECT_GT(TrifectaLogLikelihood(w), -3.7830);
+  EXPECT_GT(TrifectaLogLikelihood(w), -3.7810);
   // Walked forward, the later places that read the placed boats' courses
   // give the 3連単 order that came in -3.7885 (-3.8199 without the courses,
   // the race's lineup and the form), and every group of the 3連単 orders by
@@ -1524,7 +1526,8 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   // the linear engine to -1.1873 and -3.7820: the blend's lead narrows to
   // 0.0006 on the winner and to nothing on the order on these months (over
   // July to September, fitted on six months, it leads by 0.0006 and
-  // 0.0034). With the wind and waves the blend reads -1.1864 and -3.7815.
+  // 0.0034). With the wind and waves the blend reads -1.1864 and -3.7815,
+  // with the racer's weight as well -1.1862 and -3.7799.
   // The trees draw their rows and columns from a seed, and fifty seeds of
   // those draws move the blend's figures here: the winner -1.1868 on
   // average (from -1.1872 to -1.1863), its first 3連単 ticket 10.95 % (10.74
