@@ -104,6 +104,10 @@ struct YosoSenshu {
   int FormTenSum = 0;   // their 選手着順点
   int FormSTKaisu = 0;  // of them, with a start timing
   int FormSTSum = 0;    // their start timings, 1/100 s
+  // in, made with those (CourseRead): the races of the boat's motor at the
+  // venue of the kMotorDays days before the race's day, whoever raced it.
+  int MotorTenjiRaces = 0;  // races with an exhibition-time rank
+  int MotorTenjiSum = 0;    // their ranks
 };
 using YosoSenshuArray = std::array<YosoSenshu, 6>;
 

@@ -18,7 +18,8 @@ namespace {
 vt::Nullable<int> Int(const vt::Recordset& rs, int i) { return rs.Fields(i).Value().toNullableInt(); }
 
 // The row at the recordset's cursor: レースＩＤ, 登録番号, 進入コース, 着順,
-// Ｓタイミング, Ｓ順位, 選手着順点 from column `first` on.
+// Ｓタイミング, Ｓ順位, 選手着順点, モーター番号, 展示タイム順位 from column
+// `first` on.
 CourseEntry Entry(const vt::Recordset& rs, int first) {
   CourseEntry e;
   e.RaceID = rs.Fields(first).Value().toInt();
@@ -29,10 +30,13 @@ CourseEntry Entry(const vt::Recordset& rs, int first) {
   e.STiming = Int(rs, first + 4);
   e.SJuni = Int(rs, first + 5);
   e.Ten = Int(rs, first + 6);
+  e.Motor = Int(rs, first + 7).valueOr(0);
+  e.TenjiJuni = Int(rs, first + 8);
   return e;
 }
 
-const QString kColumns = u"レースＩＤ, 登録番号, 進入コース, 着順, Ｓタイミング, Ｓ順位, 選手着順点"_s;
+const QString kColumns =
+    u"レースＩＤ, 登録番号, 進入コース, 着順, Ｓタイミング, Ｓ順位, 選手着順点, モーター番号, 展示タイム順位"_s;
 
 // Whether a row's start timing counts, as the meeting figures take it: of
 // races finished 12 or better (a flying or late start has none).
@@ -113,6 +117,15 @@ void CourseRecord::Count(const CourseEntry& e, int sign) {
   }
 }
 
+qint32 MotorRecord::Key(const CourseEntry& e) {
+  return MotorKey(basFunction::RaceIDJyo(e.RaceID), e.Motor);
+}
+
+void MotorRecord::Count(const CourseEntry& e, int sign) {
+  races += sign;
+  rankSum += sign * e.TenjiJuni.value();
+}
+
 void FormRecord::Count(const CourseEntry& e, int sign) {
   races += sign;
   tenSum += sign * e.Ten.value();
@@ -152,6 +165,7 @@ void CourseScan::Read(qint32 lngRaceID, RaceCourse& out) {
       if (e.RaceID < dayFrom) {
         tally_.Add(e);
         form_.Add(e);
+        motor_.Add(e);
       }
     }
     today_.clear();
@@ -166,18 +180,26 @@ void CourseScan::Read(qint32 lngRaceID, RaceCourse& out) {
     if (id < dayFrom) {
       tally_.Add(e);
       form_.Add(e);
+      motor_.Add(e);
     } else {
       today_.push_back({rows_.Fields(0).Value().toInt(), e});
     }
   }
   tally_.LetGoBefore(basFunction::GetRaceIDFrom(day - kCourseDays));
   form_.LetGoBefore(basFunction::GetRaceIDFrom(day - kFormDays));
-  // The race's own racers, from its rows.
+  motor_.LetGoBefore(basFunction::GetRaceIDFrom(day - kMotorDays));
+  // The race's own racers and motors, from its rows.
   std::array<qint32, 6> toban{};
+  std::array<int, 6> motor{};
   for (const auto& [boat, e] : today_) {
-    if (e.RaceID == lngRaceID && boat >= 1 && boat <= 6) toban[static_cast<size_t>(boat - 1)] = e.Toban;
+    if (e.RaceID == lngRaceID && boat >= 1 && boat <= 6) {
+      toban[static_cast<size_t>(boat - 1)] = e.Toban;
+      motor[static_cast<size_t>(boat - 1)] = e.Motor;
+    }
   }
+  const int jyo = basFunction::RaceIDJyo(lngRaceID);
   for (size_t b = 0; b < 6; ++b) {
+    if (motor[b] > 0) out.motor[b] = motor_.Racer(MotorKey(jyo, motor[b]));
     if (toban[b] == 0) continue;
     out.boat[b] = tally_.Racer(toban[b]);
     out.term[b] = terms_.Racer(*db_, day, toban[b]);
@@ -192,8 +214,8 @@ void ReadRaceCourse(vt::Database& db, qint32 lngRaceID, RaceCourse& out) {
   const qint32 from = basFunction::GetRaceIDFrom(day - kCourseDays);
   const qint32 to = basFunction::GetRaceIDFrom(day) - 1;
   vt::Recordset rs = db.OpenRecordset(
-      u"SELECT e.艇番, h.レースＩＤ, h.登録番号, h.進入コース, h.着順, h.Ｓタイミング, h.Ｓ順位, h.選手着順点"
-      u" FROM Ｔ出走選手 AS e INNER JOIN Ｔ出走選手 AS h ON e.登録番号 = h.登録番号"
+      u"SELECT e.艇番, h.レースＩＤ, h.登録番号, h.進入コース, h.着順, h.Ｓタイミング, h.Ｓ順位, h.選手着順点,"
+      u" h.モーター番号, h.展示タイム順位 FROM Ｔ出走選手 AS e INNER JOIN Ｔ出走選手 AS h ON e.登録番号 = h.登録番号"
       u" WHERE e.レースＩＤ = %1 And h.レースＩＤ Between %2 And %3 ORDER BY h.レースＩＤ, h.艇番"_s
           .arg(lngRaceID)
           .arg(from)
@@ -208,14 +230,30 @@ void ReadRaceCourse(vt::Database& db, qint32 lngRaceID, RaceCourse& out) {
   }
   rs.Close();
   form.LetGoBefore(basFunction::GetRaceIDFrom(day - kFormDays));
+  // The motors' rows: the venue's races of the kMotorDays days before (in
+  // no order: every one of them counts).
+  const int jyo = basFunction::RaceIDJyo(lngRaceID);
+  MotorTally motors;
+  vt::Recordset mrs = db.OpenRecordset(
+      u"SELECT "_s + kColumns +
+          u" FROM Ｔ出走選手 WHERE レースＩＤ In (SELECT レースＩＤ FROM Ｔレース WHERE 場コード = %1"
+          u" And レースＩＤ Between %2 And %3)"_s.arg(jyo)
+              .arg(basFunction::GetRaceIDFrom(day - kMotorDays))
+              .arg(to),
+      vt::RecordsetType::ForwardOnly);
+  for (; !mrs.Eof(); mrs.MoveNext()) motors.Add(Entry(mrs, 0));
+  mrs.Close();
   const QString racers = u"SELECT 登録番号 FROM Ｔ出走選手 WHERE レースＩＤ = %1"_s.arg(lngRaceID);
   const QHash<qint32, TermRecord> term = ReadTerm(db, day, u" And 登録番号 In ("_s + racers + u')');
-  vt::Recordset own =
-      db.OpenRecordset(u"SELECT 艇番, 登録番号 FROM Ｔ出走選手 WHERE レースＩＤ = %1"_s.arg(lngRaceID),
-                       vt::RecordsetType::ForwardOnly);
+  vt::Recordset own = db.OpenRecordset(
+      u"SELECT 艇番, 登録番号, モーター番号 FROM Ｔ出走選手 WHERE レースＩＤ = %1"_s.arg(lngRaceID),
+      vt::RecordsetType::ForwardOnly);
   for (; !own.Eof(); own.MoveNext()) {
     const int boat = own.Fields(0).Value().toInt();
     const qint32 toban = own.Fields(1).Value().toInt();
+    const int motor = Int(own, 2).valueOr(0);
+    if (boat >= 1 && boat <= 6 && motor > 0)
+      out.motor[static_cast<size_t>(boat - 1)] = motors.Racer(MotorKey(jyo, motor));
     if (boat < 1 || boat > 6 || toban == 0) continue;
     out.boat[static_cast<size_t>(boat - 1)] = tally.Racer(toban);
     out.term[static_cast<size_t>(boat - 1)] = term.value(toban);
@@ -243,6 +281,8 @@ void SetCourseFigures(basYosoCommon::YosoSenshuArray& senshu, const RaceCourse& 
     s.CourseRead = true;
     s.CourseTotal = r.total;
     SetFormFigures(s, c.form[b]);
+    s.MotorTenjiRaces = c.motor[b].races;
+    s.MotorTenjiSum = c.motor[b].rankSum;
     const int course = s.Course.hasValue() ? s.Course.value() : 0;
     s.TermCourse = basYosoCommon::TermCourseFigures{};
     if (course < 1 || course > 6) {

@@ -11,6 +11,9 @@
 // And his recent form, of his races of every course of the kFormDays days
 // before the race's day: his mean 選手着順点 and start timing.
 //
+// And his motor's exhibitions: its exhibition-time ranks in its races at
+// the venue of the kMotorDays days before the race's day, whoever raced it.
+//
 // One definition for every place that predicts: the fit, the walk forward,
 // the back-test and the prediction search add the entrant rows up once, in
 // race order (CourseScan); a window that predicts one race reads its six
@@ -44,6 +47,8 @@ struct CourseEntry {
   vt::Nullable<int> STiming;   // Ｓタイミング (hundredths; negative for a flying start)
   vt::Nullable<int> SJuni;     // Ｓ順位
   vt::Nullable<int> Ten;       // 選手着順点 (null: the racer did not run)
+  int Motor = 0;               // モーター番号 (0: not known)
+  vt::Nullable<int> TenjiJuni;  // 展示タイム順位
 };
 
 // What a racer's rows add up to, per course entered (index course - 1).
@@ -53,6 +58,8 @@ struct CourseRecord {
 
   // Whether the row counts (it has an entry course).
   static bool Counts(const CourseEntry& e) { return e.Course != 0; }
+  // Whose sums the row adds to: its racer's.
+  static qint32 Key(const CourseEntry& e) { return e.Toban; }
   void Count(const CourseEntry& e, int sign);
   bool Empty() const { return total == 0; }
 };
@@ -69,32 +76,57 @@ struct FormRecord {
   int stSum = 0;    // their start timings, 1/100 s
 
   static bool Counts(const CourseEntry& e) { return e.Ten.hasValue(); }
+  static qint32 Key(const CourseEntry& e) { return e.Toban; }
   void Count(const CourseEntry& e, int sign);
   bool Empty() const { return races == 0; }
 };
 
-// The sums of the rows added, in race order, per racer; rows before a
-// given race are let go. `Record` says which rows count and adds them up.
+// The days before the race's day whose races make the motor's exhibitions.
+// A venue's motors race some two meetings a month; the figure reads the
+// months walked forward best of 21, 30, 45 and 90 days (docs/learning.md).
+inline constexpr int kMotorDays = 45;
+static_assert(kMotorDays <= kCourseDays);
+
+// The key of a venue's motor among the tallies' keys.
+inline qint32 MotorKey(int intJyo, int intMotor) { return -(intJyo * 1000 + intMotor); }
+
+// What a motor's races at its venue add up to: their exhibition-time ranks.
+struct MotorRecord {
+  int races = 0;    // rows with a rank of 1 to 6
+  int rankSum = 0;  // their ranks
+
+  static bool Counts(const CourseEntry& e) {
+    return e.Motor > 0 && e.TenjiJuni.hasValue() && e.TenjiJuni.value() >= 1 && e.TenjiJuni.value() <= 6;
+  }
+  static qint32 Key(const CourseEntry& e);
+  void Count(const CourseEntry& e, int sign);
+  bool Empty() const { return races == 0; }
+};
+
+// The sums of the rows added, in race order, per key (the racer, or the
+// venue's motor); rows before a given race are let go. `Record` says which
+// rows count, whose sums they add to, and adds them up.
 template <class Record>
 class RowTally {
  public:
   void Add(const CourseEntry& e) {
-    if (!Record::Counts(e) || e.Toban == 0) return;
+    if (!Record::Counts(e) || Record::Key(e) == 0) return;
     rows_.push_back(e);
-    racers_[e.Toban].Count(e, 1);
+    racers_[Record::Key(e)].Count(e, 1);
   }
   // Lets go of the rows before `lngRaceIDFrom`.
   void LetGoBefore(qint32 lngRaceIDFrom) {
     while (!rows_.empty() && rows_.front().RaceID < lngRaceIDFrom) {
       const CourseEntry& e = rows_.front();
-      const auto it = racers_.find(e.Toban);
+      const auto it = racers_.find(Record::Key(e));
       it->Count(e, -1);
       if (it->Empty()) racers_.erase(it);
       rows_.pop_front();
     }
   }
-  // The racer's sums over the rows held (all zero: none).
-  Record Racer(qint32 lngToban) const { return racers_.value(lngToban); }
+  // The sums of a key (a racer's 登録番号, or MotorKey) over the rows held
+  // (all zero: none).
+  Record Racer(qint32 lngKey) const { return racers_.value(lngKey); }
   size_t Held() const { return rows_.size(); }
 
  private:
@@ -103,6 +135,7 @@ class RowTally {
 };
 using CourseTally = RowTally<CourseRecord>;
 using FormTally = RowTally<FormRecord>;
+using MotorTally = RowTally<MotorRecord>;
 
 // A racer's term statistics per course (Ｔ期別成績, from a handbook
 // imported), of the term in force on the race's day
@@ -129,6 +162,7 @@ struct RaceCourse {
   std::array<CourseRecord, 6> boat{};
   std::array<TermRecord, 6> term{};
   std::array<FormRecord, 6> form{};  // of the kFormDays days before
+  std::array<MotorRecord, 6> motor{};  // the boat's motor, of the kMotorDays days before
 };
 
 // The entrant rows of the races a list selects and of the kCourseDays days
@@ -146,6 +180,7 @@ class CourseScan {
   vt::Recordset rows_;
   CourseTally tally_;
   FormTally form_;
+  MotorTally motor_;
   TermTable terms_;
   double day_ = 0;                                  // the day of the race asked for last
   std::vector<std::pair<int, CourseEntry>> today_;  // that day's rows read, with their boats
@@ -154,12 +189,12 @@ class CourseScan {
 // The figures of one race's boats, in one query of its racers' rows.
 void ReadRaceCourse(vt::Database& db, qint32 lngRaceID, RaceCourse& out);
 
-// Puts the sums of each boat's predicted course, and his form, into its
-// record.
+// Puts the sums of each boat's predicted course, his form and his motor's
+// exhibitions into its record.
 void SetCourseFigures(basYosoCommon::YosoSenshuArray& senshu, const RaceCourse& c);
 
-// Whether `model` gives any of the course or form figures a weight (a model
-// fitted before they were added gives none).
+// Whether `model` gives any of the course, form or motor figures a weight
+// (a model fitted before they were added gives none).
 bool WeighsCourseFigures(const LearnModel& model);
 // For a race predicted alone (the race card, the results, a print): when
 // its records have no course figures yet and `model` weighs them, reads

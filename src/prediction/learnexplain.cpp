@@ -85,6 +85,7 @@ const std::vector<std::pair<QString, int>>& Themes() {
       {u"風波"_s, kConditions},
       {u"体重"_s, kRacerForm},
       {u"体重超過"_s, kRacerForm},
+      {u"モーター展示順位"_s, kMotorBoat},
   };
   return themes;
 }

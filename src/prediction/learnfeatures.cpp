@@ -386,6 +386,26 @@ int FillWeight(const YosoSenshuArray& senshu, const RaceFeatures& race, std::vec
   return col + 1;
 }
 
+// ---- The motor's exhibitions ----
+//
+// The mean exhibition-time rank of the boat's motor in its races at the
+// venue of the kMotorDays days before the race's day (basYosoLearnCourse.h),
+// whoever raced it: how its motor has shown against the others lately,
+// apart from the racer. The program's 2連対率 of the motor counts its
+// finishes since it was put in, the racer's exhibition figures his own
+// motors'. A motor with fewer than kMotorMinRaces such races, or whose
+// races were not read, reads as unknown.
+constexpr int kMotorMinRaces = 6;
+constexpr Figure kMotorFigures[] = {
+    {u"モーター展示順位",
+     [](const YosoSenshu& s) {
+       return s.CourseRead && s.MotorTenjiRaces >= kMotorMinRaces
+                  ? std::optional<double>(static_cast<double>(s.MotorTenjiSum) / s.MotorTenjiRaces)
+                  : std::nullopt;
+     }},
+};
+static_assert(2 * std::size(kMotorFigures) == kMotorFeatures);
+
 // The form figures of the starters into the row-by-row features `x` of `p`
 // columns from column `col` on; returns the column after them.
 int FillForm(const YosoSenshuArray& senshu, const RaceFeatures& race, std::vector<float>& x, int col, int p) {
@@ -424,6 +444,7 @@ std::vector<QString> MakeNames(bool tenji) {
   }
   for (const Figure& f : kWeightFigures) names.push_back(QString::fromUtf16(f.name));
   names.push_back(QString::fromUtf16(kWeightAboveName));
+  AppendFigureNames(names, kMotorFigures);
   return names;
 }
 
@@ -502,6 +523,10 @@ void Fill(const YosoSenshuArray& senshu, bool kotei, bool tenji, int jyo, const 
   col = FillEntry(race, course, kotei, race.x, col, p);
   if (tenji) col = FillWeather(race, course, weather, race.x, col, p);
   col = FillWeight(senshu, race, race.x, col, p);
+  for (const Figure& f : kMotorFigures) {
+    PutRelative(f, senshu, race, race.x, p, col, true);
+    col += 2;
+  }
   if (col != p) vt::Raise(vt::ErrFailure, u"学習予想の特徴量の数が合いません。"_s);
 }
 
@@ -518,6 +543,7 @@ const std::vector<QString>& CourseFigureNames() {
     std::vector<QString> n;
     AppendCourseNames(n);
     AppendFigureNames(n, kFormFigures);
+    AppendFigureNames(n, kMotorFigures);
     return n;
   }();
   return names;
@@ -526,16 +552,17 @@ const std::vector<QString>& CourseFigureNames() {
 int WeatherFeatureCount(bool blnTenji) { return blnTenji ? kWeatherFeatures : 0; }
 
 int EarlierFeatureCount(bool blnTenji) {
-  return static_cast<int>(FeatureNames(blnTenji).size()) - kWeightFeatures - WeatherFeatureCount(blnTenji) -
-         kLineupFeatures - kFormFeatures - kEntryFeatures;
+  return static_cast<int>(FeatureNames(blnTenji).size()) - kMotorFeatures - kWeightFeatures -
+         WeatherFeatureCount(blnTenji) - kLineupFeatures - kFormFeatures - kEntryFeatures;
 }
 
 bool EarlierFeatures(int intFeatures, bool blnTenji) {
-  const int weighed = static_cast<int>(FeatureNames(blnTenji).size()) - kWeightFeatures;
+  const int motors = static_cast<int>(FeatureNames(blnTenji).size()) - kMotorFeatures;
+  const int weighed = motors - kWeightFeatures;
   const int before = weighed - WeatherFeatureCount(blnTenji);
   return intFeatures == EarlierFeatureCount(blnTenji) ||
          intFeatures == before - kFormFeatures - kEntryFeatures || intFeatures == before - kEntryFeatures ||
-         intFeatures == before || intFeatures == weighed;
+         intFeatures == before || intFeatures == weighed || intFeatures == motors;
 }
 
 const std::vector<int>& PreColumns() {

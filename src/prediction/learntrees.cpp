@@ -69,11 +69,11 @@ std::vector<OwnColumn> MakeOwnColumns(bool tenji) {
       out.push_back({name, kind, {}, {}});
   };
   // The features added last (the racer's recent form, the course outside
-  // his number, the wind and waves, his weight) are the linear engine's
-  // alone.
+  // his number, the wind and waves, his weight, his motor's exhibitions)
+  // are the linear engine's alone.
   const size_t tail = static_cast<size_t>(basYosoLearn::kFormFeatures + basYosoLearn::kEntryFeatures +
                                           basYosoLearn::WeatherFeatureCount(tenji) +
-                                          basYosoLearn::kWeightFeatures);
+                                          basYosoLearn::kWeightFeatures + basYosoLearn::kMotorFeatures);
   for (size_t k = 0; k + tail < names.size(); ++k) {
     const QString& name = names[k];
     if (course.match(name).hasMatch()) {

@@ -226,6 +226,80 @@ TEST(LearnCourseScanTest, RacesSkippedByTheListCountAsTheyDoForARaceReadAlone) {
   EXPECT_EQ(alone.boat[0].starts, c.boat[0].starts);
 }
 
+// A boat's motor: the exhibition-time ranks of its races at the race's venue
+// of the kMotorDays days before the race's day, whoever raced it; not its
+// races at another venue, not another motor's, not a race without a rank,
+// not the race's own day. Read with the races in one pass or alone, the
+// same for every race.
+TEST(LearnMotorScanTest, CountsTheMotorsExhibitionsAtTheVenueOfTheDaysBefore) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"Race.mdb"_s);
+  raceschema::CreateRaceDatabase(path, raceschema::kModeNormal);
+  yosotest::UseRaceDatabase(path);
+  const auto close = qScopeGuard([] { yosotest::CloseRaceDatabase(); });
+  testing_race::RaceRows rows(basData::RaceDatabase);
+  const double day = vt::ToSerial(2024, 9, 1);
+  struct Ride {
+    int before, jyo, number, motor, rank;  // rank 0: none recorded
+  };
+  const Ride rides[] = {
+      {basYosoLearn::kMotorDays + 1, 4, 1, 21, 1},  // one day too early
+      {basYosoLearn::kMotorDays, 4, 1, 21, 2},
+      {10, 4, 1, 21, 3},
+      {10, 5, 1, 21, 6},  // another venue's motor 21
+      {3, 4, 1, 22, 5},
+      {1, 4, 1, 21, 0},  // no rank
+      {0, 4, 1, 21, 1},  // earlier on the race's day
+  };
+  qint32 kaisai = 0;
+  std::set<std::pair<double, int>> meetings;
+  for (const Ride& r : rides) {
+    const double d = day - r.before;
+    if (meetings.insert({d, r.jyo}).second) rows.Meeting(++kaisai, r.jyo, d, 1, {{u"グレードコード"_s, 5}});
+    const qint32 id = rows.Race(d, r.jyo, r.number, {{u"競走成績"_s, true}});
+    testing_race::Fields f = {{u"モーター番号"_s, r.motor}, {u"着順"_s, 1}};
+    if (r.rank != 0) f.push_back({u"展示タイム順位"_s, r.rank});
+    rows.Entrant(id, 2, 4100 + r.before, f);
+  }
+  const qint32 race = rows.Race(day, 4, 2, {{u"競走成績"_s, true}});
+  rows.Entrant(race, 1, 4001, {{u"モーター番号"_s, 22}});
+  rows.Entrant(race, 3, 4003, {{u"モーター番号"_s, 21}});
+  rows.Entrant(race, 4, 4004, {{u"モーター番号"_s, 23}});
+
+  RaceCourse alone;
+  basYosoLearn::ReadRaceCourse(basData::RaceDatabase, race, alone);
+  EXPECT_EQ(alone.motor[2].races, 2);
+  EXPECT_EQ(alone.motor[2].rankSum, 2 + 3);
+  EXPECT_EQ(alone.motor[0].races, 1);
+  EXPECT_EQ(alone.motor[0].rankSum, 5);
+  for (size_t b : {1u, 3u, 4u, 5u}) EXPECT_EQ(alone.motor[b].races, 0) << b;
+
+  basYosoLearn::CourseScan scan(basData::RaceDatabase, u"SELECT レースＩＤ FROM Ｔレース"_s);
+  vt::Recordset rs =
+      basData::RaceDatabase.OpenRecordset(u"SELECT レースＩＤ FROM Ｔレース ORDER BY レースＩＤ"_s);
+  int read = 0;
+  for (; !rs.Eof(); rs.MoveNext(), ++read) {
+    const qint32 id = rs.Fields(0).Value().toInt();
+    RaceCourse many, one;
+    scan.Read(id, many);
+    basYosoLearn::ReadRaceCourse(basData::RaceDatabase, id, one);
+    for (size_t b = 0; b < 6; ++b) {
+      EXPECT_EQ(many.motor[b].races, one.motor[b].races) << id << " " << b;
+      EXPECT_EQ(many.motor[b].rankSum, one.motor[b].rankSum) << id << " " << b;
+    }
+    if (id == race) {
+      EXPECT_EQ(many.motor[2].rankSum, 5);
+    }
+  }
+  rs.Close();
+  EXPECT_EQ(read, 8);
+  // Into the records.
+  basYosoCommon::YosoSenshuArray senshu{};
+  basYosoLearn::SetCourseFigures(senshu, alone);
+  EXPECT_EQ(senshu[2].MotorTenjiRaces, 2);
+  EXPECT_EQ(senshu[2].MotorTenjiSum, 5);
+}
+
 // Into the records by the predicted course, and as features: the racer with
 // races from his course has them, the one without reads as unknown.
 TEST_F(LearnCourseTest, AreTheFiguresOfThePredictedCourse) {

@@ -310,8 +310,8 @@ TEST_F(LearnFitMeetingTest, ARacesOwnResultNeverReachesItsFigures) {
   {
     const basYosoLearn::RaceFeatures& f = after.at(changed).features;
     const std::vector<QString>& names = basYosoLearn::FeatureNames(f.tenji);
-    const size_t form = names.size() - static_cast<size_t>(basYosoLearn::WeatherFeatureCount(f.tenji)) -
-                        basYosoLearn::kFormFeatures - basYosoLearn::kEntryFeatures;
+    const size_t form = static_cast<size_t>(std::find(names.begin(), names.end(), u"近況勝率"_s) - names.begin());
+    ASSERT_LT(form, names.size());
     for (size_t r = 0; r < static_cast<size_t>(f.starters); ++r) {
       for (size_t k = form - basYosoLearn::kLineupFeatures; k < form + basYosoLearn::kFormFeatures; ++k) {
         if (f.x[r * names.size() + k] != 0 && !names[k].endsWith(u"不明"_s)) read.insert(names[k]);

@@ -362,10 +362,10 @@ TEST_F(LearnFileTest, ReadsTheFilesOfTheVersionBefore) {
 
 // A model fitted before the class, the start exhibition's timing, the
 // racer's figures in his course, the race's lineup, his recent form, the
-// race's wind and waves and his weight were features names only its own:
-// it is read, those features weigh 0, and it predicts a race as it did,
-// whatever the race's classes, timings, course and form figures, wind and
-// weights (and never asks for them).
+// race's wind and waves, his weight and his motor's exhibitions were
+// features names only its own: it is read, those features weigh 0, and it
+// predicts a race as it did, whatever the race's classes, timings, course,
+// form and motor figures, wind and weights (and never asks for them).
 TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
   yosotest::UseDefaultSoftSettings();
   const QStringList older = {u"級A1"_s,
@@ -392,7 +392,8 @@ TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
   for (const QString& name : basYosoLearn::FeatureNames(false)) {
     if (name.startsWith(u"1コース×場"_s) || name.startsWith(u"内隣の"_s) || name.startsWith(u"外隣の"_s) ||
         name == u"1コース×勝率差の二乗"_s || name == u"1コース×他艇のA級の数"_s ||
-        name.startsWith(u"近況"_s) || name == u"枠番より外のコース"_s || name.startsWith(u"体重"_s))
+        name.startsWith(u"近況"_s) || name == u"枠番より外のコース"_s || name.startsWith(u"体重"_s) ||
+        name.startsWith(u"モーター展示順位"_s))
       newer << name;
   }
   const int weather = basYosoLearn::WeatherFeatureCount(true);
@@ -400,7 +401,8 @@ TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
     if (name.contains(u"風"_s) || name.contains(u"波高"_s)) newer << name;
   }
   constexpr int kAdded = basYosoLearn::kLineupFeatures + basYosoLearn::kFormFeatures +
-                         basYosoLearn::kEntryFeatures + basYosoLearn::kWeightFeatures;
+                         basYosoLearn::kEntryFeatures + basYosoLearn::kWeightFeatures +
+                         basYosoLearn::kMotorFeatures;
   ASSERT_EQ(newer.size(), 19 + kAdded + weather);
   LearnModel m = RandomModel(41);
   // The file as the version before wrote it: without the newer features'
@@ -477,6 +479,8 @@ TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
       dressed[i].FormSTKaisu = 9;
       dressed[i].FormSTSum = 9 * (20 - static_cast<int>(i));
       dressed[i].ZenkenTaiju = basYosoCommon::NullInt(49 + 2 * static_cast<int>(i));
+      dressed[i].MotorTenjiRaces = 8 + static_cast<int>(i);
+      dressed[i].MotorTenjiSum = (8 + static_cast<int>(i)) * (1 + static_cast<int>(i) % 5);
     }
     // Every boat in its own course (the first course reads the wind), on a
     // windy day.
@@ -826,14 +830,15 @@ TEST_P(LearnWeightFeatureTest, ReadsTheWeightAgainstTheRaceAndAboveTheKnot) {
     basYosoLearn::MakeFeatures(senshu, false, tenji, f, 4);
     const std::vector<QString>& names = basYosoLearn::FeatureNames(tenji);
     const size_t p = names.size();
-    // The last two features of either list.
-    ASSERT_EQ(names[p - 2], u"体重"_s);
-    ASSERT_EQ(names[p - 1], u"体重超過"_s);
+    const auto at = std::find(names.begin(), names.end(), u"体重"_s);
+    ASSERT_LT(at + 1, names.end());
+    ASSERT_EQ(*(at + 1), u"体重超過"_s);
+    const size_t k = static_cast<size_t>(at - names.begin());
     ASSERT_EQ(f.starters, static_cast<int>(c.rel.size()));
     for (int r = 0; r < f.starters; ++r) {
       const size_t row = static_cast<size_t>(r) * p;
-      EXPECT_NEAR(f.x[row + p - 2], c.rel[static_cast<size_t>(r)], 1e-6) << "starter " << r;
-      EXPECT_NEAR(f.x[row + p - 1], c.over[static_cast<size_t>(r)], 1e-6) << "starter " << r;
+      EXPECT_NEAR(f.x[row + k], c.rel[static_cast<size_t>(r)], 1e-6) << "starter " << r;
+      EXPECT_NEAR(f.x[row + k + 1], c.over[static_cast<size_t>(r)], 1e-6) << "starter " << r;
     }
   }
 }
@@ -856,6 +861,42 @@ INSTANTIATE_TEST_SUITE_P(
                                {0, 0, 0.4, 0.8, 1.2}},
                     WeightCase{"NoneKnown", {0, 0, 0, 0, 0, 0}, {}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}}),
     [](const testing::TestParamInfo<WeightCase>& i) { return std::string(i.param.name); });
+
+// The motor's exhibitions: its mean rank against the mean of the starters'
+// motors that have one; a motor of fewer than six ranked races, or a race
+// whose course figures were not read, reads as unknown (the mean, and its
+// marker).
+TEST(LearnMotorFeatureTest, ReadsTheMotorsMeanRankAgainstTheRace) {
+  std::mt19937 rng(13);
+  YosoSenshuArray senshu = yosotest::GenerateRace(rng).senshu;
+  const std::array<std::pair<int, int>, 6> motor = {
+      std::pair{6, 12}, std::pair{5, 5}, std::pair{10, 40}, std::pair{8, 24}, std::pair{0, 0}, std::pair{12, 36}};
+  for (size_t i = 0; i < 6; ++i) {
+    senshu[i].Teiban = static_cast<quint8>(i + 1);
+    senshu[i].Ketsujo = false;
+    senshu[i].TenjiTime = basYosoCommon::NullInt(vt::null);
+    senshu[i].CourseRead = true;
+    senshu[i].MotorTenjiRaces = motor[i].first;
+    senshu[i].MotorTenjiSum = motor[i].second;
+  }
+  const std::vector<QString>& names = basYosoLearn::FeatureNames(false);
+  const auto at = std::find(names.begin(), names.end(), u"モーター展示順位"_s);
+  ASSERT_LT(at + 1, names.end());
+  ASSERT_EQ(*(at + 1), u"モーター展示順位不明"_s);
+  const size_t p = names.size(), k = static_cast<size_t>(at - names.begin());
+  const auto read = [&](const YosoSenshuArray& s) {
+    basYosoLearn::RaceFeatures f;
+    basYosoLearn::MakeFeatures(s, false, false, f, 4);
+    std::vector<std::pair<float, float>> out;
+    for (size_t r = 0; r < 6; ++r) out.push_back({f.x[r * p + k], f.x[r * p + k + 1]});
+    return out;
+  };
+  // Ranks 2, -, 4, 3, -, 3: their mean 3.
+  EXPECT_EQ(read(senshu), (std::vector<std::pair<float, float>>{
+                              {-1.f, 0.f}, {0.f, 1.f}, {1.f, 0.f}, {0.f, 0.f}, {0.f, 1.f}, {0.f, 0.f}}));
+  for (basYosoCommon::YosoSenshu& s : senshu) s.CourseRead = false;
+  EXPECT_EQ(read(senshu), (std::vector<std::pair<float, float>>(6, {0.f, 1.f})));
+}
 
 TEST(LearnFitModelTest, RefusesWithTooFewRacesAndSaysWhy) {
   QTemporaryDir dir;

@@ -63,17 +63,24 @@ RaceFeatures RandomRace(bool tenji, std::mt19937& rng) {
   // order they always were (the golden files' races stay the same races);
   // that mark set as a boat moving in from the sixth would set it; the
   // race's wind and waves after it not known; the racers' weights after
-  // them one a kilo above another's, the heaviest above the knot.
+  // them a kilo apart, the heaviest above the knot; their motors'
+  // exhibitions last, the first boat's not known.
   const size_t weather = static_cast<size_t>(basYosoLearn::WeatherFeatureCount(tenji));
-  const size_t weight = static_cast<size_t>(basYosoLearn::kWeightFeatures);
-  const size_t drawn = p - basYosoLearn::kEntryFeatures - weather - weight;
+  const size_t motor = p - static_cast<size_t>(basYosoLearn::kMotorFeatures);
+  const size_t weight = motor - static_cast<size_t>(basYosoLearn::kWeightFeatures);
+  const size_t drawn = weight - weather - basYosoLearn::kEntryFeatures;
   for (size_t r = 0; r < 6; ++r) {
     for (size_t k = 0; k < drawn; ++k)
       race.x[r * p + k] = names[k].endsWith(u"不明"_s) ? (unknown(rng) ? 1.f : 0.f) : z(rng);
     race.x[r * p + drawn] = r == 3 || r == 4 ? 1.f : 0.f;
-    if (weather > 0 && r == 0) race.x[r * p + p - weight - 1] = 1.f;
-    race.x[r * p + p - weight] = (static_cast<float>(r) - 2.5f) / 5;  // 体重
-    if (r == 5) race.x[r * p + p - 1] = 0.2f;
+    if (weather > 0 && r == 0) race.x[r * p + weight - 1] = 1.f;
+    race.x[r * p + weight] = (static_cast<float>(r) - 2.5f) / 5;  // 体重
+    if (r == 5) race.x[r * p + weight + 1] = 0.2f;                // 体重超過
+    if (r == 0) {
+      race.x[r * p + motor + 1] = 1.f;  // モーター展示順位不明
+    } else {
+      race.x[r * p + motor] = (static_cast<float>(r) - 3) / 2;
+    }
   }
   return race;
 }
@@ -181,23 +188,26 @@ std::shared_ptr<const vt::trees::Booster> PlacedTrees(const vt::trees::Table& ro
 // own columns.
 enum class Rows { Linear, Own };
 
-// The features an earlier version's models lack: none, the racer's weight
-// (the last of today's lists), or that and the last of the list before the
-// race's wind and waves (which the second model's lack as well then): the
-// course outside the boat's number, that and the racer's recent form, or
-// those and the race's lineup.
-constexpr int kLacking[] = {0, basYosoLearn::kWeightFeatures,
-                            basYosoLearn::kWeightFeatures + basYosoLearn::kEntryFeatures,
-                            basYosoLearn::kWeightFeatures + basYosoLearn::kEntryFeatures +
-                                basYosoLearn::kFormFeatures,
-                            basYosoLearn::kWeightFeatures + basYosoLearn::kEntryFeatures +
-                                basYosoLearn::kFormFeatures + basYosoLearn::kLineupFeatures};
+// The features an earlier version's models lack: none, the motor's
+// exhibitions (the last of today's lists), those and the racer's weight,
+// or those and the last of the list before the race's wind and waves
+// (which the second model's lack as well then): the course outside the
+// boat's number, that and the racer's recent form, or those and the race's
+// lineup.
+constexpr int kLatest = basYosoLearn::kMotorFeatures + basYosoLearn::kWeightFeatures;
+constexpr int kLacking[] = {0,
+                            basYosoLearn::kMotorFeatures,
+                            kLatest,
+                            kLatest + basYosoLearn::kEntryFeatures,
+                            kLatest + basYosoLearn::kEntryFeatures + basYosoLearn::kFormFeatures,
+                            kLatest + basYosoLearn::kEntryFeatures + basYosoLearn::kFormFeatures +
+                                basYosoLearn::kLineupFeatures};
 
 // The features of a model of the first (`second` false) or second model
 // that lacks the last `lacking` of kLacking.
 int EarlierCount(bool second, int lacking) {
   return static_cast<int>(basYosoLearn::FeatureNames(second).size()) - lacking -
-         (lacking > basYosoLearn::kWeightFeatures ? basYosoLearn::WeatherFeatureCount(second) : 0);
+         (lacking > kLatest ? basYosoLearn::WeatherFeatureCount(second) : 0);
 }
 
 // A tree model's file names the features its trees read by their count
@@ -312,8 +322,9 @@ TEST(LearnEngineTest, ATreeModelsChancesAreTheLibrarysScoresAndSurviveItsFile) {
   for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(p.first[i], lib[i], 1e-9);
 }
 
-// A tree model fitted before the racer's weight, the course outside the
-// boat's number, the racer's recent form or the race's lineup were read
+// A tree model fitted before the motor's exhibitions, the racer's weight,
+// the course outside the boat's number, the racer's recent form or the
+// race's lineup were read
 // (its file holds fewer features) is read,
 // and its trees score a race from the features they were grown on, the
 // first of today's list, which kept their places: every place's chances are
@@ -322,7 +333,7 @@ TEST(LearnEngineTest, ATreeModelsChancesAreTheLibrarysScoresAndSurviveItsFile) {
 // winner's score add up to the score.
 TEST(LearnEngineTest, ATreeModelWithoutTheNewerFeaturesPredictsOnItsOwn) {
   std::mt19937 rng(12);
-  for (const int lacking : {kLacking[1], kLacking[2], kLacking[3], kLacking[4]}) {
+  for (const int lacking : {kLacking[1], kLacking[2], kLacking[3], kLacking[4], kLacking[5]}) {
     SCOPED_TRACE(lacking);
     const LearnModel m =
         basYosoLearn::ParseModel(basYosoLearn::FormatModel(TreeModel(true, Rows::Linear, lacking)));
@@ -571,6 +582,7 @@ TEST(LearnEngineTest, ATreeModelExplainsARaceByItsTrees) {
                                         {Rows::Linear, kLacking[2]},
                                         {Rows::Linear, kLacking[3]},
                                         {Rows::Linear, kLacking[4]},
+                                        {Rows::Linear, kLacking[5]},
                                         {Rows::Own, 0}};
   for (const auto& [rows, lacking] : kinds) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(rows) << " lacking " << lacking);

@@ -1427,12 +1427,12 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
             " | 3連複 9402 0.25632844075728567 0.62093171665603064 0.81588292003642016"
             " | 拡連複 9405 0.56097820308346624 0.76523125996810204 0.85855206999573197");
   EXPECT_EQ(Figures(l),
-            "races=9458 win=0.5690420807781772 mark=0.56639881581729756 ll=-1.1884233325019717"
-            " | 2連単 9421 0.24180023352085767 0.65937798535187342 0.80979643222942987"
-            " | 2連複 9414 0.33152751221584875 0.66316124920331421 0.8467148091494433"
-            " | 3連単 9397 0.10897094817494946 0.46589337022453975 0.81567764293455713"
-            " | 3連複 9399 0.26311309713799341 0.63113097137993401 0.80276201691467719"
-            " | 拡連複 9406 0.56867956623431848 0.7655751647884329 0.84854368932038837");
+            "races=9458 win=0.57052230915626978 mark=0.56787904419539015 ll=-1.1866133870207756"
+            " | 2連単 9422 0.23965187858204204 0.66100615580556144 0.81607733509741576"
+            " | 2連複 9415 0.32968667020711628 0.6633032395114179 0.84261881047239617"
+            " | 3連単 9398 0.10959778676314109 0.46477974037029157 0.81471237605876923"
+            " | 3連複 9401 0.26284437825763218 0.6322731624295288 0.80684634531488375"
+            " | 拡連複 9407 0.57159562028276811 0.76708833847135116 0.85250186706497388");
   // The tree engine walked forward the same way (trees on the two months
   // before each month, their temperatures on the third): floors a little
   // under what it reaches here with its own columns (◎ 56.41 %, first
@@ -1470,12 +1470,12 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   EXPECT_LT(kind(t, u"3連単"_s, u"first_ticket_hit"_s), 0.13);
 
   EXPECT_EQ(Figures(Json(walk)),
-            "races=9458 win=0.57179107633749204 mark=0.56745612180164939 ll=-1.186860084107598"
-            " | 2連単 9423 0.24249177544306483 0.66072376101029395 0.81594580177104448"
-            " | 2連複 9416 0.3320943075615973 0.66471962616822433 0.85093017465229615"
-            " | 3連単 9398 0.11151308789104064 0.46871674824430731 0.82073182152652346"
-            " | 3連複 9399 0.26162357697627409 0.63240770294712201 0.80660458146007274"
-            " | 拡連複 9406 0.56825430576227942 0.76706357644056988 0.85009602048437005");
+            "races=9458 win=0.57105096214844575 mark=0.56798477479382536 ll=-1.1851182699473635"
+            " | 2連単 9421 0.2398896083218342 0.66097017301772631 0.81716992808518807"
+            " | 2連複 9417 0.32866093235637678 0.66486142083466071 0.84571255823878788"
+            " | 3連単 9399 0.11224598361527822 0.46483668475369722 0.8091085452818324"
+            " | 3連複 9399 0.26119799978721142 0.63379082881157567 0.80977574395204455"
+            " | 拡連複 9406 0.57186901977461191 0.7686583032107166 0.85489997332622036");
   // The racers' recent form (their win rate and start timing of the 30 days
   // before) gains on every month walked forward: the winner's
   // log-likelihood reads -1.1898 (-1.1908 without it), fitted on February
@@ -1489,12 +1489,14 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   // the race's wind and waves, read for the first course by the model
   // with the exhibition, the winner -1.1870 (fitted, -1.1886); the racer's
   // weight at the inspection, the winner -1.1869 and the order -3.7800
-  // (-3.7815 without it; fitted, -1.1884 and -3.7835).
+  // (-3.7815 without it; fitted, -1.1884 and -3.7835); his motor's
+  // exhibitions at the venue, the winner -1.1851 and the order -3.7767
+  // (fitted, the winner -1.1866).
   // These floors fail when those gains are lost.
   const QJsonObject w = Json(walk);
-  EXPECT_GT(w.value(u"log_likelihood"_s).toDouble(), -1.1880);
-  EXPECT_GT(l.value(u"log_likelihood"_s).toDouble(), -1.1895);
-  EXPECT_GT(TrifectaLogLikelihood(w), -3.7810);
+  EXPECT_GT(w.value(u"log_likelihood"_s).toDouble(), -1.1860);
+  EXPECT_GT(l.value(u"log_likelihood"_s).toDouble(), -1.1875);
+  EXPECT_GT(TrifectaLogLikelihood(w), -3.7780);
   // Walked forward, the later places that read the placed boats' courses
   // give the 3連単 order that came in -3.7885 (-3.8199 without the courses,
   // the race's lineup and the form), and every group of the 3連単 orders by
@@ -1527,7 +1529,8 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   // 0.0006 on the winner and to nothing on the order on these months (over
   // July to September, fitted on six months, it leads by 0.0006 and
   // 0.0034). With the wind and waves the blend reads -1.1864 and -3.7815,
-  // with the racer's weight as well -1.1862 and -3.7799.
+  // with the racer's weight as well -1.1862 and -3.7799, with the motor's
+  // exhibitions -1.1847 and -3.7771 (the linear engine -1.1851 and -3.7767).
   // The trees draw their rows and columns from a seed, and fifty seeds of
   // those draws move the blend's figures here: the winner -1.1868 on
   // average (from -1.1872 to -1.1863), its first 3連単 ticket 10.95 % (10.74
