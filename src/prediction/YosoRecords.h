@@ -108,6 +108,8 @@ struct YosoSenshu {
   // venue of the kMotorDays days before the race's day, whoever raced it.
   int MotorTenjiRaces = 0;  // races with an exhibition-time rank
   int MotorTenjiSum = 0;    // their ranks
+  int MotorTenRaces = 0;    // races with a 選手着順点
+  int MotorTenSum = 0;      // their 選手着順点
 };
 using YosoSenshuArray = std::array<YosoSenshu, 6>;
 

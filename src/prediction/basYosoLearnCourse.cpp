@@ -122,8 +122,14 @@ qint32 MotorRecord::Key(const CourseEntry& e) {
 }
 
 void MotorRecord::Count(const CourseEntry& e, int sign) {
-  races += sign;
-  rankSum += sign * e.TenjiJuni.value();
+  if (Ranked(e)) {
+    races += sign;
+    rankSum += sign * e.TenjiJuni.value();
+  }
+  if (e.Ten.hasValue()) {
+    finishes += sign;
+    tenSum += sign * e.Ten.value();
+  }
 }
 
 void FormRecord::Count(const CourseEntry& e, int sign) {
@@ -283,6 +289,8 @@ void SetCourseFigures(basYosoCommon::YosoSenshuArray& senshu, const RaceCourse& 
     SetFormFigures(s, c.form[b]);
     s.MotorTenjiRaces = c.motor[b].races;
     s.MotorTenjiSum = c.motor[b].rankSum;
+    s.MotorTenRaces = c.motor[b].finishes;
+    s.MotorTenSum = c.motor[b].tenSum;
     const int course = s.Course.hasValue() ? s.Course.value() : 0;
     s.TermCourse = basYosoCommon::TermCourseFigures{};
     if (course < 1 || course > 6) {

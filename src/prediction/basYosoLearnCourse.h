@@ -11,8 +11,9 @@
 // And his recent form, of his races of every course of the kFormDays days
 // before the race's day: his mean 選手着順点 and start timing.
 //
-// And his motor's exhibitions: its exhibition-time ranks in its races at
-// the venue of the kMotorDays days before the race's day, whoever raced it.
+// And his motor's showing: its exhibition-time ranks and its 選手着順点 in
+// its races at the venue of the kMotorDays days before the race's day,
+// whoever raced it.
 //
 // One definition for every place that predicts: the fit, the walk forward,
 // the back-test and the prediction search add the entrant rows up once, in
@@ -81,7 +82,7 @@ struct FormRecord {
   bool Empty() const { return races == 0; }
 };
 
-// The days before the race's day whose races make the motor's exhibitions.
+// The days before the race's day whose races make the motor's showing.
 // A venue's motors race some two meetings a month; the figure reads the
 // months walked forward best of 21, 30, 45 and 90 days (docs/learning.md).
 inline constexpr int kMotorDays = 45;
@@ -90,17 +91,21 @@ static_assert(kMotorDays <= kCourseDays);
 // The key of a venue's motor among the tallies' keys.
 inline qint32 MotorKey(int intJyo, int intMotor) { return -(intJyo * 1000 + intMotor); }
 
-// What a motor's races at its venue add up to: their exhibition-time ranks.
+// What a motor's races at its venue add up to: their exhibition-time ranks
+// and their 選手着順点.
 struct MotorRecord {
-  int races = 0;    // rows with a rank of 1 to 6
-  int rankSum = 0;  // their ranks
+  int races = 0;     // rows with an exhibition-time rank of 1 to 6
+  int rankSum = 0;   // their ranks
+  int finishes = 0;  // rows with a 選手着順点 (the motor raced)
+  int tenSum = 0;    // their 選手着順点
 
-  static bool Counts(const CourseEntry& e) {
-    return e.Motor > 0 && e.TenjiJuni.hasValue() && e.TenjiJuni.value() >= 1 && e.TenjiJuni.value() <= 6;
+  static bool Ranked(const CourseEntry& e) {
+    return e.TenjiJuni.hasValue() && e.TenjiJuni.value() >= 1 && e.TenjiJuni.value() <= 6;
   }
+  static bool Counts(const CourseEntry& e) { return e.Motor > 0 && (Ranked(e) || e.Ten.hasValue()); }
   static qint32 Key(const CourseEntry& e);
   void Count(const CourseEntry& e, int sign);
-  bool Empty() const { return races == 0; }
+  bool Empty() const { return races == 0 && finishes == 0; }
 };
 
 // The sums of the rows added, in race order, per key (the racer, or the

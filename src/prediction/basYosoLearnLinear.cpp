@@ -132,7 +132,7 @@ QString LinearStageLines(const LinearStages& m) {
   QString t;
   for (int tenji = 0; tenji < 2; ++tenji) {
     const std::vector<QString>& names = FeatureNames(tenji != 0);
-    // A model that weighs the last features (the motor's exhibitions, the
+    // A model that weighs the last features (the motor's showing, the
     // weight, the wind and waves, then the course outside the boat's
     // number) in none of its stages, as one read from a file written before
     // they were added, is written without them, as that file was.

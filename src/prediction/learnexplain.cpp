@@ -86,6 +86,7 @@ const std::vector<std::pair<QString, int>>& Themes() {
       {u"体重"_s, kRacerForm},
       {u"体重超過"_s, kRacerForm},
       {u"モーター展示順位"_s, kMotorBoat},
+      {u"モーター近況着順点"_s, kMotorBoat},
   };
   return themes;
 }

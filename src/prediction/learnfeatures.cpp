@@ -386,23 +386,24 @@ int FillWeight(const YosoSenshuArray& senshu, const RaceFeatures& race, std::vec
   return col + 1;
 }
 
-// ---- The motor's exhibitions ----
+// ---- The motor's showing ----
 //
-// The mean exhibition-time rank of the boat's motor in its races at the
-// venue of the kMotorDays days before the race's day (basYosoLearnCourse.h),
-// whoever raced it: how its motor has shown against the others lately,
-// apart from the racer. The program's 2連対率 of the motor counts its
-// finishes since it was put in, the racer's exhibition figures his own
-// motors'. A motor with fewer than kMotorMinRaces such races, or whose
-// races were not read, reads as unknown.
+// The mean exhibition-time rank and the mean 選手着順点 of the boat's motor
+// in its races at the venue of the kMotorDays days before the race's day
+// (basYosoLearnCourse.h), whoever raced it: how its motor has shown
+// against the others lately, apart from the racer. The program's 2連対率
+// of the motor counts its finishes since it was put in, the racer's
+// exhibition figures his own motors'. A motor with fewer than
+// kMotorMinRaces such races, or whose races were not read, reads as
+// unknown.
 constexpr int kMotorMinRaces = 6;
+std::optional<double> MotorMean(const YosoSenshu& s, int sum, int races) {
+  return s.CourseRead && races >= kMotorMinRaces ? std::optional<double>(static_cast<double>(sum) / races)
+                                                 : std::nullopt;
+}
 constexpr Figure kMotorFigures[] = {
-    {u"モーター展示順位",
-     [](const YosoSenshu& s) {
-       return s.CourseRead && s.MotorTenjiRaces >= kMotorMinRaces
-                  ? std::optional<double>(static_cast<double>(s.MotorTenjiSum) / s.MotorTenjiRaces)
-                  : std::nullopt;
-     }},
+    {u"モーター展示順位", [](const YosoSenshu& s) { return MotorMean(s, s.MotorTenjiSum, s.MotorTenjiRaces); }},
+    {u"モーター近況着順点", [](const YosoSenshu& s) { return MotorMean(s, s.MotorTenSum, s.MotorTenRaces); }},
 };
 static_assert(2 * std::size(kMotorFigures) == kMotorFeatures);
 

@@ -69,7 +69,7 @@ std::vector<OwnColumn> MakeOwnColumns(bool tenji) {
       out.push_back({name, kind, {}, {}});
   };
   // The features added last (the racer's recent form, the course outside
-  // his number, the wind and waves, his weight, his motor's exhibitions)
+  // his number, the wind and waves, his weight, his motor's showing)
   // are the linear engine's alone.
   const size_t tail = static_cast<size_t>(basYosoLearn::kFormFeatures + basYosoLearn::kEntryFeatures +
                                           basYosoLearn::WeatherFeatureCount(tenji) +

@@ -226,11 +226,11 @@ TEST(LearnCourseScanTest, RacesSkippedByTheListCountAsTheyDoForARaceReadAlone) {
   EXPECT_EQ(alone.boat[0].starts, c.boat[0].starts);
 }
 
-// A boat's motor: the exhibition-time ranks of its races at the race's venue
-// of the kMotorDays days before the race's day, whoever raced it; not its
-// races at another venue, not another motor's, not a race without a rank,
-// not the race's own day. Read with the races in one pass or alone, the
-// same for every race.
+// A boat's motor: the exhibition-time ranks and 選手着順点 of its races at
+// the race's venue of the kMotorDays days before the race's day, whoever
+// raced it; not its races at another venue, not another motor's, not the
+// race's own day; a race without a rank counts its 選手着順点 alone. Read
+// with the races in one pass or alone, the same for every race.
 TEST(LearnMotorScanTest, CountsTheMotorsExhibitionsAtTheVenueOfTheDaysBefore) {
   QTemporaryDir dir;
   const QString path = dir.filePath(u"Race.mdb"_s);
@@ -257,7 +257,7 @@ TEST(LearnMotorScanTest, CountsTheMotorsExhibitionsAtTheVenueOfTheDaysBefore) {
     const double d = day - r.before;
     if (meetings.insert({d, r.jyo}).second) rows.Meeting(++kaisai, r.jyo, d, 1, {{u"グレードコード"_s, 5}});
     const qint32 id = rows.Race(d, r.jyo, r.number, {{u"競走成績"_s, true}});
-    testing_race::Fields f = {{u"モーター番号"_s, r.motor}, {u"着順"_s, 1}};
+    testing_race::Fields f = {{u"モーター番号"_s, r.motor}, {u"着順"_s, 1}, {u"選手着順点"_s, 10 - r.before % 7}};
     if (r.rank != 0) f.push_back({u"展示タイム順位"_s, r.rank});
     rows.Entrant(id, 2, 4100 + r.before, f);
   }
@@ -268,11 +268,15 @@ TEST(LearnMotorScanTest, CountsTheMotorsExhibitionsAtTheVenueOfTheDaysBefore) {
 
   RaceCourse alone;
   basYosoLearn::ReadRaceCourse(basData::RaceDatabase, race, alone);
+  // 選手着順点 10 - days before % 7: 45 days 7, 10 days 7, 3 days 7, 1 day 9.
   EXPECT_EQ(alone.motor[2].races, 2);
   EXPECT_EQ(alone.motor[2].rankSum, 2 + 3);
+  EXPECT_EQ(alone.motor[2].finishes, 3);
+  EXPECT_EQ(alone.motor[2].tenSum, 7 + 7 + 9);
   EXPECT_EQ(alone.motor[0].races, 1);
   EXPECT_EQ(alone.motor[0].rankSum, 5);
-  for (size_t b : {1u, 3u, 4u, 5u}) EXPECT_EQ(alone.motor[b].races, 0) << b;
+  EXPECT_EQ(alone.motor[0].tenSum, 7);
+  for (size_t b : {1u, 3u, 4u, 5u}) EXPECT_TRUE(alone.motor[b].Empty()) << b;
 
   basYosoLearn::CourseScan scan(basData::RaceDatabase, u"SELECT レースＩＤ FROM Ｔレース"_s);
   vt::Recordset rs =
@@ -286,6 +290,8 @@ TEST(LearnMotorScanTest, CountsTheMotorsExhibitionsAtTheVenueOfTheDaysBefore) {
     for (size_t b = 0; b < 6; ++b) {
       EXPECT_EQ(many.motor[b].races, one.motor[b].races) << id << " " << b;
       EXPECT_EQ(many.motor[b].rankSum, one.motor[b].rankSum) << id << " " << b;
+      EXPECT_EQ(many.motor[b].finishes, one.motor[b].finishes) << id << " " << b;
+      EXPECT_EQ(many.motor[b].tenSum, one.motor[b].tenSum) << id << " " << b;
     }
     if (id == race) {
       EXPECT_EQ(many.motor[2].rankSum, 5);
@@ -298,6 +304,8 @@ TEST(LearnMotorScanTest, CountsTheMotorsExhibitionsAtTheVenueOfTheDaysBefore) {
   basYosoLearn::SetCourseFigures(senshu, alone);
   EXPECT_EQ(senshu[2].MotorTenjiRaces, 2);
   EXPECT_EQ(senshu[2].MotorTenjiSum, 5);
+  EXPECT_EQ(senshu[2].MotorTenRaces, 3);
+  EXPECT_EQ(senshu[2].MotorTenSum, 23);
 }
 
 // Into the records by the predicted course, and as features: the racer with

@@ -38,7 +38,13 @@ RaceFeatures Field(const std::vector<int>& course, std::mt19937& rng) {
   race.starters = static_cast<int>(course.size());
   for (int r = 0; r < race.starters; ++r) race.boat[static_cast<size_t>(r)] = r;
   race.x.resize(course.size() * p);
-  for (float& v : race.x) v = z(rng);
+  // The features before the racer's weight drawn as they always were (the
+  // same seeds give the same races); the weight and the motor's showing
+  // read as the race's mean.
+  const size_t drawn = p - basYosoLearn::kWeightFeatures - basYosoLearn::kMotorFeatures;
+  for (size_t r = 0; r < course.size(); ++r) {
+    for (size_t k = 0; k < drawn; ++k) race.x[r * p + k] = z(rng);
+  }
   for (size_t r = 0; r < course.size(); ++r) {
     float* x = race.x.data() + r * p;
     for (int c = 2; c <= 6; ++c) x[Column(u"コース%1"_s.arg(c))] = course[r] == c ? 1.f : 0.f;

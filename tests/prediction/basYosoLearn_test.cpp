@@ -362,7 +362,7 @@ TEST_F(LearnFileTest, ReadsTheFilesOfTheVersionBefore) {
 
 // A model fitted before the class, the start exhibition's timing, the
 // racer's figures in his course, the race's lineup, his recent form, the
-// race's wind and waves, his weight and his motor's exhibitions were
+// race's wind and waves, his weight and his motor's showing were
 // features names only its own: it is read, those features weigh 0, and it
 // predicts a race as it did, whatever the race's classes, timings, course,
 // form and motor figures, wind and weights (and never asks for them).
@@ -393,7 +393,7 @@ TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
     if (name.startsWith(u"1コース×場"_s) || name.startsWith(u"内隣の"_s) || name.startsWith(u"外隣の"_s) ||
         name == u"1コース×勝率差の二乗"_s || name == u"1コース×他艇のA級の数"_s ||
         name.startsWith(u"近況"_s) || name == u"枠番より外のコース"_s || name.startsWith(u"体重"_s) ||
-        name.startsWith(u"モーター展示順位"_s))
+        name.startsWith(u"モーター展示順位"_s) || name.startsWith(u"モーター近況着順点"_s))
       newer << name;
   }
   const int weather = basYosoLearn::WeatherFeatureCount(true);
@@ -481,6 +481,8 @@ TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
       dressed[i].ZenkenTaiju = basYosoCommon::NullInt(49 + 2 * static_cast<int>(i));
       dressed[i].MotorTenjiRaces = 8 + static_cast<int>(i);
       dressed[i].MotorTenjiSum = (8 + static_cast<int>(i)) * (1 + static_cast<int>(i) % 5);
+      dressed[i].MotorTenRaces = 9;
+      dressed[i].MotorTenSum = 9 * (3 + static_cast<int>(i));
     }
     // Every boat in its own course (the first course reads the wind), on a
     // windy day.
@@ -862,40 +864,55 @@ INSTANTIATE_TEST_SUITE_P(
                     WeightCase{"NoneKnown", {0, 0, 0, 0, 0, 0}, {}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}}),
     [](const testing::TestParamInfo<WeightCase>& i) { return std::string(i.param.name); });
 
-// The motor's exhibitions: its mean rank against the mean of the starters'
-// motors that have one; a motor of fewer than six ranked races, or a race
-// whose course figures were not read, reads as unknown (the mean, and its
-// marker).
-TEST(LearnMotorFeatureTest, ReadsTheMotorsMeanRankAgainstTheRace) {
+// The motor's showing: its mean exhibition-time rank and its mean
+// 選手着順点, each against the mean of the starters' motors that have it; a
+// motor of fewer than six such races, or a race whose course figures were
+// not read, reads as unknown (the mean, and its marker).
+TEST(LearnMotorFeatureTest, ReadsTheMotorsMeansAgainstTheRace) {
   std::mt19937 rng(13);
   YosoSenshuArray senshu = yosotest::GenerateRace(rng).senshu;
-  const std::array<std::pair<int, int>, 6> motor = {
-      std::pair{6, 12}, std::pair{5, 5}, std::pair{10, 40}, std::pair{8, 24}, std::pair{0, 0}, std::pair{12, 36}};
+  struct Motor {
+    int races, rankSum, finishes, tenSum;
+  };
+  const std::array<Motor, 6> motor = {
+      Motor{6, 12, 7, 42}, Motor{5, 5, 6, 30}, Motor{10, 40, 3, 27},
+      Motor{8, 24, 9, 36}, Motor{0, 0, 6, 60}, Motor{12, 36, 0, 0}};
   for (size_t i = 0; i < 6; ++i) {
     senshu[i].Teiban = static_cast<quint8>(i + 1);
     senshu[i].Ketsujo = false;
     senshu[i].TenjiTime = basYosoCommon::NullInt(vt::null);
     senshu[i].CourseRead = true;
-    senshu[i].MotorTenjiRaces = motor[i].first;
-    senshu[i].MotorTenjiSum = motor[i].second;
+    senshu[i].MotorTenjiRaces = motor[i].races;
+    senshu[i].MotorTenjiSum = motor[i].rankSum;
+    senshu[i].MotorTenRaces = motor[i].finishes;
+    senshu[i].MotorTenSum = motor[i].tenSum;
   }
   const std::vector<QString>& names = basYosoLearn::FeatureNames(false);
   const auto at = std::find(names.begin(), names.end(), u"モーター展示順位"_s);
-  ASSERT_LT(at + 1, names.end());
-  ASSERT_EQ(*(at + 1), u"モーター展示順位不明"_s);
+  ASSERT_LE(at + 4, names.end());
+  ASSERT_EQ(std::vector<QString>(at, at + 4),
+            (std::vector<QString>{u"モーター展示順位"_s, u"モーター展示順位不明"_s, u"モーター近況着順点"_s,
+                                  u"モーター近況着順点不明"_s}));
   const size_t p = names.size(), k = static_cast<size_t>(at - names.begin());
+  using Columns = std::array<float, 4>;
   const auto read = [&](const YosoSenshuArray& s) {
     basYosoLearn::RaceFeatures f;
     basYosoLearn::MakeFeatures(s, false, false, f, 4);
-    std::vector<std::pair<float, float>> out;
-    for (size_t r = 0; r < 6; ++r) out.push_back({f.x[r * p + k], f.x[r * p + k + 1]});
+    std::vector<Columns> out;
+    for (size_t r = 0; r < 6; ++r)
+      out.push_back({f.x[r * p + k], f.x[r * p + k + 1], f.x[r * p + k + 2], f.x[r * p + k + 3]});
     return out;
   };
-  // Ranks 2, -, 4, 3, -, 3: their mean 3.
-  EXPECT_EQ(read(senshu), (std::vector<std::pair<float, float>>{
-                              {-1.f, 0.f}, {0.f, 1.f}, {1.f, 0.f}, {0.f, 0.f}, {0.f, 1.f}, {0.f, 0.f}}));
+  // Ranks 2, -, 4, 3, -, 3 (their mean 3); 選手着順点 6, 5, -, 4, 10, -
+  // (their mean 6.25).
+  EXPECT_EQ(read(senshu), (std::vector<Columns>{{-1.f, 0.f, -0.25f, 0.f},
+                                                 {0.f, 1.f, -1.25f, 0.f},
+                                                 {1.f, 0.f, 0.f, 1.f},
+                                                 {0.f, 0.f, -2.25f, 0.f},
+                                                 {0.f, 1.f, 3.75f, 0.f},
+                                                 {0.f, 0.f, 0.f, 1.f}}));
   for (basYosoCommon::YosoSenshu& s : senshu) s.CourseRead = false;
-  EXPECT_EQ(read(senshu), (std::vector<std::pair<float, float>>(6, {0.f, 1.f})));
+  EXPECT_EQ(read(senshu), (std::vector<Columns>(6, Columns{0.f, 1.f, 0.f, 1.f})));
 }
 
 TEST(LearnFitModelTest, RefusesWithTooFewRacesAndSaysWhy) {

@@ -63,8 +63,8 @@ RaceFeatures RandomRace(bool tenji, std::mt19937& rng) {
   // order they always were (the golden files' races stay the same races);
   // that mark set as a boat moving in from the sixth would set it; the
   // race's wind and waves after it not known; the racers' weights after
-  // them a kilo apart, the heaviest above the knot; their motors'
-  // exhibitions last, the first boat's not known.
+  // them a kilo apart, the heaviest above the knot; their motors' showing
+  // last, the first boat's not known.
   const size_t weather = static_cast<size_t>(basYosoLearn::WeatherFeatureCount(tenji));
   const size_t motor = p - static_cast<size_t>(basYosoLearn::kMotorFeatures);
   const size_t weight = motor - static_cast<size_t>(basYosoLearn::kWeightFeatures);
@@ -76,10 +76,12 @@ RaceFeatures RandomRace(bool tenji, std::mt19937& rng) {
     if (weather > 0 && r == 0) race.x[r * p + weight - 1] = 1.f;
     race.x[r * p + weight] = (static_cast<float>(r) - 2.5f) / 5;  // 体重
     if (r == 5) race.x[r * p + weight + 1] = 0.2f;                // 体重超過
-    if (r == 0) {
-      race.x[r * p + motor + 1] = 1.f;  // モーター展示順位不明
-    } else {
-      race.x[r * p + motor] = (static_cast<float>(r) - 3) / 2;
+    for (size_t k = 0; k < static_cast<size_t>(basYosoLearn::kMotorFeatures); k += 2) {
+      if (r == 0) {
+        race.x[r * p + motor + k + 1] = 1.f;  // モーター展示順位不明, モーター近況着順点不明
+      } else {
+        race.x[r * p + motor + k] = (static_cast<float>(r) - 3) / static_cast<float>(2 + k);
+      }
     }
   }
   return race;
@@ -189,7 +191,7 @@ std::shared_ptr<const vt::trees::Booster> PlacedTrees(const vt::trees::Table& ro
 enum class Rows { Linear, Own };
 
 // The features an earlier version's models lack: none, the motor's
-// exhibitions (the last of today's lists), those and the racer's weight,
+// showing (the last of today's lists), those and the racer's weight,
 // or those and the last of the list before the race's wind and waves
 // (which the second model's lack as well then): the course outside the
 // boat's number, that and the racer's recent form, or those and the race's
@@ -322,7 +324,7 @@ TEST(LearnEngineTest, ATreeModelsChancesAreTheLibrarysScoresAndSurviveItsFile) {
   for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(p.first[i], lib[i], 1e-9);
 }
 
-// A tree model fitted before the motor's exhibitions, the racer's weight,
+// A tree model fitted before the motor's showing, the racer's weight,
 // the course outside the boat's number, the racer's recent form or the
 // race's lineup were read
 // (its file holds fewer features) is read,

@@ -1427,12 +1427,12 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
             " | 3連複 9402 0.25632844075728567 0.62093171665603064 0.81588292003642016"
             " | 拡連複 9405 0.56097820308346624 0.76523125996810204 0.85855206999573197");
   EXPECT_EQ(Figures(l),
-            "races=9458 win=0.57052230915626978 mark=0.56787904419539015 ll=-1.1866133870207756"
-            " | 2連単 9422 0.23965187858204204 0.66100615580556144 0.81607733509741576"
-            " | 2連複 9415 0.32968667020711628 0.6633032395114179 0.84261881047239617"
-            " | 3連単 9398 0.10959778676314109 0.46477974037029157 0.81471237605876923"
-            " | 3連複 9401 0.26284437825763218 0.6322731624295288 0.80684634531488375"
-            " | 拡連複 9407 0.57159562028276811 0.76708833847135116 0.85250186706497388");
+            "races=9458 win=0.57179107633749204 mark=0.56840769718756612 ll=-1.1857174438906057"
+            " | 2連単 9423 0.23994481587604796 0.66029926774912451 0.81496820722912133"
+            " | 2連複 9416 0.33007646559048426 0.66482582837723025 0.84738545816733069"
+            " | 3連単 9397 0.11014153453229754 0.46568053634138556 0.81625386375496767"
+            " | 3連複 9402 0.26260370134014038 0.63252499468198253 0.80580458693499613"
+            " | 拡連複 9406 0.57271954071869025 0.76823304273867743 0.85427047212590024");
   // The tree engine walked forward the same way (trees on the two months
   // before each month, their temperatures on the third): floors a little
   // under what it reaches here with its own columns (◎ 56.41 %, first
@@ -1470,12 +1470,12 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   EXPECT_LT(kind(t, u"3連単"_s, u"first_ticket_hit"_s), 0.13);
 
   EXPECT_EQ(Figures(Json(walk)),
-            "races=9458 win=0.57105096214844575 mark=0.56798477479382536 ll=-1.1851182699473635"
-            " | 2連単 9421 0.2398896083218342 0.66097017301772631 0.81716992808518807"
-            " | 2連複 9417 0.32866093235637678 0.66486142083466071 0.84571255823878788"
-            " | 3連単 9399 0.11224598361527822 0.46483668475369722 0.8091085452818324"
-            " | 3連複 9399 0.26119799978721142 0.63379082881157567 0.80977574395204455"
-            " | 拡連複 9406 0.57186901977461191 0.7686583032107166 0.85489997332622036");
+            "races=9458 win=0.57253119052653834 mark=0.56967646436878838 ll=-1.1842976021384313"
+            " | 2連単 9424 0.24023769100169778 0.66022920203735147 0.81528121532815567"
+            " | 2連複 9417 0.3304661781883827 0.66719762132313898 0.85236892651348084"
+            " | 3連単 9398 0.1121515216003405 0.46595020217067462 0.813863691097375"
+            " | 3連複 9400 0.26063829787234044 0.63255319148936173 0.80691482244641277"
+            " | 拡連複 9405 0.57192982456140351 0.76948431685273788 0.85437716724459856");
   // The racers' recent form (their win rate and start timing of the 30 days
   // before) gains on every month walked forward: the winner's
   // log-likelihood reads -1.1898 (-1.1908 without it), fitted on February
@@ -1490,13 +1490,14 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   // with the exhibition, the winner -1.1870 (fitted, -1.1886); the racer's
   // weight at the inspection, the winner -1.1869 and the order -3.7800
   // (-3.7815 without it; fitted, -1.1884 and -3.7835); his motor's
-  // exhibitions at the venue, the winner -1.1851 and the order -3.7767
-  // (fitted, the winner -1.1866).
+  // showing at the venue (its exhibition ranks and 選手着順点 of the 45
+  // days before), the winner -1.1843 and the order -3.7752 (fitted, the
+  // winner -1.1857).
   // These floors fail when those gains are lost.
   const QJsonObject w = Json(walk);
-  EXPECT_GT(w.value(u"log_likelihood"_s).toDouble(), -1.1860);
-  EXPECT_GT(l.value(u"log_likelihood"_s).toDouble(), -1.1875);
-  EXPECT_GT(TrifectaLogLikelihood(w), -3.7780);
+  EXPECT_GT(w.value(u"log_likelihood"_s).toDouble(), -1.1855);
+  EXPECT_GT(l.value(u"log_likelihood"_s).toDouble(), -1.1870);
+  EXPECT_GT(TrifectaLogLikelihood(w), -3.7770);
   // Walked forward, the later places that read the placed boats' courses
   // give the 3連単 order that came in -3.7885 (-3.8199 without the courses,
   // the race's lineup and the form), and every group of the 3連単 orders by
@@ -1530,23 +1531,30 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   // July to September, fitted on six months, it leads by 0.0006 and
   // 0.0034). With the wind and waves the blend reads -1.1864 and -3.7815,
   // with the racer's weight as well -1.1862 and -3.7799, with the motor's
-  // exhibitions -1.1847 and -3.7771 (the linear engine -1.1851 and -3.7767).
+  // showing -1.1842 and -3.7760 (the linear engine -1.1843 and -3.7752).
   // The trees draw their rows and columns from a seed, and fifty seeds of
   // those draws move the blend's figures here: the winner -1.1868 on
   // average (from -1.1872 to -1.1863), its first 3連単 ticket 10.95 % (10.74
   // to 11.18 %), its lead over the linear engine on the winner 0.0002
   // (-0.0003 to 0.0007) and on the 3連単 order nothing (-0.0009 to 0.0007).
   // Its lead is within the draws' noise on these two months: its floors
-  // hold it from falling behind the linear engine, and the winner's and the
-  // first ticket's floors lie under the lowest of the fifty seeds (a change
-  // that only draws the rows differently must not fail them).
+  // hold it from falling far behind the linear engine, and the winner's and
+  // the first ticket's floors lie under the lowest of the fifty seeds (a
+  // change that only draws the rows differently must not fail them).
+  // With the racer's weight and the motor's showing, which the linear
+  // engine reads and the trees do not, the blend leads it no longer on
+  // these two months: over seven seeds by -0.0004 to 0.0002 on the winner
+  // and -0.0016 to -0.0003 on the 3連単 order (over July to September,
+  // fitted on six months, by 0.0003 and 0.0031). Its floors against the
+  // linear engine lie 0.0004 and 0.0006 under the seven seeds' lowest
+  // leads: half of it for the seeds beyond the seven, half the margin the
+  // fifty seeds' floors kept.
   const QJsonObject b = walkBy(u"blend"_s);
   EXPECT_EQ(b.value(u"races"_s).toInt(), w.value(u"races"_s).toInt());
   EXPECT_GT(b.value(u"log_likelihood"_s).toDouble(), -1.1875);  // the lowest seed less 0.0002
   EXPECT_GT(TrifectaLogLikelihood(b), -3.7826);
-  // The lowest leads of the fifty seeds less 0.0002 and 0.0003.
-  EXPECT_GT(b.value(u"log_likelihood"_s).toDouble(), w.value(u"log_likelihood"_s).toDouble() - 0.0005);
-  EXPECT_GT(TrifectaLogLikelihood(b), TrifectaLogLikelihood(w) - 0.0012);
+  EXPECT_GT(b.value(u"log_likelihood"_s).toDouble(), w.value(u"log_likelihood"_s).toDouble() - 0.0008);
+  EXPECT_GT(TrifectaLogLikelihood(b), TrifectaLogLikelihood(w) - 0.0022);
   EXPECT_GT(b.value(u"win_hit"_s).toDouble(), 0.563);
   EXPECT_GT(kind(b, u"3連単"_s, u"first_ticket_hit"_s), 0.107);  // the lowest seed less 0.0004
   ExpectTrifectaCalibrated(b, 2.576, 0, 0);
