@@ -33,6 +33,25 @@ namespace {
 using basYosoLearn::CourseRecord;
 using basYosoLearn::RaceCourse;
 
+// Every race of the race database in use read in one pass, in race order,
+// and alone: `check(id, many, one)` for each; returns the races read.
+template <class Check>
+int ReadEveryRaceBothWays(Check check) {
+  basYosoLearn::CourseScan scan(basData::RaceDatabase, u"SELECT レースＩＤ FROM Ｔレース"_s);
+  vt::Recordset rs =
+      basData::RaceDatabase.OpenRecordset(u"SELECT レースＩＤ FROM Ｔレース ORDER BY レースＩＤ"_s);
+  int races = 0;
+  for (; !rs.Eof(); rs.MoveNext(), ++races) {
+    const qint32 id = rs.Fields(0).Value().toInt();
+    RaceCourse many, one;
+    scan.Read(id, many);
+    basYosoLearn::ReadRaceCourse(basData::RaceDatabase, id, one);
+    check(id, many, one);
+  }
+  rs.Close();
+  return races;
+}
+
 class LearnCourseTest : public testing::Test {
  protected:
   LearnCourseTest() {
@@ -131,15 +150,7 @@ TEST_F(LearnCourseTest, CountsTheRacersRacesOfTheDaysBeforeByCourse) {
 
   // Read in one pass with every race of the database, in race order: the
   // same for the race, and nothing of the race's own day for any.
-  basYosoLearn::CourseScan scan(basData::RaceDatabase, u"SELECT レースＩＤ FROM Ｔレース"_s);
-  vt::Recordset rs =
-      basData::RaceDatabase.OpenRecordset(u"SELECT レースＩＤ FROM Ｔレース ORDER BY レースＩＤ"_s);
-  int races = 0;
-  for (; !rs.Eof(); rs.MoveNext(), ++races) {
-    const qint32 id = rs.Fields(0).Value().toInt();
-    RaceCourse many, one;
-    scan.Read(id, many);
-    basYosoLearn::ReadRaceCourse(basData::RaceDatabase, id, one);
+  const int races = ReadEveryRaceBothWays([this](qint32 id, const RaceCourse& many, const RaceCourse& one) {
     for (size_t b = 0; b < 6; ++b) {
       EXPECT_EQ(many.boat[b].total, one.boat[b].total) << id << " " << b;
       EXPECT_EQ(many.boat[b].starts, one.boat[b].starts) << id << " " << b;
@@ -157,8 +168,7 @@ TEST_F(LearnCourseTest, CountsTheRacersRacesOfTheDaysBeforeByCourse) {
       EXPECT_EQ(many.form[1].tenSum, 14);
       EXPECT_EQ(many.term[1].entries[0], 10);
     }
-  }
-  rs.Close();
+  });
   EXPECT_EQ(races, 8);
 }
 
@@ -278,15 +288,7 @@ TEST(LearnMotorScanTest, CountsTheMotorsExhibitionsAtTheVenueOfTheDaysBefore) {
   EXPECT_EQ(alone.motor[0].tenSum, 7);
   for (size_t b : {1u, 3u, 4u, 5u}) EXPECT_TRUE(alone.motor[b].Empty()) << b;
 
-  basYosoLearn::CourseScan scan(basData::RaceDatabase, u"SELECT レースＩＤ FROM Ｔレース"_s);
-  vt::Recordset rs =
-      basData::RaceDatabase.OpenRecordset(u"SELECT レースＩＤ FROM Ｔレース ORDER BY レースＩＤ"_s);
-  int read = 0;
-  for (; !rs.Eof(); rs.MoveNext(), ++read) {
-    const qint32 id = rs.Fields(0).Value().toInt();
-    RaceCourse many, one;
-    scan.Read(id, many);
-    basYosoLearn::ReadRaceCourse(basData::RaceDatabase, id, one);
+  const int read = ReadEveryRaceBothWays([race](qint32 id, const RaceCourse& many, const RaceCourse& one) {
     for (size_t b = 0; b < 6; ++b) {
       EXPECT_EQ(many.motor[b].races, one.motor[b].races) << id << " " << b;
       EXPECT_EQ(many.motor[b].rankSum, one.motor[b].rankSum) << id << " " << b;
@@ -296,8 +298,7 @@ TEST(LearnMotorScanTest, CountsTheMotorsExhibitionsAtTheVenueOfTheDaysBefore) {
     if (id == race) {
       EXPECT_EQ(many.motor[2].rankSum, 5);
     }
-  }
-  rs.Close();
+  });
   EXPECT_EQ(read, 8);
   // Into the records.
   basYosoCommon::YosoSenshuArray senshu{};

@@ -747,6 +747,17 @@ TEST(LearnTenjiModelTest, AnUnfittedExhibitionModelLeavesTheRaceToTheFirst) {
 // place, a boat of unknown course and every boat of a race whose courses
 // are fixed are not. An absent boat takes no row, so the marks follow the
 // starters, not the six numbers.
+// A generated race whose boats of `absent` (their numbers) do not start.
+YosoSenshuArray StartersOf(unsigned seed, const std::vector<int>& absent) {
+  std::mt19937 rng(seed);
+  YosoSenshuArray senshu = yosotest::GenerateRace(rng).senshu;
+  for (size_t i = 0; i < 6; ++i) {
+    senshu[i].Teiban = static_cast<quint8>(i + 1);
+    senshu[i].Ketsujo = std::find(absent.begin(), absent.end(), static_cast<int>(i + 1)) != absent.end();
+  }
+  return senshu;
+}
+
 struct EntryCase {
   const char* name;
   std::array<int, 6> course;  // predicted course per boat number, 0 unknown
@@ -760,12 +771,8 @@ class LearnEntryFeatureTest : public testing::TestWithParam<EntryCase> {};
 
 TEST_P(LearnEntryFeatureTest, MarksTheBoatsPushedOutsideTheirNumber) {
   const EntryCase& c = GetParam();
-  std::mt19937 rng(7);
-  YosoSenshuArray senshu = yosotest::GenerateRace(rng).senshu;
+  YosoSenshuArray senshu = StartersOf(7, c.absent);
   for (size_t i = 0; i < 6; ++i) {
-    senshu[i].Teiban = static_cast<quint8>(i + 1);
-    senshu[i].Ketsujo =
-        std::find(c.absent.begin(), c.absent.end(), static_cast<int>(i + 1)) != c.absent.end();
     senshu[i].Course =
         c.course[i] > 0 ? basYosoCommon::NullInt(c.course[i]) : basYosoCommon::NullInt(vt::null);
   }
@@ -814,12 +821,8 @@ class LearnWeightFeatureTest : public testing::TestWithParam<WeightCase> {};
 
 TEST_P(LearnWeightFeatureTest, ReadsTheWeightAgainstTheRaceAndAboveTheKnot) {
   const WeightCase& c = GetParam();
-  std::mt19937 rng(11);
-  YosoSenshuArray senshu = yosotest::GenerateRace(rng).senshu;
+  YosoSenshuArray senshu = StartersOf(11, c.absent);
   for (size_t i = 0; i < 6; ++i) {
-    senshu[i].Teiban = static_cast<quint8>(i + 1);
-    senshu[i].Ketsujo =
-        std::find(c.absent.begin(), c.absent.end(), static_cast<int>(i + 1)) != c.absent.end();
     senshu[i].ZenkenTaiju = c.kg[i] > 0 ? basYosoCommon::NullInt(c.kg[i]) : basYosoCommon::NullInt(vt::null);
   }
   for (const bool tenji : {false, true}) {
@@ -869,8 +872,7 @@ INSTANTIATE_TEST_SUITE_P(
 // motor of fewer than six such races, or a race whose course figures were
 // not read, reads as unknown (the mean, and its marker).
 TEST(LearnMotorFeatureTest, ReadsTheMotorsMeansAgainstTheRace) {
-  std::mt19937 rng(13);
-  YosoSenshuArray senshu = yosotest::GenerateRace(rng).senshu;
+  YosoSenshuArray senshu = StartersOf(13, {});
   struct Motor {
     int races, rankSum, finishes, tenSum;
   };
@@ -878,8 +880,6 @@ TEST(LearnMotorFeatureTest, ReadsTheMotorsMeansAgainstTheRace) {
       Motor{6, 12, 7, 42}, Motor{5, 5, 6, 30}, Motor{10, 40, 3, 27},
       Motor{8, 24, 9, 36}, Motor{0, 0, 6, 60}, Motor{12, 36, 0, 0}};
   for (size_t i = 0; i < 6; ++i) {
-    senshu[i].Teiban = static_cast<quint8>(i + 1);
-    senshu[i].Ketsujo = false;
     senshu[i].TenjiTime = basYosoCommon::NullInt(vt::null);
     senshu[i].CourseRead = true;
     senshu[i].MotorTenjiRaces = motor[i].races;
