@@ -33,6 +33,19 @@ namespace {
 using basYosoLearn::CourseRecord;
 using basYosoLearn::RaceCourse;
 
+// An empty race database, in use while it lives.
+struct ScratchRaceDatabase {
+  ScratchRaceDatabase() {
+    const QString path = dir.filePath(u"Race.mdb"_s);
+    raceschema::CreateRaceDatabase(path, raceschema::kModeNormal);
+    yosotest::UseRaceDatabase(path);
+  }
+  ~ScratchRaceDatabase() { yosotest::CloseRaceDatabase(); }
+  ScratchRaceDatabase(const ScratchRaceDatabase&) = delete;
+  ScratchRaceDatabase& operator=(const ScratchRaceDatabase&) = delete;
+  QTemporaryDir dir;
+};
+
 // Every race of the race database in use read in one pass, in race order,
 // and alone: `check(id, many, one)` for each; returns the races read.
 template <class Check>
@@ -178,11 +191,7 @@ TEST_F(LearnCourseTest, CountsTheRacersRacesOfTheDaysBeforeByCourse) {
 // from the next day on; each race's figures are those of the race read
 // alone.
 TEST(LearnCourseScanTest, RacesSkippedByTheListCountAsTheyDoForARaceReadAlone) {
-  QTemporaryDir dir;
-  const QString path = dir.filePath(u"Race.mdb"_s);
-  raceschema::CreateRaceDatabase(path, raceschema::kModeNormal);
-  yosotest::UseRaceDatabase(path);
-  const auto close = qScopeGuard([] { yosotest::CloseRaceDatabase(); });
+  const ScratchRaceDatabase scratch;
   testing_race::RaceRows rows(basData::RaceDatabase);
   const double day = vt::ToSerial(2024, 9, 1);
   // Racer 4001's races: the day, race number, boat and course.
@@ -242,11 +251,7 @@ TEST(LearnCourseScanTest, RacesSkippedByTheListCountAsTheyDoForARaceReadAlone) {
 // race's own day; a race without a rank counts its 選手着順点 alone. Read
 // with the races in one pass or alone, the same for every race.
 TEST(LearnMotorScanTest, CountsTheMotorsExhibitionsAtTheVenueOfTheDaysBefore) {
-  QTemporaryDir dir;
-  const QString path = dir.filePath(u"Race.mdb"_s);
-  raceschema::CreateRaceDatabase(path, raceschema::kModeNormal);
-  yosotest::UseRaceDatabase(path);
-  const auto close = qScopeGuard([] { yosotest::CloseRaceDatabase(); });
+  const ScratchRaceDatabase scratch;
   testing_race::RaceRows rows(basData::RaceDatabase);
   const double day = vt::ToSerial(2024, 9, 1);
   struct Ride {

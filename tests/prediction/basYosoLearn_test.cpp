@@ -758,6 +758,18 @@ YosoSenshuArray StartersOf(unsigned seed, const std::vector<int>& absent) {
   return senshu;
 }
 
+// The features of `senshu`'s race with its courses fixed or not, before
+// the exhibition or with it (each boat's exhibition time then known).
+basYosoLearn::RaceFeatures FeaturesOf(YosoSenshuArray senshu, bool kotei, bool tenji) {
+  for (size_t i = 0; i < 6; ++i) {
+    senshu[i].TenjiTime =
+        tenji ? basYosoCommon::NullInt(670 + static_cast<int>(i)) : basYosoCommon::NullInt(vt::null);
+  }
+  basYosoLearn::RaceFeatures f;
+  basYosoLearn::MakeFeatures(senshu, kotei, tenji, f, 4);
+  return f;
+}
+
 struct EntryCase {
   const char* name;
   std::array<int, 6> course;  // predicted course per boat number, 0 unknown
@@ -777,12 +789,7 @@ TEST_P(LearnEntryFeatureTest, MarksTheBoatsPushedOutsideTheirNumber) {
         c.course[i] > 0 ? basYosoCommon::NullInt(c.course[i]) : basYosoCommon::NullInt(vt::null);
   }
   for (const bool tenji : {false, true}) {
-    for (size_t i = 0; i < 6; ++i) {
-      senshu[i].TenjiTime =
-          tenji ? basYosoCommon::NullInt(670 + static_cast<int>(i)) : basYosoCommon::NullInt(vt::null);
-    }
-    basYosoLearn::RaceFeatures f;
-    basYosoLearn::MakeFeatures(senshu, c.kotei, tenji, f, 4);
+    const basYosoLearn::RaceFeatures f = FeaturesOf(senshu, c.kotei, tenji);
     const std::vector<QString>& names = basYosoLearn::FeatureNames(tenji);
     const auto at = std::find(names.begin(), names.end(), u"枠番より外のコース"_s);
     ASSERT_NE(at, names.end());
@@ -827,12 +834,7 @@ TEST_P(LearnWeightFeatureTest, ReadsTheWeightAgainstTheRaceAndAboveTheKnot) {
   }
   for (const bool tenji : {false, true}) {
     SCOPED_TRACE(tenji ? "with the exhibition" : "before it");
-    for (size_t i = 0; i < 6; ++i) {
-      senshu[i].TenjiTime =
-          tenji ? basYosoCommon::NullInt(670 + static_cast<int>(i)) : basYosoCommon::NullInt(vt::null);
-    }
-    basYosoLearn::RaceFeatures f;
-    basYosoLearn::MakeFeatures(senshu, false, tenji, f, 4);
+    const basYosoLearn::RaceFeatures f = FeaturesOf(senshu, false, tenji);
     const std::vector<QString>& names = basYosoLearn::FeatureNames(tenji);
     const size_t p = names.size();
     const auto at = std::find(names.begin(), names.end(), u"体重"_s);
@@ -880,7 +882,6 @@ TEST(LearnMotorFeatureTest, ReadsTheMotorsMeansAgainstTheRace) {
       Motor{6, 12, 7, 42}, Motor{5, 5, 6, 30}, Motor{10, 40, 3, 27},
       Motor{8, 24, 9, 36}, Motor{0, 0, 6, 60}, Motor{12, 36, 0, 0}};
   for (size_t i = 0; i < 6; ++i) {
-    senshu[i].TenjiTime = basYosoCommon::NullInt(vt::null);
     senshu[i].CourseRead = true;
     senshu[i].MotorTenjiRaces = motor[i].races;
     senshu[i].MotorTenjiSum = motor[i].rankSum;
@@ -896,8 +897,7 @@ TEST(LearnMotorFeatureTest, ReadsTheMotorsMeansAgainstTheRace) {
   const size_t p = names.size(), k = static_cast<size_t>(at - names.begin());
   using Columns = std::array<float, 4>;
   const auto read = [&](const YosoSenshuArray& s) {
-    basYosoLearn::RaceFeatures f;
-    basYosoLearn::MakeFeatures(s, false, false, f, 4);
+    const basYosoLearn::RaceFeatures f = FeaturesOf(s, false, false);
     std::vector<Columns> out;
     for (size_t r = 0; r < 6; ++r)
       out.push_back({f.x[r * p + k], f.x[r * p + k + 1], f.x[r * p + k + 2], f.x[r * p + k + 3]});
