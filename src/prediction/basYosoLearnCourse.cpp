@@ -205,11 +205,11 @@ void CourseScan::Read(qint32 lngRaceID, RaceCourse& out) {
   }
   const int jyo = basFunction::RaceIDJyo(lngRaceID);
   for (size_t b = 0; b < 6; ++b) {
-    if (motor[b] > 0) out.motor[b] = motor_.Racer(MotorKey(jyo, motor[b]));
+    if (motor[b] > 0) out.motor[b] = motor_.Of(MotorKey(jyo, motor[b]));
     if (toban[b] == 0) continue;
-    out.boat[b] = tally_.Racer(toban[b]);
+    out.boat[b] = tally_.Of(toban[b]);
     out.term[b] = terms_.Racer(*db_, day, toban[b]);
-    out.form[b] = form_.Racer(toban[b]);
+    out.form[b] = form_.Of(toban[b]);
   }
 }
 
@@ -259,11 +259,11 @@ void ReadRaceCourse(vt::Database& db, qint32 lngRaceID, RaceCourse& out) {
     const qint32 toban = own.Fields(1).Value().toInt();
     const int motor = Int(own, 2).valueOr(0);
     if (boat >= 1 && boat <= 6 && motor > 0)
-      out.motor[static_cast<size_t>(boat - 1)] = motors.Racer(MotorKey(jyo, motor));
+      out.motor[static_cast<size_t>(boat - 1)] = motors.Of(MotorKey(jyo, motor));
     if (boat < 1 || boat > 6 || toban == 0) continue;
-    out.boat[static_cast<size_t>(boat - 1)] = tally.Racer(toban);
+    out.boat[static_cast<size_t>(boat - 1)] = tally.Of(toban);
     out.term[static_cast<size_t>(boat - 1)] = term.value(toban);
-    out.form[static_cast<size_t>(boat - 1)] = form.Racer(toban);
+    out.form[static_cast<size_t>(boat - 1)] = form.Of(toban);
   }
   own.Close();
 }

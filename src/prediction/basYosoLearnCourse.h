@@ -117,26 +117,26 @@ class RowTally {
   void Add(const CourseEntry& e) {
     if (!Record::Counts(e) || Record::Key(e) == 0) return;
     rows_.push_back(e);
-    racers_[Record::Key(e)].Count(e, 1);
+    sums_[Record::Key(e)].Count(e, 1);
   }
   // Lets go of the rows before `lngRaceIDFrom`.
   void LetGoBefore(qint32 lngRaceIDFrom) {
     while (!rows_.empty() && rows_.front().RaceID < lngRaceIDFrom) {
       const CourseEntry& e = rows_.front();
-      const auto it = racers_.find(Record::Key(e));
+      const auto it = sums_.find(Record::Key(e));
       it->Count(e, -1);
-      if (it->Empty()) racers_.erase(it);
+      if (it->Empty()) sums_.erase(it);
       rows_.pop_front();
     }
   }
   // The sums of a key (a racer's 登録番号, or MotorKey) over the rows held
   // (all zero: none).
-  Record Racer(qint32 lngKey) const { return racers_.value(lngKey); }
+  Record Of(qint32 lngKey) const { return sums_.value(lngKey); }
   size_t Held() const { return rows_.size(); }
 
  private:
   std::deque<CourseEntry> rows_;
-  QHash<qint32, Record> racers_;
+  QHash<qint32, Record> sums_;
 };
 using CourseTally = RowTally<CourseRecord>;
 using FormTally = RowTally<FormRecord>;

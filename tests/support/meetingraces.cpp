@@ -73,6 +73,7 @@ std::vector<qint32> WriteMeetings(vt::Database& db, unsigned seed) {
           f.push_back({u"Ｓ順位"_s, 1 + (place + b) % 6});
           f.push_back({u"展示タイム順位"_s, 1 + (place * 5 + b) % 6});
           f.push_back({u"進入コース"_s, 1 + (place + 2 * b) % 6});
+          f.push_back({u"モーター番号"_s, 10 + b});  // each venue's motor 1x in boat x
           f.push_back({u"級コード"_s, 1 + pool[static_cast<size_t>(b - 1)] % 4});  // the racer's
           rows.Entrant(id, b, pool[static_cast<size_t>(b - 1)], f);
         }
