@@ -200,7 +200,8 @@ void TreeStagesReader::ReadTrees(const QStringList& f, const ModelLines& file) {
   t.relations = st >= 1 && t.own ? relations_ : 0;
   const int want =
       static_cast<int>(t.own ? learntrees::ColumnNames(tenji).size() : FeatureNames(tenji).size());
-  if (t.features != want && (t.own || !EarlierFeatures(t.features, tenji)))
+  if (t.features != want &&
+      (t.own ? !learntrees::EarlierColumns(t.features, tenji) : !EarlierFeatures(t.features, tenji)))
     ModelLines::Refuse(
         u"%1 行目: 特徴量の数 %2 がこの版（%3）と違います"_s.arg(file.LineNo()).arg(t.features).arg(want));
   const auto bytes = QByteArray::fromBase64Encoding(f[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);

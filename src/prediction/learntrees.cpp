@@ -39,9 +39,12 @@ constexpr float kUnknown = std::numeric_limits<float>::quiet_NaN();
 // count of A-class rivals is made for every boat; a figure's "unknown"
 // marker becomes NaN in the figure's column. The course x figure products
 // and the first course's squared lead are left out: a tree splits on the
-// course and the figure itself. The racers' recent form (the last features)
-// is left out too: the trees read the races no better with it
-// (docs/learning.md).
+// course and the figure itself. The racers' recent form, the course outside
+// his number and the wind and waves are left out too: the trees read the
+// races no better with them (docs/learning.md). The racer's weight and his
+// motor's showing, the last features, are the last own columns; trees
+// grown before they were read have the columns before them (an earlier
+// layout, told by its count).
 
 enum class Kind { Course, Fixed, Class, Venue, Rivals, Value };
 
@@ -59,7 +62,7 @@ QString MarkerOf(const QString& figure, const std::vector<QString>& names) {
   return std::find(names.begin(), names.end(), marker) != names.end() ? marker : QString();
 }
 
-std::vector<OwnColumn> MakeOwnColumns(bool tenji) {
+std::vector<OwnColumn> MakeOwnColumns(bool tenji, bool earlier) {
   const std::vector<QString>& names = basYosoLearn::FeatureNames(tenji);
   static const QRegularExpression course(u"^コース([2-6]|不明)$"_s), fixed(u"^固定コース[2-6]$"_s),
       kyu(u"^級(A1|A2|B1|不明)$"_s), venue(u"^1コース×場[0-9][0-9]$"_s), product(u"^[0-9]コース×"_s);
@@ -68,13 +71,17 @@ std::vector<OwnColumn> MakeOwnColumns(bool tenji) {
     if (std::none_of(out.begin(), out.end(), [&](const OwnColumn& c) { return c.name == name; }))
       out.push_back({name, kind, {}, {}});
   };
-  // The features added last (the racer's recent form, the course outside
-  // his number, the wind and waves, his weight, his motor's showing)
-  // are the linear engine's alone.
-  const size_t tail = static_cast<size_t>(basYosoLearn::kFormFeatures + basYosoLearn::kEntryFeatures +
-                                          basYosoLearn::WeatherFeatureCount(tenji) +
-                                          basYosoLearn::kWeightFeatures + basYosoLearn::kMotorFeatures);
-  for (size_t k = 0; k + tail < names.size(); ++k) {
+  // The features the trees read: all but the racer's recent form, the
+  // course outside his number and the wind and waves, which come before
+  // the last ones (his weight and his motor's showing); an earlier layout
+  // ends before those too.
+  const size_t last = static_cast<size_t>(basYosoLearn::kWeightFeatures + basYosoLearn::kMotorFeatures);
+  const size_t linearOnly = static_cast<size_t>(basYosoLearn::kFormFeatures + basYosoLearn::kEntryFeatures +
+                                                basYosoLearn::WeatherFeatureCount(tenji));
+  const size_t skipFrom = names.size() - last - linearOnly, skipTo = names.size() - last;
+  const size_t end = earlier ? skipFrom : names.size();
+  for (size_t k = 0; k < end; ++k) {
+    if (k >= skipFrom && k < skipTo) continue;
     const QString& name = names[k];
     if (course.match(name).hasMatch()) {
       once(u"コース"_s, Kind::Course);
@@ -93,9 +100,27 @@ std::vector<OwnColumn> MakeOwnColumns(bool tenji) {
   return out;
 }
 
-const std::vector<OwnColumn>& OwnColumns(bool tenji) {
-  static const std::vector<OwnColumn> pre = MakeOwnColumns(false), second = MakeOwnColumns(true);
-  return tenji ? second : pre;
+// The own columns of the first model or the second, today's or of the
+// earlier layout (a prefix of today's).
+const std::vector<OwnColumn>& OwnColumns(bool tenji, bool earlier = false) {
+  static const std::vector<OwnColumn> columns[2][2] = {{MakeOwnColumns(false, false), MakeOwnColumns(false, true)},
+                                                       {MakeOwnColumns(true, false), MakeOwnColumns(true, true)}};
+  return columns[tenji ? 1 : 0][earlier ? 1 : 0];
+}
+
+// Which own columns a layout holds, told by their count.
+struct OwnSet {
+  bool tenji = false;
+  bool earlier = false;
+};
+
+OwnSet OwnSetOf(Layout layout) {
+  for (const bool tenji : {false, true}) {
+    for (const bool earlier : {false, true}) {
+      if (layout.features == static_cast<int>(OwnColumns(tenji, earlier).size())) return {tenji, earlier};
+    }
+  }
+  vt::Raise(vt::ErrFailure, u"学習予想の特徴量の数が合いません。"_s);
 }
 
 // The own columns of a model as indices into the rows of the features of
@@ -123,7 +148,7 @@ struct OwnIndices {
   int kyuUnknown = 0;
 };
 
-OwnIndices MakeOwnIndices(bool tenji, bool rowsTenji) {
+OwnIndices MakeOwnIndices(bool tenji, bool rowsTenji, bool earlier) {
   const std::vector<QString>& names = basYosoLearn::FeatureNames(rowsTenji);
   const auto index = [&names](const QString& name) {
     if (name.isEmpty()) return -1;
@@ -133,7 +158,7 @@ OwnIndices MakeOwnIndices(bool tenji, bool rowsTenji) {
   };
   OwnIndices out;
   out.width = static_cast<int>(names.size());
-  for (const OwnColumn& c : OwnColumns(tenji)) {
+  for (const OwnColumn& c : OwnColumns(tenji, earlier)) {
     const int at = out.columns++;
     if (c.kind != Kind::Value) {
       out.made.push_back({at, c.kind});
@@ -149,21 +174,22 @@ OwnIndices MakeOwnIndices(bool tenji, bool rowsTenji) {
   return out;
 }
 
-// The indices of the own columns of the first model (`tenji` false) or the
-// second into rows of the first or the second model's features.
-const OwnIndices& IndicesFor(bool tenji, bool rowsTenji) {
-  if (tenji && !rowsTenji) vt::Raise(vt::ErrFailure, u"学習予想の特徴量の数が合いません。"_s);
-  static const OwnIndices pre = MakeOwnIndices(false, false), preOfSecond = MakeOwnIndices(false, true),
-                          second = MakeOwnIndices(true, true);
-  return tenji ? second : rowsTenji ? preOfSecond : pre;
+// The indices of the own columns `set` (of the first model or the second)
+// into rows of the first or the second model's features.
+const OwnIndices& IndicesFor(OwnSet set, bool rowsTenji) {
+  if (set.tenji && !rowsTenji) vt::Raise(vt::ErrFailure, u"学習予想の特徴量の数が合いません。"_s);
+  static const auto make = [](bool earlier) {
+    return std::array<OwnIndices, 3>{MakeOwnIndices(false, false, earlier), MakeOwnIndices(false, true, earlier),
+                                     MakeOwnIndices(true, true, earlier)};
+  };
+  static const std::array<OwnIndices, 3> today = make(false), before = make(true);
+  return (set.earlier ? before : today)[set.tenji ? 2 : rowsTenji ? 1 : 0];
 }
 
 // Whether a layout of own columns is the second model's.
-bool OwnTenji(Layout layout) {
-  if (layout.features == static_cast<int>(OwnColumns(true).size())) return true;
-  if (layout.features == static_cast<int>(OwnColumns(false).size())) return false;
-  vt::Raise(vt::ErrFailure, u"学習予想の特徴量の数が合いません。"_s);
-}
+bool OwnTenji(Layout layout) { return OwnSetOf(layout).tenji; }
+
+void AppendOwn(const RaceFeatures& race, int starter, OwnSet set, std::vector<float>& out);
 
 Layout LayoutOf(const TreeStage& stage) { return {stage.features, stage.own, stage.relations}; }
 
@@ -174,7 +200,7 @@ Layout LayoutOf(const TreeStage& stage) { return {stage.features, stage.own, sta
 // ones of its list. Trees of their own columns read those.
 void AppendFeatures(const RaceFeatures& race, int r, Layout layout, std::vector<float>& out) {
   if (layout.own) {
-    AppendColumns(race, r, OwnTenji(layout), out);
+    AppendOwn(race, r, OwnSetOf(layout), out);
     return;
   }
   const int features = layout.features;
@@ -749,8 +775,18 @@ const std::vector<QString>& ColumnNames(bool tenji) {
 
 Layout OwnLayout(bool tenji) { return {static_cast<int>(OwnColumns(tenji).size()), true}; }
 
+bool EarlierColumns(int features, bool tenji) {
+  return features == static_cast<int>(OwnColumns(tenji, true).size());
+}
+
 void AppendColumns(const RaceFeatures& race, int starter, bool tenji, std::vector<float>& out) {
-  const OwnIndices& at = IndicesFor(tenji, race.tenji);
+  AppendOwn(race, starter, {tenji, false}, out);
+}
+
+namespace {
+
+void AppendOwn(const RaceFeatures& race, int starter, OwnSet set, std::vector<float>& out) {
+  const OwnIndices& at = IndicesFor(set, race.tenji);
   const int n = race.starters;
   if (starter < 0 || starter >= n || race.x.size() != static_cast<size_t>(n) * static_cast<size_t>(at.width))
     vt::Raise(vt::ErrFailure, u"学習予想の特徴量の数が合いません。"_s);
@@ -791,6 +827,8 @@ void AppendColumns(const RaceFeatures& race, int starter, bool tenji, std::vecto
     }
   }
 }
+
+}  // namespace
 
 int CourseOf(const RaceFeatures& race, int starter) {
   if (starter < 0 || starter >= race.starters || race.x.empty()) return 0;

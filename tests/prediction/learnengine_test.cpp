@@ -229,6 +229,26 @@ TEST(LearnEngineTest, NoCountOfFeaturesBelongsToBothModels) {
   }
 }
 
+// Trees of their own columns tell theirs by the count too: today's of the
+// first model, today's of the second, and those of trees grown before the
+// racer's weight and his motor's showing were read (the first of today's),
+// each a count of its own.
+TEST(LearnEngineTest, NoCountOfOwnColumnsBelongsToTwoLayouts) {
+  const int first = static_cast<int>(learntrees::ColumnNames(false).size());
+  const int second = static_cast<int>(learntrees::ColumnNames(true).size());
+  int earlier[2] = {0, 0};
+  for (int n = 1; n <= second; ++n) {
+    const int layouts = (n == first) + (n == second) + learntrees::EarlierColumns(n, false) +
+                        learntrees::EarlierColumns(n, true);
+    EXPECT_LE(layouts, 1) << n;
+    for (const bool tenji : {false, true}) {
+      if (learntrees::EarlierColumns(n, tenji)) earlier[tenji ? 1 : 0] = n;
+    }
+  }
+  EXPECT_EQ(earlier[0], first - 4);
+  EXPECT_EQ(earlier[1], second - 4);
+}
+
 // A tree model of random trees; over the linear model's features, of a
 // model fitted on today's features but the last `lacking` (those added
 // since).
@@ -905,7 +925,9 @@ TEST(BlendExplainTest, TheThemesAddUpToTheScoreWhoseSoftmaxIsTheBlendsChanceToWi
 // fit on the last month alone gave when that month's results were wrong
 // (0.03 to win, outside today's bounds): it reads with those powers as
 // written, writes back byte for byte, and predicts the chances it gave when
-// it was written, before and with the exhibition, to the last bit.
+// it was written, before and with the exhibition, to the last bit. Its
+// trees read their own columns of before the racer's weight and his motor's
+// showing (37 and 40 of them), which the random races hold.
 TEST(BlendModelFileTest, AFileWrittenBeforeReadsAndPredictsAsBefore) {
   QFile f(testsupport::TestSourcePath(u"support/golden/blend_model_v6.txt"_s));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();

@@ -475,6 +475,16 @@ basYosoCommon::YosoSenshuArray ColumnsRace() {
   senshu[3].Course = vt::null;
   senshu[1].MotorShusso = 0;
   senshu[4].Ketsujo = true;
+  // The racers' weights, 50 kg to 55 kg; the motors' showing at the venue,
+  // that of boat 3's motor of too few races to be known.
+  for (size_t b = 0; b < 6; ++b) {
+    senshu[b].ZenkenTaiju = static_cast<int>(50 + b);
+    senshu[b].CourseRead = true;
+    senshu[b].MotorTenjiRaces = b == 2 ? 3 : 8;
+    senshu[b].MotorTenjiSum = static_cast<int>(8 * b + 12);
+    senshu[b].MotorTenRaces = 10;
+    senshu[b].MotorTenSum = static_cast<int>(70 - 5 * b);
+  }
   return senshu;
 }
 
@@ -511,6 +521,9 @@ TEST_P(OwnColumnsTest, HoldEachValueInOneColumnAndNaNWhereItIsNotKnown) {
   for (size_t b : boats) motor += b == 1 ? 0 : senshu[b].MotorShoritsu.value() / 100.0 / 4;
   double tenjiTime = 0;
   for (size_t b : boats) tenjiTime += senshu[b].TenjiTime.value() / 10.0 / 5;
+  // The motors' mean exhibition ranks: boat 1's 1.5, one more a boat.
+  double showing = 0;
+  for (size_t b : boats) showing += b == 2 ? 0 : (b + 1.5) / 4;
   for (int r = 0; r < race.starters; ++r) {
     const size_t b = static_cast<size_t>(race.boat[static_cast<size_t>(r)]);
     SCOPED_TRACE(testing::Message() << "boat " << b + 1);
@@ -533,6 +546,10 @@ TEST_P(OwnColumnsTest, HoldEachValueInOneColumnAndNaNWhereItIsNotKnown) {
     is(u"勝率", senshu[b].Shoritsu.value() / 100.0 - winRate);
     is(u"モーター勝率", b == 1 ? NAN : senshu[b].MotorShoritsu.value() / 100.0 - motor);
     if (c.modelTenji) is(u"展示タイム", senshu[b].TenjiTime.value() / 10.0 - tenjiTime);
+    is(u"体重", (static_cast<double>(b) - 2.2) / 5);
+    is(u"体重超過", b >= 3 ? (static_cast<double>(b) - 2) / 5 : 0);
+    is(u"モーター展示順位", b == 2 ? NAN : b + 1.5 - showing);
+    is(u"モーター近況着順点", -0.5 * static_cast<double>(b) + 1.1);
   }
   // No column of a course's own figure, nor a marker, nor the exhibition
   // in the first model's.
