@@ -39,12 +39,12 @@ constexpr float kUnknown = std::numeric_limits<float>::quiet_NaN();
 // count of A-class rivals is made for every boat; a figure's "unknown"
 // marker becomes NaN in the figure's column. The course x figure products
 // and the first course's squared lead are left out: a tree splits on the
-// course and the figure itself. The racers' recent form, the course outside
-// his number and the wind and waves are left out too: the trees read the
-// races no better with them (docs/learning.md). The racer's weight and his
-// motor's showing, the last features, are the last own columns; trees
-// grown before they were read have the columns before them (an earlier
-// layout, told by its count).
+// course and the figure itself (the first course's wind and waves too:
+// the trees read the races worse with them as columns of the race,
+// docs/learning.md). The last features (the racer's recent form, the
+// course outside his number, his weight, his motor's showing) make the
+// last own columns; trees grown before they were read have the columns
+// before them (an earlier layout, told by its count).
 
 enum class Kind { Course, Fixed, Class, Venue, Rivals, Value };
 
@@ -71,17 +71,11 @@ std::vector<OwnColumn> MakeOwnColumns(bool tenji, bool earlier) {
     if (std::none_of(out.begin(), out.end(), [&](const OwnColumn& c) { return c.name == name; }))
       out.push_back({name, kind, {}, {}});
   };
-  // The features the trees read: all but the racer's recent form, the
-  // course outside his number and the wind and waves, which come before
-  // the last ones (his weight and his motor's showing); an earlier layout
-  // ends before those too.
-  const size_t last = static_cast<size_t>(basYosoLearn::kWeightFeatures + basYosoLearn::kMotorFeatures);
-  const size_t linearOnly = static_cast<size_t>(basYosoLearn::kFormFeatures + basYosoLearn::kEntryFeatures +
-                                                basYosoLearn::WeatherFeatureCount(tenji));
-  const size_t skipFrom = names.size() - last - linearOnly, skipTo = names.size() - last;
-  const size_t end = earlier ? skipFrom : names.size();
+  const size_t last = static_cast<size_t>(basYosoLearn::kFormFeatures + basYosoLearn::kEntryFeatures +
+                                          basYosoLearn::WeatherFeatureCount(tenji) +
+                                          basYosoLearn::kWeightFeatures + basYosoLearn::kMotorFeatures);
+  const size_t end = earlier ? names.size() - last : names.size();
   for (size_t k = 0; k < end; ++k) {
-    if (k >= skipFrom && k < skipTo) continue;
     const QString& name = names[k];
     if (course.match(name).hasMatch()) {
       once(u"コース"_s, Kind::Course);

@@ -107,13 +107,12 @@ int RelationColumns(unsigned relations, int stage);
 // the second, with their names (for the explanations): the course (1..6),
 // the race's fixed entry, the class (1 A1 .. 4 B2), the venue and the
 // number of A-class rivals each as one column, and every figure of the
-// linear model's features as one column, NaN where it is not known (but
-// the racer's recent form, the course outside his number and the wind and
-// waves).
+// linear model's features as one column, NaN where it is not known.
 const std::vector<QString>& ColumnNames(bool tenji);
 // Whether `features` own columns are those of trees grown before the
-// racer's weight and his motor's showing were read: the first of
-// ColumnNames, which such trees read.
+// racer's recent form, the course outside his number, his weight and his
+// motor's showing were read: the first of ColumnNames, which such trees
+// read.
 bool EarlierColumns(int features, bool tenji);
 // Appends the own columns of `starter` of the race for the first model or
 // the second (`tenji`; the first model also reads a race known with the

@@ -231,8 +231,8 @@ TEST(LearnEngineTest, NoCountOfFeaturesBelongsToBothModels) {
 
 // Trees of their own columns tell theirs by the count too: today's of the
 // first model, today's of the second, and those of trees grown before the
-// racer's weight and his motor's showing were read (the first of today's),
-// each a count of its own.
+// last features were read (the first of today's: 37 and 40, as files
+// written before hold them), each a count of its own.
 TEST(LearnEngineTest, NoCountOfOwnColumnsBelongsToTwoLayouts) {
   const int first = static_cast<int>(learntrees::ColumnNames(false).size());
   const int second = static_cast<int>(learntrees::ColumnNames(true).size());
@@ -245,8 +245,8 @@ TEST(LearnEngineTest, NoCountOfOwnColumnsBelongsToTwoLayouts) {
       if (learntrees::EarlierColumns(n, tenji)) earlier[tenji ? 1 : 0] = n;
     }
   }
-  EXPECT_EQ(earlier[0], first - 4);
-  EXPECT_EQ(earlier[1], second - 4);
+  EXPECT_EQ(earlier[0], 37);
+  EXPECT_EQ(earlier[1], 40);
 }
 
 // A tree model of random trees; over the linear model's features, of a
@@ -926,8 +926,8 @@ TEST(BlendExplainTest, TheThemesAddUpToTheScoreWhoseSoftmaxIsTheBlendsChanceToWi
 // (0.03 to win, outside today's bounds): it reads with those powers as
 // written, writes back byte for byte, and predicts the chances it gave when
 // it was written, before and with the exhibition, to the last bit. Its
-// trees read their own columns of before the racer's weight and his motor's
-// showing (37 and 40 of them), which the random races hold.
+// trees read their own columns of before the last features (37 and 40 of
+// them), which the random races hold.
 TEST(BlendModelFileTest, AFileWrittenBeforeReadsAndPredictsAsBefore) {
   QFile f(testsupport::TestSourcePath(u"support/golden/blend_model_v6.txt"_s));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();

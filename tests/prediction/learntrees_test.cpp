@@ -476,8 +476,11 @@ basYosoCommon::YosoSenshuArray ColumnsRace() {
   senshu[1].MotorShusso = 0;
   senshu[4].Ketsujo = true;
   // The racers' weights, 50 kg to 55 kg; the motors' showing at the venue,
-  // that of boat 3's motor of too few races to be known.
+  // that of boat 3's motor of too few races to be known; the racers'
+  // recent form, boat 2's racer without recent races.
   for (size_t b = 0; b < 6; ++b) {
+    senshu[b].FormRaces = b == 1 ? 0 : 10;
+    senshu[b].FormTenSum = static_cast<int>(50 + 5 * b);
     senshu[b].ZenkenTaiju = static_cast<int>(50 + b);
     senshu[b].CourseRead = true;
     senshu[b].MotorTenjiRaces = b == 2 ? 3 : 8;
@@ -550,6 +553,8 @@ TEST_P(OwnColumnsTest, HoldEachValueInOneColumnAndNaNWhereItIsNotKnown) {
     is(u"体重超過", b >= 3 ? (static_cast<double>(b) - 2) / 5 : 0);
     is(u"モーター展示順位", b == 2 ? NAN : b + 1.5 - showing);
     is(u"モーター近況着順点", -0.5 * static_cast<double>(b) + 1.1);
+    is(u"近況勝率", b == 1 ? NAN : 0.5 * static_cast<double>(b) - 1.25);
+    is(u"枠番より外のコース", 0);
   }
   // No column of a course's own figure, nor a marker, nor the exhibition
   // in the first model's.

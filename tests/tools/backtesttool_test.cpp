@@ -1444,11 +1444,15 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   // alone the orders given below 0.1 % came in 2.4 standard deviations
   // above their expected hits (-3.8172), now 1.2 below; every group
   // within the 99 % interval, those below 0.2 % within the 95 %.
-  // Reading the racer's weight and the motor's showing as well, over seven
-  // seeds of the trees' draws: the winner -1.1944 to -1.1965 (-1.1974
-  // without them), the order -3.8039 to -3.8065 (-3.8095), the first 3連単
-  // ticket 10.10 to 10.30 % (10.40 %). The floors of the winner and the
-  // order fail when those are lost; the ticket's lies under the seeds.
+  // Reading the last features as well (the racers' recent form, the course
+  // outside the number, the weight, the motor's showing), over seven seeds
+  // of the trees' draws: the winner -1.1918 to -1.1942 (-1.1974 without
+  // them), the order -3.7996 to -3.8024 (-3.8095; with the weight and the
+  // motor's showing alone -3.8039 to -3.8065), the first 3連単 ticket 9.84
+  // to 10.39 % (10.40 %), one to three tenths of the chance to win outside
+  // their intervals, none beyond 3.7 standard deviations. The floors of the
+  // winner and the order fail when those are lost; the ticket's lies under
+  // the seeds.
   // Each month by `engine` fitted on the three months before it, its
   // figures printed.
   const auto walkBy = [&](const QString& engine) {
@@ -1466,9 +1470,9 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   const QJsonObject t = walkBy(u"trees"_s);
   EXPECT_EQ(t.value(u"races"_s).toInt(), l.value(u"races"_s).toInt());
   EXPECT_GT(t.value(u"win_hit"_s).toDouble(), 0.560);
-  EXPECT_GT(t.value(u"log_likelihood"_s).toDouble(), -1.1972);
-  EXPECT_GT(kind(t, u"3連単"_s, u"first_ticket_hit"_s), 0.099);
-  EXPECT_GT(TrifectaLogLikelihood(t), -3.8080);
+  EXPECT_GT(t.value(u"log_likelihood"_s).toDouble(), -1.1955);
+  EXPECT_GT(kind(t, u"3連単"_s, u"first_ticket_hit"_s), 0.097);
+  EXPECT_GT(TrifectaLogLikelihood(t), -3.8045);
   ExpectTrifectaCalibrated(t, 2.576, 0.002, 1.96);
   EXPECT_LT(t.value(u"win_hit"_s).toDouble(), 0.60);
   EXPECT_LT(t.value(u"log_likelihood"_s).toDouble(), -1.17);
@@ -1553,18 +1557,21 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   // fitted on six months, by 0.0003 and 0.0031). Its floors against the
   // linear engine lie 0.0004 and 0.0006 under the seven seeds' lowest
   // leads: half of it for the seeds beyond the seven, half the margin the
-  // fifty seeds' floors kept. Once the trees read them too, the blend reads
-  // the winner -1.1837 to -1.1845 and the order -3.7751 to -3.7757 over
-  // seven seeds: a lead of -0.0002 to 0.0006 and -0.0005 to 0.0001, within
-  // the floors.
+  // fifty seeds' floors kept. Once the trees read them too, with the
+  // racers' recent form and the course outside the number, the blend
+  // leads again on every one of seven seeds: the winner -1.1832 to
+  // -1.1842, the order -3.7742 to -3.7751, its first 3連単 ticket 10.69 to
+  // 10.91 %, a lead of 0.0001 to 0.0011 on the winner and 0.0001 to 0.0010
+  // on the order. Its floors lie under those seeds by the same margins
+  // (0.0004 on the winner, 0.0006 on the order).
   const QJsonObject b = walkBy(u"blend"_s);
   EXPECT_EQ(b.value(u"races"_s).toInt(), w.value(u"races"_s).toInt());
-  EXPECT_GT(b.value(u"log_likelihood"_s).toDouble(), -1.1875);  // the lowest seed less 0.0002
-  EXPECT_GT(TrifectaLogLikelihood(b), -3.7826);
-  EXPECT_GT(b.value(u"log_likelihood"_s).toDouble(), w.value(u"log_likelihood"_s).toDouble() - 0.0008);
-  EXPECT_GT(TrifectaLogLikelihood(b), TrifectaLogLikelihood(w) - 0.0022);
+  EXPECT_GT(b.value(u"log_likelihood"_s).toDouble(), -1.1846);
+  EXPECT_GT(TrifectaLogLikelihood(b), -3.7757);
+  EXPECT_GT(b.value(u"log_likelihood"_s).toDouble(), w.value(u"log_likelihood"_s).toDouble() - 0.0003);
+  EXPECT_GT(TrifectaLogLikelihood(b), TrifectaLogLikelihood(w) - 0.0005);
   EXPECT_GT(b.value(u"win_hit"_s).toDouble(), 0.563);
-  EXPECT_GT(kind(b, u"3連単"_s, u"first_ticket_hit"_s), 0.107);  // the lowest seed less 0.0004
+  EXPECT_GT(kind(b, u"3連単"_s, u"first_ticket_hit"_s), 0.1065);  // the lowest seed less 0.0004
   ExpectTrifectaCalibrated(b, 2.576, 0, 0);
   // The tenths of the chance to win, each tested against its 95 % interval
   // on its wins: a calibrated model leaves 0.44 of the ten outside on
