@@ -963,6 +963,26 @@ TEST(BlendModelFileTest, AFileWrittenBeforeReadsAndPredictsAsBefore) {
     EXPECT_EQ(p.second[1][3], g.second13);
     EXPECT_EQ(p.third[2][4][5], g.third245);
   }
+  // Its trees of the earlier columns explain a race too: each boat's base
+  // and themes add up to its score, whose softmax is its chance to win.
+  const basYosoCommon::YosoSenshuArray senshu = yosotest::MakeSampleRace();
+  const learnexplain::RaceExplanation e = learnexplain::ExplainRace(m, senshu, false, 4);
+  for (const bool second : {false, true}) {
+    SCOPED_TRACE(second ? "explained with the exhibition" : "explained before the exhibition");
+    const learnexplain::Explanation& x = second ? e.tenji : e.pre;
+    ASSERT_TRUE(x.known);
+    RaceFeatures race;
+    basYosoLearn::MakeFeatures(senshu, false, second, race, 4);
+    RaceProbabilities p;
+    basYosoLearn::ModelProbabilities(m, race, p);
+    for (int r = 0; r < race.starters; ++r) {
+      const learnexplain::BoatExplanation& b = x.boats[static_cast<size_t>(race.boat[static_cast<size_t>(r)])];
+      double sum = b.base;
+      for (const double t : b.themes) sum += t;
+      EXPECT_NEAR(sum, b.score, 1e-9) << r;
+      EXPECT_NEAR(b.chance, p.first[static_cast<size_t>(r)], 1e-6) << r;
+    }
+  }
 }
 
 // ---- A model file refused: the trees, or the linear model of version 4 ----
