@@ -592,6 +592,25 @@ TEST(LearnEngineTest, TreesReadingTheRelationsNameThemInTheFileAndPredictByTheLi
   }
 }
 
+// That the explanation `e` of the sample race by `m` (before the
+// exhibition, or with it when `second`) gives each boat a base and themes
+// that add up to its score, whose softmax is the model's chance to win.
+void ExpectExplanationAddsUp(const LearnModel& m, const basYosoCommon::YosoSenshuArray& senshu, bool second,
+                             const learnexplain::Explanation& e) {
+  ASSERT_TRUE(e.known);
+  RaceFeatures race;
+  basYosoLearn::MakeFeatures(senshu, false, second, race, 4);
+  RaceProbabilities p;
+  basYosoLearn::ModelProbabilities(m, race, p);
+  for (int r = 0; r < race.starters; ++r) {
+    const learnexplain::BoatExplanation& b = e.boats[static_cast<size_t>(race.boat[static_cast<size_t>(r)])];
+    EXPECT_NEAR(b.chance, p.first[static_cast<size_t>(r)], 1e-6) << "row " << r;
+    double sum = b.base;
+    for (double t : b.themes) sum += t;
+    EXPECT_NEAR(sum, b.score, 1e-9) << "row " << r;
+  }
+}
+
 // The parts of each starter's score, by either engine, add up to the score
 // whose softmax is its chance to win.
 // A race explained by a tree model: by its trees' parts, which add up to
@@ -610,20 +629,7 @@ TEST(LearnEngineTest, ATreeModelExplainsARaceByItsTrees) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(rows) << " lacking " << lacking);
     const LearnModel m = basYosoLearn::ParseModel(basYosoLearn::FormatModel(TreeModel(false, rows, lacking)));
     const basYosoCommon::YosoSenshuArray senshu = yosotest::MakeSampleRace();
-    const learnexplain::Explanation e = learnexplain::Explain(m, senshu, false, false, 4);
-    ASSERT_TRUE(e.known);
-    RaceFeatures race;
-    basYosoLearn::MakeFeatures(senshu, false, false, race, 4);
-    RaceProbabilities p;
-    basYosoLearn::ModelProbabilities(m, race, p);
-    for (int r = 0; r < race.starters; ++r) {
-      const learnexplain::BoatExplanation& b =
-          e.boats[static_cast<size_t>(race.boat[static_cast<size_t>(r)])];
-      EXPECT_NEAR(b.chance, p.first[static_cast<size_t>(r)], 1e-6) << "row " << r;
-      double sum = b.base;
-      for (double t : b.themes) sum += t;
-      EXPECT_NEAR(sum, b.score, 1e-9) << "row " << r;
-    }
+    ExpectExplanationAddsUp(m, senshu, false, learnexplain::Explain(m, senshu, false, false, 4));
   }
 }
 
@@ -969,19 +975,7 @@ TEST(BlendModelFileTest, AFileWrittenBeforeReadsAndPredictsAsBefore) {
   const learnexplain::RaceExplanation e = learnexplain::ExplainRace(m, senshu, false, 4);
   for (const bool second : {false, true}) {
     SCOPED_TRACE(second ? "explained with the exhibition" : "explained before the exhibition");
-    const learnexplain::Explanation& x = second ? e.tenji : e.pre;
-    ASSERT_TRUE(x.known);
-    RaceFeatures race;
-    basYosoLearn::MakeFeatures(senshu, false, second, race, 4);
-    RaceProbabilities p;
-    basYosoLearn::ModelProbabilities(m, race, p);
-    for (int r = 0; r < race.starters; ++r) {
-      const learnexplain::BoatExplanation& b = x.boats[static_cast<size_t>(race.boat[static_cast<size_t>(r)])];
-      double sum = b.base;
-      for (const double t : b.themes) sum += t;
-      EXPECT_NEAR(sum, b.score, 1e-9) << r;
-      EXPECT_NEAR(b.chance, p.first[static_cast<size_t>(r)], 1e-6) << r;
-    }
+    ExpectExplanationAddsUp(m, senshu, second, second ? e.tenji : e.pre);
   }
 }
 
