@@ -95,6 +95,8 @@ struct YosoSenshu {
   int CourseTotal = 0;           // races with an entry course
   int CourseKaisu = 0;           // races from `Course`
   int CourseNiren = 0;           // of those, finished first or second
+  int CourseFirsts = 0;          // of those, finished first
+  int CourseSanren = 0;          // of those, finished first, second or third
   int CourseSTKaisu = 0;         // of those, with a start timing (finished 12 or better)
   int CourseSTSum = 0;           // their start timings, 1/100 s
   TermCourseFigures TermCourse;  // the same of the term statistics

@@ -48,6 +48,10 @@ bool TopTwo(const CourseEntry& e) {
   return e.Chakujun.hasValue() && (e.Chakujun.value() == 1 || e.Chakujun.value() == 2);
 }
 
+bool TopThree(const CourseEntry& e) {
+  return e.Chakujun.hasValue() && e.Chakujun.value() >= 1 && e.Chakujun.value() <= 3;
+}
+
 // The columns of Ｔ期別成績 read per course, after 登録番号: 進入回数,
 // 出走回数, 一着回数, 二着回数, 平均Sタイミング, 平均S順位.
 QString TermColumns() {
@@ -107,6 +111,8 @@ void CourseRecord::Count(const CourseEntry& e, int sign) {
   total += sign;
   starts[c] += sign;
   if (TopTwo(e)) niren[c] += sign;
+  if (TopThree(e)) sanren[c] += sign;
+  if (e.Chakujun.hasValue() && e.Chakujun.value() == 1) firsts[c] += sign;
   if (TimingCounts(e)) {
     stCount[c] += sign;
     stSum[c] += sign * e.STiming.value();
@@ -294,12 +300,14 @@ void SetCourseFigures(basYosoCommon::YosoSenshuArray& senshu, const RaceCourse& 
     const int course = s.Course.hasValue() ? s.Course.value() : 0;
     s.TermCourse = basYosoCommon::TermCourseFigures{};
     if (course < 1 || course > 6) {
-      s.CourseKaisu = s.CourseNiren = s.CourseSTKaisu = s.CourseSTSum = 0;
+      s.CourseKaisu = s.CourseNiren = s.CourseSTKaisu = s.CourseSTSum = s.CourseFirsts = s.CourseSanren = 0;
       continue;
     }
     const auto k = static_cast<size_t>(course - 1);
     s.CourseKaisu = r.starts[k];
     s.CourseNiren = r.niren[k];
+    s.CourseFirsts = r.firsts[k];
+    s.CourseSanren = r.sanren[k];
     s.CourseSTKaisu = r.stCount[k];
     s.CourseSTSum = r.stSum[k];
     const TermRecord& t = c.term[b];

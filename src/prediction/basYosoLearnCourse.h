@@ -56,6 +56,7 @@ struct CourseEntry {
 struct CourseRecord {
   int total = 0;  // rows with an entry course
   std::array<int, 6> starts{}, niren{}, stCount{}, stSum{}, sJuniCount{}, sJuniSum{};
+  std::array<int, 6> firsts{}, sanren{};  // finished first; first, second or third
 
   // Whether the row counts (it has an entry course).
   static bool Counts(const CourseEntry& e) { return e.Course != 0; }

@@ -87,6 +87,8 @@ const std::vector<std::pair<QString, int>>& Themes() {
       {u"体重超過"_s, kRacerForm},
       {u"モーター展示順位"_s, kMotorBoat},
       {u"モーター近況着順点"_s, kMotorBoat},
+      {u"コース一着率"_s, kCourseVenue},
+      {u"コース三連率"_s, kCourseVenue},
   };
   return themes;
 }

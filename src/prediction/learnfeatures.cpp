@@ -407,6 +407,20 @@ constexpr Figure kMotorFigures[] = {
 };
 static_assert(2 * std::size(kMotorFigures) == kMotorFeatures);
 
+// ---- The racer's rates from his course ----
+//
+// His share of wins and of top-three finishes over his races from the
+// course he is predicted to take, of the kCourseDays days before the
+// race's day (the months' own tally, beside his 2連対率 from it): unknown
+// where his course is not, or he has no races from it. Walked forward over
+// the real months both read the winner better in every month, the places
+// after him hardly (docs/learning.md).
+constexpr Figure kCourseRateFigures[] = {
+    {u"コース一着率", [](const YosoSenshu& s) { return CourseShare(s, s.CourseFirsts, s.CourseKaisu, 1); }},
+    {u"コース三連率", [](const YosoSenshu& s) { return CourseShare(s, s.CourseSanren, s.CourseKaisu, 1); }},
+};
+static_assert(2 * std::size(kCourseRateFigures) == kCourseRateFeatures);
+
 // The form figures of the starters into the row-by-row features `x` of `p`
 // columns from column `col` on; returns the column after them.
 int FillForm(const YosoSenshuArray& senshu, const RaceFeatures& race, std::vector<float>& x, int col, int p) {
@@ -446,6 +460,7 @@ std::vector<QString> MakeNames(bool tenji) {
   for (const Figure& f : kWeightFigures) names.push_back(QString::fromUtf16(f.name));
   names.push_back(QString::fromUtf16(kWeightAboveName));
   AppendFigureNames(names, kMotorFigures);
+  AppendFigureNames(names, kCourseRateFigures);
   return names;
 }
 
@@ -528,6 +543,10 @@ void Fill(const YosoSenshuArray& senshu, bool kotei, bool tenji, int jyo, const 
     PutRelative(f, senshu, race, race.x, p, col, true);
     col += 2;
   }
+  for (const Figure& f : kCourseRateFigures) {
+    PutRelative(f, senshu, race, race.x, p, col, true);
+    col += 2;
+  }
   if (col != p) vt::Raise(vt::ErrFailure, u"学習予想の特徴量の数が合いません。"_s);
 }
 
@@ -545,6 +564,7 @@ const std::vector<QString>& CourseFigureNames() {
     AppendCourseNames(n);
     AppendFigureNames(n, kFormFigures);
     AppendFigureNames(n, kMotorFigures);
+    AppendFigureNames(n, kCourseRateFigures);
     return n;
   }();
   return names;
@@ -553,17 +573,18 @@ const std::vector<QString>& CourseFigureNames() {
 int WeatherFeatureCount(bool blnTenji) { return blnTenji ? kWeatherFeatures : 0; }
 
 int EarlierFeatureCount(bool blnTenji) {
-  return static_cast<int>(FeatureNames(blnTenji).size()) - kMotorFeatures - kWeightFeatures -
+  return static_cast<int>(FeatureNames(blnTenji).size()) - kCourseRateFeatures - kMotorFeatures - kWeightFeatures -
          WeatherFeatureCount(blnTenji) - kLineupFeatures - kFormFeatures - kEntryFeatures;
 }
 
 bool EarlierFeatures(int intFeatures, bool blnTenji) {
-  const int motors = static_cast<int>(FeatureNames(blnTenji).size()) - kMotorFeatures;
+  const int rates = static_cast<int>(FeatureNames(blnTenji).size()) - kCourseRateFeatures;
+  const int motors = rates - kMotorFeatures;
   const int weighed = motors - kWeightFeatures;
   const int before = weighed - WeatherFeatureCount(blnTenji);
   return intFeatures == EarlierFeatureCount(blnTenji) ||
          intFeatures == before - kFormFeatures - kEntryFeatures || intFeatures == before - kEntryFeatures ||
-         intFeatures == before || intFeatures == weighed || intFeatures == motors;
+         intFeatures == before || intFeatures == weighed || intFeatures == motors || intFeatures == rates;
 }
 
 const std::vector<int>& PreColumns() {

@@ -32,12 +32,14 @@ const std::vector<QString>& FeatureNames(bool blnTenji);
 // features and reads the missing ones as weighing 0.)
 // The second model's list goes on with the race's wind and waves (known
 // with the exhibition: the pre-race page shows them beside it). Both
-// lists end with the racer's weight, then his motor's showing.
+// lists end with the racer's weight, then his motor's showing, then his
+// win and top-three rates from his course.
 inline constexpr int kLineupFeatures = 29;
 inline constexpr int kFormFeatures = 4;
 inline constexpr int kEntryFeatures = 1;
 inline constexpr int kWeightFeatures = 2;
 inline constexpr int kMotorFeatures = 4;
+inline constexpr int kCourseRateFeatures = 4;
 // The wind and waves' features at the end of the list (none in the first
 // model's).
 int WeatherFeatureCount(bool blnTenji);
@@ -45,7 +47,7 @@ int WeatherFeatureCount(bool blnTenji);
 int EarlierFeatureCount(bool blnTenji);
 // Whether `intFeatures` is the count of a model fitted before the lineup,
 // the form, the course outside the boat's number, the wind and waves, the
-// weight, or the motor's showing was added.
+// weight, the motor's showing, or the rates from the course was added.
 bool EarlierFeatures(int intFeatures, bool blnTenji);
 // The names of the racer's figures in his course, of his recent form and of
 // his motor's showing among FeatureNames (a model that weighs none of

@@ -42,9 +42,10 @@ constexpr float kUnknown = std::numeric_limits<float>::quiet_NaN();
 // course and the figure itself (the first course's wind and waves too:
 // the trees read the races worse with them as columns of the race,
 // docs/learning.md). The last features (the racer's recent form, the
-// course outside his number, his weight, his motor's showing) make the
-// last own columns; trees grown before they were read have the columns
-// before them (an earlier layout, told by its count).
+// course outside his number, his weight, his motor's showing, his rates
+// from his course) make the last own columns; trees grown before they were
+// read have the columns before them (an earlier layout, told by its
+// count): before the rates from the course, or before all of them.
 
 enum class Kind { Course, Fixed, Class, Venue, Rivals, Value };
 
@@ -62,7 +63,10 @@ QString MarkerOf(const QString& figure, const std::vector<QString>& names) {
   return std::find(names.begin(), names.end(), marker) != names.end() ? marker : QString();
 }
 
-std::vector<OwnColumn> MakeOwnColumns(bool tenji, bool earlier) {
+// The layouts of the own columns, today's first (Generation).
+enum Generation { kToday, kBeforeCourseRates, kBeforeLastFeatures, kGenerations };
+
+std::vector<OwnColumn> MakeOwnColumns(bool tenji, int generation) {
   const std::vector<QString>& names = basYosoLearn::FeatureNames(tenji);
   static const QRegularExpression course(u"^コース([2-6]|不明)$"_s), fixed(u"^固定コース[2-6]$"_s),
       kyu(u"^級(A1|A2|B1|不明)$"_s), venue(u"^1コース×場[0-9][0-9]$"_s), product(u"^[0-9]コース×"_s);
@@ -71,10 +75,13 @@ std::vector<OwnColumn> MakeOwnColumns(bool tenji, bool earlier) {
     if (std::none_of(out.begin(), out.end(), [&](const OwnColumn& c) { return c.name == name; }))
       out.push_back({name, kind, {}, {}});
   };
-  const size_t last = static_cast<size_t>(basYosoLearn::kFormFeatures + basYosoLearn::kEntryFeatures +
-                                          basYosoLearn::WeatherFeatureCount(tenji) +
-                                          basYosoLearn::kWeightFeatures + basYosoLearn::kMotorFeatures);
-  const size_t end = earlier ? names.size() - last : names.size();
+  const size_t rates = static_cast<size_t>(basYosoLearn::kCourseRateFeatures);
+  const size_t last = rates + static_cast<size_t>(basYosoLearn::kFormFeatures + basYosoLearn::kEntryFeatures +
+                                                  basYosoLearn::WeatherFeatureCount(tenji) +
+                                                  basYosoLearn::kWeightFeatures + basYosoLearn::kMotorFeatures);
+  const size_t end = names.size() - (generation == kToday               ? 0
+                                     : generation == kBeforeCourseRates ? rates
+                                                                        : last);
   for (size_t k = 0; k < end; ++k) {
     const QString& name = names[k];
     if (course.match(name).hasMatch()) {
@@ -94,24 +101,28 @@ std::vector<OwnColumn> MakeOwnColumns(bool tenji, bool earlier) {
   return out;
 }
 
-// The own columns of the first model or the second, today's or of the
+// The own columns of the first model or the second, today's or of an
 // earlier layout (a prefix of today's).
-const std::vector<OwnColumn>& OwnColumns(bool tenji, bool earlier = false) {
-  static const std::vector<OwnColumn> columns[2][2] = {{MakeOwnColumns(false, false), MakeOwnColumns(false, true)},
-                                                       {MakeOwnColumns(true, false), MakeOwnColumns(true, true)}};
-  return columns[tenji ? 1 : 0][earlier ? 1 : 0];
+const std::vector<OwnColumn>& OwnColumns(bool tenji, int generation = kToday) {
+  static const auto make = [](bool second) {
+    std::array<std::vector<OwnColumn>, kGenerations> out;
+    for (int g = 0; g < kGenerations; ++g) out[static_cast<size_t>(g)] = MakeOwnColumns(second, g);
+    return out;
+  };
+  static const std::array<std::vector<OwnColumn>, kGenerations> pre = make(false), second = make(true);
+  return (tenji ? second : pre)[static_cast<size_t>(generation)];
 }
 
 // Which own columns a layout holds, told by their count.
 struct OwnSet {
   bool tenji = false;
-  bool earlier = false;
+  int generation = kToday;
 };
 
 OwnSet OwnSetOf(Layout layout) {
   for (const bool tenji : {false, true}) {
-    for (const bool earlier : {false, true}) {
-      if (layout.features == static_cast<int>(OwnColumns(tenji, earlier).size())) return {tenji, earlier};
+    for (int g = 0; g < kGenerations; ++g) {
+      if (layout.features == static_cast<int>(OwnColumns(tenji, g).size())) return {tenji, g};
     }
   }
   vt::Raise(vt::ErrFailure, u"学習予想の特徴量の数が合いません。"_s);
@@ -142,7 +153,7 @@ struct OwnIndices {
   int kyuUnknown = 0;
 };
 
-OwnIndices MakeOwnIndices(bool tenji, bool rowsTenji, bool earlier) {
+OwnIndices MakeOwnIndices(bool tenji, bool rowsTenji, int generation) {
   const std::vector<QString>& names = basYosoLearn::FeatureNames(rowsTenji);
   const auto index = [&names](const QString& name) {
     if (name.isEmpty()) return -1;
@@ -152,7 +163,7 @@ OwnIndices MakeOwnIndices(bool tenji, bool rowsTenji, bool earlier) {
   };
   OwnIndices out;
   out.width = static_cast<int>(names.size());
-  for (const OwnColumn& c : OwnColumns(tenji, earlier)) {
+  for (const OwnColumn& c : OwnColumns(tenji, generation)) {
     const int at = out.columns++;
     if (c.kind != Kind::Value) {
       out.made.push_back({at, c.kind});
@@ -172,12 +183,15 @@ OwnIndices MakeOwnIndices(bool tenji, bool rowsTenji, bool earlier) {
 // into rows of the first or the second model's features.
 const OwnIndices& IndicesFor(OwnSet set, bool rowsTenji) {
   if (set.tenji && !rowsTenji) vt::Raise(vt::ErrFailure, u"学習予想の特徴量の数が合いません。"_s);
-  static const auto make = [](bool earlier) {
-    return std::array<OwnIndices, 3>{MakeOwnIndices(false, false, earlier), MakeOwnIndices(false, true, earlier),
-                                     MakeOwnIndices(true, true, earlier)};
+  static const auto make = [] {
+    std::array<std::array<OwnIndices, 3>, kGenerations> out;
+    for (int g = 0; g < kGenerations; ++g)
+      out[static_cast<size_t>(g)] = {MakeOwnIndices(false, false, g), MakeOwnIndices(false, true, g),
+                                     MakeOwnIndices(true, true, g)};
+    return out;
   };
-  static const std::array<OwnIndices, 3> today = make(false), before = make(true);
-  return (set.earlier ? before : today)[set.tenji ? 2 : rowsTenji ? 1 : 0];
+  static const std::array<std::array<OwnIndices, 3>, kGenerations> indices = make();
+  return indices[static_cast<size_t>(set.generation)][set.tenji ? 2 : rowsTenji ? 1 : 0];
 }
 
 // Whether a layout of own columns is the second model's.
@@ -770,11 +784,14 @@ const std::vector<QString>& ColumnNames(bool tenji) {
 Layout OwnLayout(bool tenji) { return {static_cast<int>(OwnColumns(tenji).size()), true}; }
 
 bool EarlierColumns(int features, bool tenji) {
-  return features == static_cast<int>(OwnColumns(tenji, true).size());
+  for (int g = kToday + 1; g < kGenerations; ++g) {
+    if (features == static_cast<int>(OwnColumns(tenji, g).size())) return true;
+  }
+  return false;
 }
 
 void AppendColumns(const RaceFeatures& race, int starter, bool tenji, std::vector<float>& out) {
-  AppendOwn(race, starter, {tenji, false}, out);
+  AppendOwn(race, starter, {tenji, kToday}, out);
 }
 
 namespace {

@@ -110,9 +110,9 @@ int RelationColumns(unsigned relations, int stage);
 // linear model's features as one column, NaN where it is not known.
 const std::vector<QString>& ColumnNames(bool tenji);
 // Whether `features` own columns are those of trees grown before the
-// racer's recent form, the course outside his number, his weight and his
-// motor's showing were read: the first of ColumnNames, which such trees
-// read.
+// racer's rates from his course were read, or before his recent form, the
+// course outside his number, his weight and his motor's showing too: the
+// first of ColumnNames, which such trees read.
 bool EarlierColumns(int features, bool tenji);
 // Appends the own columns of `starter` of the race for the first model or
 // the second (`tenji`; the first model also reads a race known with the

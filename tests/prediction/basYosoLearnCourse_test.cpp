@@ -147,8 +147,14 @@ TEST_F(LearnCourseTest, CountsTheRacersRacesOfTheDaysBeforeByCourse) {
   EXPECT_EQ(r.stSum[0], 14 + 20);
   EXPECT_EQ(r.sJuniCount[0], 3);
   EXPECT_EQ(r.sJuniSum[0], 2 + 3 + 1);
+  // His win one day too early, his second and his fourth: no win from the
+  // first course, one top three.
+  EXPECT_EQ(r.firsts[0], 0);
+  EXPECT_EQ(r.sanren[0], 1);
   EXPECT_EQ(r.starts[2], 1);
   EXPECT_EQ(r.niren[2], 1);
+  EXPECT_EQ(r.firsts[2], 1);
+  EXPECT_EQ(r.sanren[2], 1);
   EXPECT_EQ(r.stSum[2], 12);
   // Racers without earlier races.
   for (size_t b : {0u, 2u, 5u}) EXPECT_EQ(alone.boat[b].total, 0) << b;
@@ -168,6 +174,8 @@ TEST_F(LearnCourseTest, CountsTheRacersRacesOfTheDaysBeforeByCourse) {
       EXPECT_EQ(many.boat[b].total, one.boat[b].total) << id << " " << b;
       EXPECT_EQ(many.boat[b].starts, one.boat[b].starts) << id << " " << b;
       EXPECT_EQ(many.boat[b].niren, one.boat[b].niren) << id << " " << b;
+      EXPECT_EQ(many.boat[b].firsts, one.boat[b].firsts) << id << " " << b;
+      EXPECT_EQ(many.boat[b].sanren, one.boat[b].sanren) << id << " " << b;
       EXPECT_EQ(many.boat[b].stSum, one.boat[b].stSum) << id << " " << b;
       EXPECT_EQ(many.boat[b].sJuniSum, one.boat[b].sJuniSum) << id << " " << b;
       EXPECT_EQ(many.term[b].known, one.term[b].known) << id << " " << b;
@@ -331,6 +339,8 @@ TEST_F(LearnCourseTest, AreTheFiguresOfThePredictedCourse) {
   EXPECT_EQ(s[1].CourseTotal, 4);
   EXPECT_EQ(s[1].CourseKaisu, 3);
   EXPECT_EQ(s[1].CourseNiren, 1);
+  EXPECT_EQ(s[1].CourseFirsts, 0);
+  EXPECT_EQ(s[1].CourseSanren, 1);
   EXPECT_EQ(s[1].CourseSTKaisu, 2);
   EXPECT_EQ(s[1].CourseSTSum, 34);
   EXPECT_EQ(s[0].CourseKaisu, 0);

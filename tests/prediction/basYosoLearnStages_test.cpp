@@ -39,9 +39,10 @@ RaceFeatures Field(const std::vector<int>& course, std::mt19937& rng) {
   for (int r = 0; r < race.starters; ++r) race.boat[static_cast<size_t>(r)] = r;
   race.x.resize(course.size() * p);
   // The features before the racer's weight drawn as they always were (the
-  // same seeds give the same races); the weight and the motor's showing
-  // read as the race's mean.
-  const size_t drawn = p - basYosoLearn::kWeightFeatures - basYosoLearn::kMotorFeatures;
+  // same seeds give the same races); the weight, the motor's showing and
+  // the rates from the course read as the race's mean.
+  const size_t drawn =
+      p - basYosoLearn::kWeightFeatures - basYosoLearn::kMotorFeatures - basYosoLearn::kCourseRateFeatures;
   for (size_t r = 0; r < course.size(); ++r) {
     for (size_t k = 0; k < drawn; ++k) race.x[r * p + k] = z(rng);
   }

@@ -393,7 +393,8 @@ TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
     if (name.startsWith(u"1コース×場"_s) || name.startsWith(u"内隣の"_s) || name.startsWith(u"外隣の"_s) ||
         name == u"1コース×勝率差の二乗"_s || name == u"1コース×他艇のA級の数"_s ||
         name.startsWith(u"近況"_s) || name == u"枠番より外のコース"_s || name.startsWith(u"体重"_s) ||
-        name.startsWith(u"モーター展示順位"_s) || name.startsWith(u"モーター近況着順点"_s))
+        name.startsWith(u"モーター展示順位"_s) || name.startsWith(u"モーター近況着順点"_s) ||
+        name.startsWith(u"コース一着率"_s) || name.startsWith(u"コース三連率"_s))
       newer << name;
   }
   const int weather = basYosoLearn::WeatherFeatureCount(true);
@@ -402,7 +403,7 @@ TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
   }
   constexpr int kAdded = basYosoLearn::kLineupFeatures + basYosoLearn::kFormFeatures +
                          basYosoLearn::kEntryFeatures + basYosoLearn::kWeightFeatures +
-                         basYosoLearn::kMotorFeatures;
+                         basYosoLearn::kMotorFeatures + basYosoLearn::kCourseRateFeatures;
   ASSERT_EQ(newer.size(), 19 + kAdded + weather);
   LearnModel m = RandomModel(41);
   // The file as the version before wrote it: without the newer features'
@@ -913,6 +914,54 @@ TEST(LearnMotorFeatureTest, ReadsTheMotorsMeansAgainstTheRace) {
                                                  {0.f, 0.f, 0.f, 1.f}}));
   for (basYosoCommon::YosoSenshu& s : senshu) s.CourseRead = false;
   EXPECT_EQ(read(senshu), (std::vector<Columns>(6, Columns{0.f, 1.f, 0.f, 1.f})));
+}
+
+// The racer's win and top-three rates from his predicted course, against
+// the race's mean of those known: unknown for a racer without races from
+// it, one whose course is not known, and every racer when the course
+// figures were not read.
+TEST(LearnCourseRateFeatureTest, ReadsTheRatesFromThePredictedCourseAgainstTheRace) {
+  YosoSenshuArray senshu = StartersOf(17, {});
+  struct Rates {
+    int races, firsts, topThree;
+  };
+  const std::array<Rates, 6> rates = {Rates{10, 5, 8}, Rates{4, 1, 2}, Rates{0, 0, 0},
+                                      Rates{8, 0, 2},  Rates{6, 3, 5}, Rates{5, 1, 4}};
+  for (size_t i = 0; i < 6; ++i) {
+    senshu[i].CourseRead = true;
+    senshu[i].Course = static_cast<int>(i + 1);
+    senshu[i].CourseKaisu = rates[i].races;
+    senshu[i].CourseFirsts = rates[i].firsts;
+    senshu[i].CourseSanren = rates[i].topThree;
+  }
+  senshu[4].Course = vt::null;
+  const std::vector<QString>& names = basYosoLearn::FeatureNames(false);
+  const auto at = std::find(names.begin(), names.end(), u"コース一着率"_s);
+  ASSERT_EQ(std::vector<QString>(at, names.end()),
+            (std::vector<QString>{u"コース一着率"_s, u"コース一着率不明"_s, u"コース三連率"_s,
+                                  u"コース三連率不明"_s}));
+  const size_t p = names.size(), k = static_cast<size_t>(at - names.begin());
+  const auto read = [&](const YosoSenshuArray& s) {
+    const basYosoLearn::RaceFeatures f = FeaturesOf(s, false, false);
+    std::vector<std::array<float, 4>> out;
+    for (size_t r = 0; r < 6; ++r)
+      out.push_back({f.x[r * p + k], f.x[r * p + k + 1], f.x[r * p + k + 2], f.x[r * p + k + 3]});
+    return out;
+  };
+  // Wins 0.5, 0.25, -, 0, -, 0.2 (their mean 0.2375); top three 0.8, 0.5,
+  // -, 0.25, -, 0.8 (their mean 0.5875).
+  const std::array<std::array<float, 4>, 6> want = {{{0.2625f, 0, 0.2125f, 0},
+                                                     {0.0125f, 0, -0.0875f, 0},
+                                                     {0, 1, 0, 1},
+                                                     {-0.2375f, 0, -0.3375f, 0},
+                                                     {0, 1, 0, 1},
+                                                     {-0.0375f, 0, 0.2125f, 0}}};
+  const std::vector<std::array<float, 4>> got = read(senshu);
+  for (size_t r = 0; r < 6; ++r) {
+    for (size_t c = 0; c < 4; ++c) EXPECT_NEAR(got[r][c], want[r][c], 1e-6) << r << " " << c;
+  }
+  for (basYosoCommon::YosoSenshu& s : senshu) s.CourseRead = false;
+  EXPECT_EQ(read(senshu), (std::vector<std::array<float, 4>>(6, {0.f, 1.f, 0.f, 1.f})));
 }
 
 TEST(LearnFitModelTest, RefusesWithTooFewRacesAndSaysWhy) {

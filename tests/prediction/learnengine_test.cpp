@@ -64,9 +64,11 @@ RaceFeatures RandomRace(bool tenji, std::mt19937& rng) {
   // that mark set as a boat moving in from the sixth would set it; the
   // race's wind and waves after it not known; the racers' weights after
   // them a kilo apart, the heaviest above the knot; their motors' showing
-  // last, the first boat's not known.
+  // after them, the first boat's not known; their rates from their courses
+  // last, the second boat's not known.
   const size_t weather = static_cast<size_t>(basYosoLearn::WeatherFeatureCount(tenji));
-  const size_t motor = p - static_cast<size_t>(basYosoLearn::kMotorFeatures);
+  const size_t rates = p - static_cast<size_t>(basYosoLearn::kCourseRateFeatures);
+  const size_t motor = rates - static_cast<size_t>(basYosoLearn::kMotorFeatures);
   const size_t weight = motor - static_cast<size_t>(basYosoLearn::kWeightFeatures);
   const size_t drawn = weight - weather - basYosoLearn::kEntryFeatures;
   for (size_t r = 0; r < 6; ++r) {
@@ -81,6 +83,13 @@ RaceFeatures RandomRace(bool tenji, std::mt19937& rng) {
         race.x[r * p + motor + k + 1] = 1.f;  // モーター展示順位不明, モーター近況着順点不明
       } else {
         race.x[r * p + motor + k] = (static_cast<float>(r) - 3) / static_cast<float>(2 + k);
+      }
+    }
+    for (size_t k = 0; k < static_cast<size_t>(basYosoLearn::kCourseRateFeatures); k += 2) {
+      if (r == 1) {
+        race.x[r * p + rates + k + 1] = 1.f;  // コース一着率不明, コース三連率不明
+      } else {
+        race.x[r * p + rates + k] = (2.5f - static_cast<float>(r)) / static_cast<float>(4 + 2 * k);
       }
     }
   }
@@ -190,15 +199,18 @@ std::shared_ptr<const vt::trees::Booster> PlacedTrees(const vt::trees::Table& ro
 // own columns.
 enum class Rows { Linear, Own };
 
-// The features an earlier version's models lack: none, the motor's
-// showing (the last of today's lists), those and the racer's weight,
+// The features an earlier version's models lack: none, the racer's rates
+// from his course (the last of today's lists), those and the motor's
+// showing, those and the racer's weight,
 // or those and the last of the list before the race's wind and waves
 // (which the second model's lack as well then): the course outside the
 // boat's number, that and the racer's recent form, or those and the race's
 // lineup.
-constexpr int kLatest = basYosoLearn::kMotorFeatures + basYosoLearn::kWeightFeatures;
+constexpr int kLatest =
+    basYosoLearn::kCourseRateFeatures + basYosoLearn::kMotorFeatures + basYosoLearn::kWeightFeatures;
 constexpr int kLacking[] = {0,
-                            basYosoLearn::kMotorFeatures,
+                            basYosoLearn::kCourseRateFeatures,
+                            basYosoLearn::kCourseRateFeatures + basYosoLearn::kMotorFeatures,
                             kLatest,
                             kLatest + basYosoLearn::kEntryFeatures,
                             kLatest + basYosoLearn::kEntryFeatures + basYosoLearn::kFormFeatures,
@@ -232,21 +244,22 @@ TEST(LearnEngineTest, NoCountOfFeaturesBelongsToBothModels) {
 // Trees of their own columns tell theirs by the count too: today's of the
 // first model, today's of the second, and those of trees grown before the
 // last features were read (the first of today's: 37 and 40, as files
-// written before hold them), each a count of its own.
+// written before hold them) or before the racer's rates from his course
+// were (44 and 47), each a count of its own.
 TEST(LearnEngineTest, NoCountOfOwnColumnsBelongsToTwoLayouts) {
   const int first = static_cast<int>(learntrees::ColumnNames(false).size());
   const int second = static_cast<int>(learntrees::ColumnNames(true).size());
-  int earlier[2] = {0, 0};
+  std::vector<int> earlier[2];
   for (int n = 1; n <= second; ++n) {
     const int layouts = (n == first) + (n == second) + learntrees::EarlierColumns(n, false) +
                         learntrees::EarlierColumns(n, true);
     EXPECT_LE(layouts, 1) << n;
     for (const bool tenji : {false, true}) {
-      if (learntrees::EarlierColumns(n, tenji)) earlier[tenji ? 1 : 0] = n;
+      if (learntrees::EarlierColumns(n, tenji)) earlier[tenji ? 1 : 0].push_back(n);
     }
   }
-  EXPECT_EQ(earlier[0], 37);
-  EXPECT_EQ(earlier[1], 40);
+  EXPECT_EQ(earlier[0], (std::vector<int>{37, 44}));
+  EXPECT_EQ(earlier[1], (std::vector<int>{40, 47}));
 }
 
 // A tree model of random trees; over the linear model's features, of a
@@ -355,7 +368,7 @@ TEST(LearnEngineTest, ATreeModelsChancesAreTheLibrarysScoresAndSurviveItsFile) {
 // winner's score add up to the score.
 TEST(LearnEngineTest, ATreeModelWithoutTheNewerFeaturesPredictsOnItsOwn) {
   std::mt19937 rng(12);
-  for (const int lacking : {kLacking[1], kLacking[2], kLacking[3], kLacking[4], kLacking[5]}) {
+  for (const int lacking : {kLacking[1], kLacking[2], kLacking[3], kLacking[4], kLacking[5], kLacking[6]}) {
     SCOPED_TRACE(lacking);
     const LearnModel m =
         basYosoLearn::ParseModel(basYosoLearn::FormatModel(TreeModel(true, Rows::Linear, lacking)));
@@ -624,6 +637,7 @@ TEST(LearnEngineTest, ATreeModelExplainsARaceByItsTrees) {
                                         {Rows::Linear, kLacking[3]},
                                         {Rows::Linear, kLacking[4]},
                                         {Rows::Linear, kLacking[5]},
+                                        {Rows::Linear, kLacking[6]},
                                         {Rows::Own, 0}};
   for (const auto& [rows, lacking] : kinds) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(rows) << " lacking " << lacking);

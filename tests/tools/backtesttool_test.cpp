@@ -1427,12 +1427,12 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
             " | 3連複 9402 0.25632844075728567 0.62093171665603064 0.81588292003642016"
             " | 拡連複 9405 0.56097820308346624 0.76523125996810204 0.85855206999573197");
   EXPECT_EQ(Figures(l),
-            "races=9458 win=0.57179107633749204 mark=0.56840769718756612 ll=-1.1857174438906057"
-            " | 2連単 9423 0.23994481587604796 0.66029926774912451 0.81496820722912133"
-            " | 2連複 9416 0.33007646559048426 0.66482582837723025 0.84738545816733069"
-            " | 3連単 9397 0.11014153453229754 0.46568053634138556 0.81625386375496767"
-            " | 3連複 9402 0.26260370134014038 0.63252499468198253 0.80580458693499613"
-            " | 拡連複 9406 0.57271954071869025 0.76823304273867743 0.85427047212590024");
+            "races=9458 win=0.57263692112497355 mark=0.56851342778600122 ll=-1.1854172624619721"
+            " | 2連単 9423 0.24015706250663271 0.66082988432558631 0.81678757361099252"
+            " | 2連複 9416 0.32997026338147833 0.66578164825828379 0.84914096681250661"
+            " | 3連単 9397 0.10982228370756625 0.46621262104927103 0.81826721081153408"
+            " | 3連複 9401 0.26326986490798854 0.63248590575470698 0.80555867790713231"
+            " | 拡連複 9407 0.57170192409907516 0.76857659189964922 0.85509975461431775");
   // The tree engine walked forward the same way (trees on the two months
   // before each month, their temperatures on the third): floors a little
   // under what it reaches here with its own columns (◎ 56.41 %, first
@@ -1445,14 +1445,14 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   // above their expected hits (-3.8172), now 1.2 below; every group
   // within the 99 % interval, those below 0.2 % within the 95 %.
   // Reading the last features as well (the racers' recent form, the course
-  // outside the number, the weight, the motor's showing), over seven seeds
-  // of the trees' draws: the winner -1.1918 to -1.1942 (-1.1974 without
-  // them), the order -3.7996 to -3.8024 (-3.8095; with the weight and the
-  // motor's showing alone -3.8039 to -3.8065), the first 3連単 ticket 9.84
-  // to 10.39 % (10.40 %), one to three tenths of the chance to win outside
-  // their intervals, none beyond 3.7 standard deviations. The floors of the
-  // winner and the order fail when those are lost; the ticket's lies under
-  // the seeds.
+  // outside the number, the weight, the motor's showing, the rates from
+  // the course), over seven seeds of the trees' draws: the winner -1.1912
+  // to -1.1938 (-1.1974 without them), the order -3.7982 to -3.8013
+  // (-3.8095; with the weight and the motor's showing alone -3.8039 to
+  // -3.8065), the first 3連単 ticket 9.82 to 10.37 % (10.40 %), two or
+  // three tenths of the chance to win outside their intervals, none beyond
+  // 3.7 standard deviations. The floors of the winner and the order fail
+  // when those are lost; the ticket's lies under the seeds.
   // Each month by `engine` fitted on the three months before it, its
   // figures printed.
   const auto walkBy = [&](const QString& engine) {
@@ -1479,12 +1479,12 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   EXPECT_LT(kind(t, u"3連単"_s, u"first_ticket_hit"_s), 0.13);
 
   EXPECT_EQ(Figures(Json(walk)),
-            "races=9458 win=0.57253119052653834 mark=0.56967646436878838 ll=-1.1842976021384313"
-            " | 2連単 9424 0.24023769100169778 0.66022920203735147 0.81528121532815567"
-            " | 2連複 9417 0.3304661781883827 0.66719762132313898 0.85236892651348084"
-            " | 3連単 9398 0.1121515216003405 0.46595020217067462 0.813863691097375"
-            " | 3連複 9400 0.26063829787234044 0.63255319148936173 0.80691482244641277"
-            " | 拡連複 9405 0.57192982456140351 0.76948431685273788 0.85437716724459856");
+            "races=9458 win=0.57253119052653834 mark=0.56893635017974198 ll=-1.1839449838317551"
+            " | 2連単 9423 0.24047543245250982 0.66051151437970923 0.81649845300330737"
+            " | 2連複 9417 0.32972284166932142 0.66730381225443347 0.85237773430553088"
+            " | 3連単 9398 0.11161949350925729 0.46595020217067462 0.81532163116771916"
+            " | 3連複 9399 0.26119799978721142 0.63283328013618467 0.80795086573714781"
+            " | 拡連複 9405 0.57054758107389691 0.76969696969696966 0.85535876233662311");
   // The racers' recent form (their win rate and start timing of the 30 days
   // before) gains on every month walked forward: the winner's
   // log-likelihood reads -1.1898 (-1.1908 without it), fitted on February
@@ -1501,7 +1501,8 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   // (-3.7815 without it; fitted, -1.1884 and -3.7835); his motor's
   // showing at the venue (its exhibition ranks and 選手着順点 of the 45
   // days before), the winner -1.1843 and the order -3.7752 (fitted, the
-  // winner -1.1857).
+  // winner -1.1857); his win and top-three rates from his course, the
+  // winner -1.1839 and the order -3.7749 (fitted, the winner -1.1854).
   // These floors fail when those gains are lost.
   const QJsonObject w = Json(walk);
   EXPECT_GT(w.value(u"log_likelihood"_s).toDouble(), -1.1855);
@@ -1559,11 +1560,12 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   // leads: half of it for the seeds beyond the seven, half the margin the
   // fifty seeds' floors kept. Once the trees read them too, with the
   // racers' recent form and the course outside the number, the blend
-  // leads again on every one of seven seeds: the winner -1.1832 to
-  // -1.1842, the order -3.7742 to -3.7751, its first 3連単 ticket 10.69 to
-  // 10.91 %, a lead of 0.0001 to 0.0011 on the winner and 0.0001 to 0.0010
-  // on the order. Its floors lie under those seeds by the same margins
-  // (0.0004 on the winner, 0.0006 on the order).
+  // leads again on every one of seven seeds; with the rates from the
+  // course too: the winner -1.1827 to -1.1838, the order -3.7734 to
+  // -3.7746, its first 3連単 ticket 10.72 to 10.95 %, a lead of 0.0001 to
+  // 0.0012 on the winner and 0.0003 to 0.0015 on the order. Its floors lie
+  // under the seeds by the same margins (0.0004 on the winner, 0.0006 on
+  // the order).
   const QJsonObject b = walkBy(u"blend"_s);
   EXPECT_EQ(b.value(u"races"_s).toInt(), w.value(u"races"_s).toInt());
   EXPECT_GT(b.value(u"log_likelihood"_s).toDouble(), -1.1846);
