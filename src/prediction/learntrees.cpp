@@ -63,7 +63,9 @@ QString MarkerOf(const QString& figure, const std::vector<QString>& names) {
   return std::find(names.begin(), names.end(), marker) != names.end() ? marker : QString();
 }
 
-// The layouts of the own columns, today's first (Generation).
+// The layouts of the own columns: today's, that of trees grown before the
+// racer's rates from his course were read, and that of trees grown before
+// any of the last features were.
 enum Generation { kToday, kBeforeCourseRates, kBeforeLastFeatures, kGenerations };
 
 std::vector<OwnColumn> MakeOwnColumns(bool tenji, int generation) {
