@@ -97,6 +97,8 @@ struct YosoSenshu {
   int CourseNiren = 0;           // of those, finished first or second
   int CourseFirsts = 0;          // of those, finished first
   int CourseSanren = 0;          // of those, finished first, second or third
+  int AttackWins = 0;            // wins from courses 2 to 6 by まくり, まくり差し or 差し
+  int MakuriWins = 0;            // of those, by まくり
   int CourseSTKaisu = 0;         // of those, with a start timing (finished 12 or better)
   int CourseSTSum = 0;           // their start timings, 1/100 s
   TermCourseFigures TermCourse;  // the same of the term statistics

@@ -18,7 +18,7 @@ namespace {
 vt::Nullable<int> Int(const vt::Recordset& rs, int i) { return rs.Fields(i).Value().toNullableInt(); }
 
 // The row at the recordset's cursor: レースＩＤ, 登録番号, 進入コース, 着順,
-// Ｓタイミング, Ｓ順位, 選手着順点, モーター番号, 展示タイム順位 from column
+// Ｓタイミング, Ｓ順位, 選手着順点, モーター番号, 展示タイム順位, 決まり手コード from column
 // `first` on.
 CourseEntry Entry(const vt::Recordset& rs, int first) {
   CourseEntry e;
@@ -32,17 +32,22 @@ CourseEntry Entry(const vt::Recordset& rs, int first) {
   e.Ten = Int(rs, first + 6);
   e.Motor = Int(rs, first + 7).valueOr(0);
   e.TenjiJuni = Int(rs, first + 8);
+  e.Kimarite = Int(rs, first + 9);
   return e;
 }
 
 const QString kColumns =
-    u"レースＩＤ, 登録番号, 進入コース, 着順, Ｓタイミング, Ｓ順位, 選手着順点, モーター番号, 展示タイム順位"_s;
+    u"レースＩＤ, 登録番号, 進入コース, 着順, Ｓタイミング, Ｓ順位, 選手着順点, モーター番号, 展示タイム順位,"
+    u" 決まり手コード"_s;
 
 // Whether a row's start timing counts, as the meeting figures take it: of
 // races finished 12 or better (a flying or late start has none).
 bool TimingCounts(const CourseEntry& e) {
   return e.Chakujun.hasValue() && e.Chakujun.value() >= 1 && e.Chakujun.value() <= 12 && e.STiming.hasValue();
 }
+
+// The 決まり手コード of the attacks from outside.
+constexpr int kMakuri = 2, kMakuriSashi = 3, kSashi = 4;
 
 bool TopTwo(const CourseEntry& e) {
   return e.Chakujun.hasValue() && (e.Chakujun.value() == 1 || e.Chakujun.value() == 2);
@@ -112,7 +117,14 @@ void CourseRecord::Count(const CourseEntry& e, int sign) {
   starts[c] += sign;
   if (TopTwo(e)) niren[c] += sign;
   if (TopThree(e)) sanren[c] += sign;
-  if (e.Chakujun.hasValue() && e.Chakujun.value() == 1) firsts[c] += sign;
+  if (e.Chakujun.hasValue() && e.Chakujun.value() == 1) {
+    firsts[c] += sign;
+    const int k = e.Kimarite.valueOr(0);
+    if (e.Course >= 2 && (k == kMakuri || k == kMakuriSashi || k == kSashi)) {
+      attackWins += sign;
+      if (k == kMakuri) makuriWins += sign;
+    }
+  }
   if (TimingCounts(e)) {
     stCount[c] += sign;
     stSum[c] += sign * e.STiming.value();
@@ -227,7 +239,7 @@ void ReadRaceCourse(vt::Database& db, qint32 lngRaceID, RaceCourse& out) {
   const qint32 to = basFunction::GetRaceIDFrom(day) - 1;
   vt::Recordset rs = db.OpenRecordset(
       u"SELECT e.艇番, h.レースＩＤ, h.登録番号, h.進入コース, h.着順, h.Ｓタイミング, h.Ｓ順位, h.選手着順点,"
-      u" h.モーター番号, h.展示タイム順位 FROM Ｔ出走選手 AS e INNER JOIN Ｔ出走選手 AS h ON e.登録番号 = h.登録番号"
+      u" h.モーター番号, h.展示タイム順位, h.決まり手コード FROM Ｔ出走選手 AS e INNER JOIN Ｔ出走選手 AS h ON e.登録番号 = h.登録番号"
       u" WHERE e.レースＩＤ = %1 And h.レースＩＤ Between %2 And %3 ORDER BY h.レースＩＤ, h.艇番"_s
           .arg(lngRaceID)
           .arg(from)
@@ -297,6 +309,8 @@ void SetCourseFigures(basYosoCommon::YosoSenshuArray& senshu, const RaceCourse& 
     s.MotorTenjiSum = c.motor[b].rankSum;
     s.MotorTenRaces = c.motor[b].finishes;
     s.MotorTenSum = c.motor[b].tenSum;
+    s.AttackWins = r.attackWins;
+    s.MakuriWins = r.makuriWins;
     const int course = s.Course.hasValue() ? s.Course.value() : 0;
     s.TermCourse = basYosoCommon::TermCourseFigures{};
     if (course < 1 || course > 6) {

@@ -11,6 +11,9 @@
 // And his recent form, of his races of every course of the kFormDays days
 // before the race's day: his mean 選手着順点 and start timing.
 //
+// And his wins from courses 2 to 6 by まくり, まくり差し or 差し, and of
+// them those by まくり, over the same kCourseDays days.
+//
 // And his motor's showing: its exhibition-time ranks and its 選手着順点 in
 // its races at the venue of the kMotorDays days before the race's day,
 // whoever raced it.
@@ -50,6 +53,7 @@ struct CourseEntry {
   vt::Nullable<int> Ten;       // 選手着順点 (null: the racer did not run)
   int Motor = 0;               // モーター番号 (0: not known)
   vt::Nullable<int> TenjiJuni;  // 展示タイム順位
+  vt::Nullable<int> Kimarite;   // 決まり手コード (the winner's row)
 };
 
 // What a racer's rows add up to, per course entered (index course - 1).
@@ -57,6 +61,9 @@ struct CourseRecord {
   int total = 0;  // rows with an entry course
   std::array<int, 6> starts{}, niren{}, stCount{}, stSum{}, sJuniCount{}, sJuniSum{};
   std::array<int, 6> firsts{}, sanren{};  // finished first; first, second or third
+  // Wins from courses 2 to 6 by まくり, まくり差し or 差し (an attack on the
+  // boats inside), and of them by まくり.
+  int attackWins = 0, makuriWins = 0;
 
   // Whether the row counts (it has an entry course).
   static bool Counts(const CourseEntry& e) { return e.Course != 0; }

@@ -164,7 +164,7 @@ QString LinearStageLines(const LinearStages& m) {
       if (s.placed > 0) t += u"placed\t"_s + key + u'\t' + QString::number(s.placed) + u'\n';
       for (size_t k = 0; k < shown; ++k)
         t += key + u'\t' + names[k] + u'\t' + ModelNumber(k < base ? s.coef[k] : 0.0) + u'\n';
-      const std::vector<QString>& later = PlacedNames(st);
+      const std::vector<QString>& later = PlacedNames(st, s.placed);
       for (size_t k = 0; k < static_cast<size_t>(s.placed) && k < later.size(); ++k)
         t += key + u'\t' + later[k] + u'\t' + ModelNumber(s.coef[base + k]) + u'\n';
     }
@@ -217,7 +217,7 @@ void LinearStagesReader::ReadCoefficient(const QStringList& f, const ModelLines&
   if (k == names.size() && stage.placed > 0) {
     // A column of the placed boats' courses or of the relations to them,
     // after the features, among the columns the stage declared.
-    const std::vector<QString>& later = PlacedNames(st);
+    const std::vector<QString>& later = PlacedNames(st, stage.placed);
     const auto end = later.begin() + std::min<qsizetype>(stage.placed, static_cast<qsizetype>(later.size()));
     const auto at = std::find(later.begin(), end, f[1]);
     k = at == end ? SIZE_MAX : names.size() + static_cast<size_t>(at - later.begin());
@@ -250,7 +250,7 @@ void LinearStagesReader::ReadPlaced(const QStringList& f, const ModelLines& file
   const int columns = static_cast<int>(file.Num(f[2], 0, kMaxModelCount, true));
   // The courses alone (a model of an earlier version), or with the
   // relations to the placed boats.
-  if (st == 0 || (columns != PlacedCourseColumns(st) && columns != PlacedColumns(st)))
+  if (!PlacedColumnsKnown(st, columns))
     ModelLines::Refuse(u"%1 行目: 着順のコース列の数 %2 がこの版（%3）と違います"_s.arg(file.LineNo())
                            .arg(columns)
                            .arg(PlacedColumns(st)));

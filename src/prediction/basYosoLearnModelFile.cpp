@@ -161,7 +161,8 @@ void LoadModelReported() {
 // (PlacedCourseNames); a stage fitted since the later places also read the
 // candidate's relations to the placed boats declares those columns too
 // (PlacedColumns) and names them after the courses (PlacedNames); a stage of
-// the courses alone reads as it did. A linear model without them is written
+// the courses alone, or of the ten relations per boat placed that came
+// before the まくり share, reads as it did. A linear model without them is written
 // as version 2.
 // Version 6 (engine "blend") gives the engines' powers at the three places,
 // "blend<TAB>pre|tenji" then the linear engine's at first, second and third

@@ -30,11 +30,18 @@ int PlacedColumn(int m, int w, int c) {
 // (inside it: a boat that lost the first turn to it; just outside it: the
 // 差し / まくり差し behind it; further out), and his win rate against the
 // placed boat's (after a favourite's win the others follow their strength
-// more closely than after an outsider's). Only the race's features: nothing
-// of the race's result but the places given.
+// more closely than after an outsider's). Last, the placed boat's share of
+// its attacks from outside won by まくり for the candidates outside it, and
+// the candidate's own there: a boat that wins by まくり takes the boats
+// inside it wide, and those outside it follow; one that wins by 差し leaves
+// the boat it passed inside in the race. Walked forward on the real months
+// they read the orders better in every month (docs/learning.md). Only the
+// race's features and the racers' races of the days before: nothing of the
+// race's result but the places given.
 
-// The features a relation reads (a name of FeatureNames).
-enum RelationFigure { kWinRate, kTiming, kMotor, kTop3, kTenjiTime, kRelationFigures };
+// The features a relation reads (a name of FeatureNames), and the share of
+// a racer's attacks from outside won by まくり (RaceFeatures::makuri).
+enum RelationFigure { kWinRate, kTiming, kMotor, kTop3, kTenjiTime, kRelationFigures, kMakuriFigure };
 constexpr const char16_t* kRelationFigureNames[] = {u"勝率", u"平均Sタイミング", u"モーター二連率", u"三連率",
                                                     u"展示タイム"};
 
@@ -46,6 +53,7 @@ struct Relation {
   RelationFigure figure;
   Side side;
   bool timesPlaced = false;  // times the placed boat's own figure
+  bool ofPlaced = false;     // the placed boat's figure, not the candidate's
 };
 constexpr Relation kRelations[] = {
     {u"内側×勝率", kWinRate, Side::kInside},           {u"外隣×勝率", kWinRate, Side::kNextOutside},
@@ -53,8 +61,19 @@ constexpr Relation kRelations[] = {
     {u"内側×平均Sタイミング", kTiming, Side::kInside}, {u"外側×平均Sタイミング", kTiming, Side::kOutside},
     {u"外側×モーター二連率", kMotor, Side::kOutside},  {u"内側×三連率", kTop3, Side::kInside},
     {u"内側×展示タイム", kTenjiTime, Side::kInside},   {u"外側×展示タイム", kTenjiTime, Side::kOutside},
+    // Added last: a stage fitted before reads the ten before it.
+    {u"まくり率×外側", kMakuriFigure, Side::kOutside, false, true},
+    {u"外側×まくり率", kMakuriFigure, Side::kOutside},
 };
 constexpr int kRelationCount = static_cast<int>(std::size(kRelations));
+// The relations per placed boat of the stages fitted before the まくり share.
+constexpr int kRelationsBefore = 10;
+
+// The relations per placed boat that a stage of `placed` columns reads.
+int RelationsPerBoat(int stage, int placed) {
+  const int courses = PlacedCourseColumns(stage);
+  return stage > 0 && placed > courses ? (placed - courses) / stage : 0;
+}
 
 // The columns of the relation figures in the features of either layout (-1
 // for the exhibition time of the first's).
@@ -87,18 +106,19 @@ bool OnSide(Side side, int placedCourse, int c) {
   return true;
 }
 
-// Puts the relations of candidate `r` to the boats `placed` (of courses
-// `course`) into row[0 .. placed.size() x kRelationCount) by a stage of
+// Puts the first `perBoat` relations of candidate `r` to the boats `placed`
+// (of courses `course`) into row[0 .. placed.size() x perBoat) by a stage of
 // either model (`tenjiStage`: the with-exhibition one, which alone reads the
 // exhibition time).
 void PutRelations(const RaceFeatures& race, const std::array<int, 6>& course, std::span<const int> placed,
-                  int r, bool tenjiStage, double* row) {
-  std::fill(row, row + static_cast<ptrdiff_t>(placed.size()) * kRelationCount, 0.0);
+                  int r, bool tenjiStage, int perBoat, double* row) {
+  std::fill(row, row + static_cast<ptrdiff_t>(placed.size()) * perBoat, 0.0);
   if (race.starters <= 0) return;
   const size_t q = race.x.size() / static_cast<size_t>(race.starters);
   const bool tenjiLayout = q == FeatureNames(true).size();
   const std::array<int, kRelationFigures>& col = FigureColumns(tenjiLayout);
   const auto figure = [&](int who, RelationFigure f) -> double {
+    if (f == kMakuriFigure) return race.makuri[static_cast<size_t>(who)];
     const int k = col[static_cast<size_t>(f)];
     if (k < 0 || (f == kTenjiTime && !tenjiStage)) return 0;
     return race.x[static_cast<size_t>(who) * q + static_cast<size_t>(k)];
@@ -106,12 +126,12 @@ void PutRelations(const RaceFeatures& race, const std::array<int, 6>& course, st
   const int c = course[static_cast<size_t>(r)];
   for (size_t m = 0; m < placed.size(); ++m) {
     const int w = placed[m];
-    for (int k = 0; k < kRelationCount; ++k) {
+    for (int k = 0; k < perBoat; ++k) {
       const Relation& rel = kRelations[k];
       if (!OnSide(rel.side, course[static_cast<size_t>(w)], c)) continue;
-      double v = figure(r, rel.figure);
+      double v = figure(rel.ofPlaced ? w : r, rel.figure);
       if (rel.timesPlaced) v *= figure(w, rel.figure);
-      row[m * kRelationCount + static_cast<size_t>(k)] = v;
+      row[m * static_cast<size_t>(perBoat) + static_cast<size_t>(k)] = v;
     }
   }
 }
@@ -130,7 +150,8 @@ void Chances(const LearnStage& st, const RaceFeatures& race, const std::array<in
   double top = -1e300;
   // The relations' columns, when the stage reads them (PlacedColumns).
   const int stage = static_cast<int>(placed.size());
-  const int relations = st.placed > PlacedCourseColumns(stage) ? RelationColumns(stage) : 0;
+  const int perBoat = RelationsPerBoat(stage, st.placed);
+  const int relations = perBoat * stage;
   const bool tenji = relations > 0 && TenjiStage(st);
   std::array<double, 2 * kRelationCount> row{};
   const auto isPlaced = [&](int r) { return std::find(placed.begin(), placed.end(), r) != placed.end(); };
@@ -145,7 +166,7 @@ void Chances(const LearnStage& st, const RaceFeatures& race, const std::array<in
       }
     }
     if (relations > 0) {
-      PutRelations(race, course, placed, r, tenji, row.data());
+      PutRelations(race, course, placed, r, tenji, perBoat, row.data());
       const size_t at = base + static_cast<size_t>(st.placed - relations);
       for (int k = 0; k < relations; ++k)
         s += row[static_cast<size_t>(k)] * st.coef[at + static_cast<size_t>(k)];
@@ -219,20 +240,32 @@ int RelationColumns(int stage) { return std::clamp(stage, 0, 2) * kRelationCount
 
 int PlacedColumns(int stage) { return PlacedCourseColumns(stage) + RelationColumns(stage); }
 
-const std::vector<QString>& PlacedNames(int stage) {
-  static const std::array<std::vector<QString>, 3> names = [] {
-    std::array<std::vector<QString>, 3> out;
-    for (int st = 1; st < 3; ++st) {
-      std::vector<QString>& n = out[static_cast<size_t>(st)];
-      n = PlacedCourseNames(st);
-      for (int m = 0; m < st; ++m) {
-        for (const Relation& rel : kRelations)
-          n.push_back(u"%1着の"_s.arg(m + 1) + QString::fromUtf16(rel.name));
+const std::vector<QString>& PlacedNames(int stage, int columns) {
+  // By the relations per boat: those of today, and of the stages fitted
+  // before the まくり share.
+  static const std::array<std::array<std::vector<QString>, 3>, 2> names = [] {
+    std::array<std::array<std::vector<QString>, 3>, 2> out;
+    for (int before = 0; before < 2; ++before) {
+      for (int st = 1; st < 3; ++st) {
+        std::vector<QString>& n = out[static_cast<size_t>(before)][static_cast<size_t>(st)];
+        n = PlacedCourseNames(st);
+        for (int m = 0; m < st; ++m) {
+          for (int k = 0; k < (before ? kRelationsBefore : kRelationCount); ++k)
+            n.push_back(u"%1着の"_s.arg(m + 1) + QString::fromUtf16(kRelations[k].name));
+        }
       }
     }
     return out;
   }();
-  return names[static_cast<size_t>(std::clamp(stage, 0, 2))];
+  const int st = std::clamp(stage, 0, 2);
+  const bool before = columns >= 0 && RelationsPerBoat(st, columns) == kRelationsBefore;
+  return names[before ? 1 : 0][static_cast<size_t>(st)];
+}
+
+bool PlacedColumnsKnown(int stage, int columns) {
+  if (stage < 1 || stage > 2) return false;
+  return columns == PlacedCourseColumns(stage) || columns == PlacedColumns(stage) ||
+         columns == PlacedCourseColumns(stage) + stage * kRelationsBefore;
 }
 
 bool HasPlacedStages(const LearnStage (&stages)[3]) {
@@ -257,7 +290,8 @@ void PutPlacedColumns(const RaceFeatures& race, std::span<const int> placed, int
   const int stage = static_cast<int>(placed.size());
   PutPlacedCourses(race, placed, r, row);
   if (columns > PlacedCourseColumns(stage))
-    PutRelations(race, Courses(race), placed, r, tenji, row + PlacedCourseColumns(stage));
+    PutRelations(race, Courses(race), placed, r, tenji, RelationsPerBoat(stage, columns),
+                 row + PlacedCourseColumns(stage));
 }
 
 void PlacedStageChances(const LearnStage& stage, const RaceFeatures& race, std::span<const int> placed,

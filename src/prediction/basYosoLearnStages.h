@@ -7,7 +7,9 @@
 // course 2 the boat of course 3 or 4 (the まくり差し) follow patterns the
 // winner's strengths cannot express. After those columns, per boat placed,
 // the candidate's relations to it (RelationColumns): his figures by the side
-// of its course he starts from, his win rate against its. These stages have
+// of its course he starts from, his win rate against its, and the share of
+// the attacks from outside won by まくり, its (a boat that wins by まくり
+// takes the boats inside it wide: the boats outside it follow) and his. These stages have
 // no temperature: one fitted on the last month of the fit did not read the
 // months after it better (docs/learning.md).
 //
@@ -65,8 +67,13 @@ int RelationColumns(int stage);
 int PlacedColumns(int stage);
 // Their names, as the model file gives them: PlacedCourseNames, then the
 // relations ("1着の外隣×勝率": the candidate just outside the winner's
-// course, by his win rate).
-const std::vector<QString>& PlacedNames(int stage);
+// course, by his win rate); of a stage of `columns` placed columns, by
+// default today's. A stage fitted before the placed boat's まくり share was
+// added reads ten relations per boat placed, in the same order.
+const std::vector<QString>& PlacedNames(int stage, int columns = -1);
+// Whether a stage of second or third place may read `columns` placed
+// columns: the courses alone, with the relations of before, or today's.
+bool PlacedColumnsKnown(int stage, int columns);
 
 // Whether the later stages read the placed boats' courses: else the chain of
 // version 2 scores them.

@@ -464,6 +464,16 @@ std::vector<QString> MakeNames(bool tenji) {
   return names;
 }
 
+// How much of a racer's attacks from outside were まくり, against the share
+// of all racers (0.376 of the wins from courses 2 to 6 by まくり, まくり差し
+// or 差し over the nine months of 2024), drawn towards it as if he had
+// kMakuriPrior attacks more at that share.
+constexpr double kMakuriMean = 0.37, kMakuriPrior = 3;
+float MakuriShare(const YosoSenshu& s) {
+  return static_cast<float>((s.MakuriWins + kMakuriMean * kMakuriPrior) / (s.AttackWins + kMakuriPrior) -
+                            kMakuriMean);
+}
+
 // The features of the starters, row by row.
 void Fill(const YosoSenshuArray& senshu, bool kotei, bool tenji, int jyo, const RaceWeather& weather,
           RaceFeatures& race) {
@@ -484,8 +494,10 @@ void Fill(const YosoSenshuArray& senshu, bool kotei, bool tenji, int jyo, const 
     return senshu[static_cast<size_t>(race.boat[static_cast<size_t>(r)])];
   };
 
+  race.makuri = {};
   for (int r = 0; r < n; ++r) {
     const YosoSenshu& s = rec(r);
+    if (s.CourseRead) race.makuri[static_cast<size_t>(r)] = MakuriShare(s);
     const int c = s.Course.hasValue() ? s.Course.value() : 0;
     course[static_cast<size_t>(r)] = c >= 1 && c <= 6 ? c : 0;
     const int cc = course[static_cast<size_t>(r)];

@@ -71,6 +71,11 @@ struct RaceFeatures {
   // starters x features of that model, row by row; kept as float, which
   // is precise enough for a fit and halves what a fit of a long period holds.
   std::vector<float> x;
+  // Per starter, how much of his attacks from outside were まくり, against
+  // the share of all racers (shrunk towards it: 0 for a racer of few
+  // attacks or whose races were not read). Not a feature of his own: the
+  // later places read it of the boats placed (basYosoLearnStages.h).
+  std::array<float, 6> makuri{};
 };
 
 // The columns of the second model's features that the first model reads,

@@ -77,7 +77,7 @@ class LearnCourseTest : public testing::Test {
     // recorded), finish code, start timing, start rank, 選手着順点; the
     // others race beside him without a course.
     struct Past {
-      int before, course, chakujun, st, sJuni, ten;
+      int before, course, chakujun, st, sJuni, ten, kimarite = 0;
     };
     const Past past[] = {
         {kCourseDaysOut, 1, 1, 10, 1, 10},  // one day too early
@@ -85,7 +85,7 @@ class LearnCourseTest : public testing::Test {
         {kFormDaysOut, 0, 3, 17, 2, 6},  // one day too early for the form
         {basYosoLearn::kFormDays, 1, 4, 20, 3, 4},
         {10, 1, 13, -3, 1, 0},  // a flying start: no timing counted
-        {5, 3, 1, 12, 4, 10},
+        {5, 3, 1, 12, 4, 10, 2},  // a win by まくり
     };
     for (const Past& p : past) {
       const double day = kDay - p.before;
@@ -96,6 +96,7 @@ class LearnCourseTest : public testing::Test {
                                 {u"Ｓ順位"_s, p.sJuni},
                                 {u"選手着順点"_s, p.ten}};
       if (p.course != 0) f.push_back({u"進入コース"_s, p.course});
+      if (p.kimarite != 0) f.push_back({u"決まり手コード"_s, p.kimarite});
       rows.Entrant(id, 1, 4001, f);
       for (int b = 2; b <= 6; ++b) rows.Entrant(id, b, 4100 + b, {{u"着順"_s, b}});
     }
@@ -103,7 +104,11 @@ class LearnCourseTest : public testing::Test {
     rows.Meeting(++kaisai, 4, kDay, 1, {{u"グレードコード"_s, 5}});
     const qint32 earlier = rows.Race(kDay, 4, 1, {{u"競走成績"_s, true}});
     rows.Entrant(earlier, 1, 4001,
-                 {{u"進入コース"_s, 1}, {u"着順"_s, 1}, {u"Ｓタイミング"_s, 5}, {u"選手着順点"_s, 10}});
+                 {{u"進入コース"_s, 1},
+                  {u"着順"_s, 1},
+                  {u"Ｓタイミング"_s, 5},
+                  {u"選手着順点"_s, 10},
+                  {u"決まり手コード"_s, 2}});
     race_ = rows.Race(kDay, 4, 2, {{u"競走成績"_s, true}, {u"Ｒグレードコード"_s, 5}});
     std::mt19937 rng(3);
     const yosotest::GeneratedRace g = yosotest::GenerateRace(rng);
@@ -156,6 +161,9 @@ TEST_F(LearnCourseTest, CountsTheRacersRacesOfTheDaysBeforeByCourse) {
   EXPECT_EQ(r.firsts[2], 1);
   EXPECT_EQ(r.sanren[2], 1);
   EXPECT_EQ(r.stSum[2], 12);
+  // His attacks from outside: the win by まくり from the third course.
+  EXPECT_EQ(r.attackWins, 1);
+  EXPECT_EQ(r.makuriWins, 1);
   // Racers without earlier races.
   for (size_t b : {0u, 2u, 5u}) EXPECT_EQ(alone.boat[b].total, 0) << b;
   // His form: the races of the kFormDays days before, whatever their
@@ -176,6 +184,8 @@ TEST_F(LearnCourseTest, CountsTheRacersRacesOfTheDaysBeforeByCourse) {
       EXPECT_EQ(many.boat[b].niren, one.boat[b].niren) << id << " " << b;
       EXPECT_EQ(many.boat[b].firsts, one.boat[b].firsts) << id << " " << b;
       EXPECT_EQ(many.boat[b].sanren, one.boat[b].sanren) << id << " " << b;
+      EXPECT_EQ(many.boat[b].attackWins, one.boat[b].attackWins) << id << " " << b;
+      EXPECT_EQ(many.boat[b].makuriWins, one.boat[b].makuriWins) << id << " " << b;
       EXPECT_EQ(many.boat[b].stSum, one.boat[b].stSum) << id << " " << b;
       EXPECT_EQ(many.boat[b].sJuniSum, one.boat[b].sJuniSum) << id << " " << b;
       EXPECT_EQ(many.term[b].known, one.term[b].known) << id << " " << b;
@@ -191,6 +201,54 @@ TEST_F(LearnCourseTest, CountsTheRacersRacesOfTheDaysBeforeByCourse) {
     }
   });
   EXPECT_EQ(races, 8);
+}
+
+// A racer's attacks from outside: his wins from courses 2 to 6 by まくり,
+// まくり差し or 差し, and of them those by まくり; not a win from the first
+// course, nor one by 抜き or 恵まれ or of a way not recorded, nor a place
+// after the winner's (whose row may carry the race's 決まり手 too). A row let
+// go takes back what it added.
+TEST(LearnCourseRecordTest, CountsTheWinsFromOutsideByTheirWay) {
+  struct Case {
+    int course, chakujun, kimarite, attack, makuri;
+  };
+  const Case cases[] = {
+      {3, 1, 2, 1, 1},  // まくり
+      {2, 1, 3, 1, 0},  // まくり差し
+      {2, 1, 4, 1, 0},  // 差し
+      {6, 1, 2, 1, 1},  // まくり from the last course
+      {1, 1, 1, 0, 0},  // 逃げ
+      {1, 1, 2, 0, 0},  // a code of まくり from the first course
+      {4, 1, 5, 0, 0},  // 抜き
+      {5, 1, 6, 0, 0},  // 恵まれ
+      {3, 1, 0, 0, 0},  // not recorded
+      {3, 2, 2, 0, 0},  // second
+  };
+  const auto entry = [](const Case& c) {
+    basYosoLearn::CourseEntry e;
+    e.Toban = 4001;
+    e.Course = c.course;
+    e.Chakujun = c.chakujun;
+    if (c.kimarite != 0) e.Kimarite = c.kimarite;
+    return e;
+  };
+  CourseRecord all;
+  int attack = 0, makuri = 0;
+  for (const Case& c : cases) {
+    const basYosoLearn::CourseEntry e = entry(c);
+    CourseRecord one;
+    one.Count(e, 1);
+    EXPECT_EQ(one.attackWins, c.attack) << c.course << " " << c.chakujun << " " << c.kimarite;
+    EXPECT_EQ(one.makuriWins, c.makuri) << c.course << " " << c.chakujun << " " << c.kimarite;
+    all.Count(e, 1);
+    attack += c.attack;
+    makuri += c.makuri;
+  }
+  EXPECT_EQ(all.attackWins, attack);
+  EXPECT_EQ(all.makuriWins, makuri);
+  for (const Case& c : cases) all.Count(entry(c), -1);
+  EXPECT_EQ(all.attackWins, 0);
+  EXPECT_EQ(all.makuriWins, 0);
 }
 
 // A back-test or a search under a race condition (12R only) reads a few
@@ -344,6 +402,10 @@ TEST_F(LearnCourseTest, AreTheFiguresOfThePredictedCourse) {
   EXPECT_EQ(s[1].CourseSTKaisu, 2);
   EXPECT_EQ(s[1].CourseSTSum, 34);
   EXPECT_EQ(s[0].CourseKaisu, 0);
+  // His attacks from outside, whatever his predicted course.
+  EXPECT_EQ(s[1].AttackWins, 1);
+  EXPECT_EQ(s[1].MakuriWins, 1);
+  EXPECT_EQ(s[0].AttackWins, 0);
   // The term statistics of his course, of the term in force.
   const basYosoCommon::TermCourseFigures& t = s[1].TermCourse;
   EXPECT_TRUE(t.Known);
@@ -371,6 +433,11 @@ TEST_F(LearnCourseTest, AreTheFiguresOfThePredictedCourse) {
   EXPECT_EQ(x(1, u"コース平均Sタイミング不明"_s), 0.0f);
   EXPECT_EQ(x(0, u"期別コース不明"_s), 1.0f);
   EXPECT_EQ(x(1, u"期別コース不明"_s), 0.0f);
+  // The share of his attacks won by まくり, drawn towards all racers' 0.37
+  // as if by three attacks more: (1 + 3 x 0.37) / 4 - 0.37; a racer
+  // without attacks at it.
+  EXPECT_NEAR(f.makuri[1], 0.1575, 1e-6);
+  EXPECT_NEAR(f.makuri[0], 0.0, 1e-6);
 
   // Without a handbook every starter's term figures are unknown: the same
   // for all, they weigh nothing.

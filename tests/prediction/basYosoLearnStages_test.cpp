@@ -162,6 +162,7 @@ struct RelationCase {
   const char16_t* figure;    // the feature it reads of the candidate
   std::vector<int> read;     // the candidates whose score it moves by their figure
   bool timesWinner = false;  // by their figure times the winner's
+  bool ofWinner = false;     // by the winner's figure, not theirs
 };
 void PrintTo(const RelationCase& c, std::ostream* os) { *os << c.name; }
 
@@ -189,7 +190,12 @@ TEST_P(RelationTest, MovesTheCandidatesOnItsSideOfThePlacedBoatsCourseByTheirFig
     float* x = race.x.data() + r * p;
     for (int k = 2; k <= 6; ++k) x[col(u"コース%1"_s.arg(k))] = c.course[r] == k ? 1.f : 0.f;
     x[col(u"コース不明"_s)] = c.course[r] == 0 ? 1.f : 0.f;
-    x[col(QString::fromUtf16(c.figure))] = value[r];
+    // The まくり share is the race's beside the features, not one of them.
+    if (QString::fromUtf16(c.figure) == u"まくり率"_s) {
+      race.makuri[r] = value[r];
+    } else {
+      x[col(QString::fromUtf16(c.figure))] = value[r];
+    }
   }
   const LearnStage stage = OneRelation(c.stage, c.tenjiStage, QString::fromUtf16(c.column));
   std::array<double, 6> chance{};
@@ -199,8 +205,9 @@ TEST_P(RelationTest, MovesTheCandidatesOnItsSideOfThePlacedBoatsCourseByTheirFig
   for (int r = 0; r < race.starters; ++r) {
     if (std::find(c.placed.begin(), c.placed.end(), r) != c.placed.end()) continue;
     double v = 0;
+    const float figure = value[static_cast<size_t>(c.ofWinner ? c.placed[0] : r)];
     if (std::find(c.read.begin(), c.read.end(), r) != c.read.end())
-      v = value[static_cast<size_t>(r)] * (c.timesWinner ? value[static_cast<size_t>(c.placed[0])] : 1.0);
+      v = figure * (c.timesWinner ? value[static_cast<size_t>(c.placed[0])] : 1.0);
     want[static_cast<size_t>(r)] = std::exp(v);
     sum += want[static_cast<size_t>(r)];
   }
@@ -290,7 +297,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, RelationTest,
                                                       {1},
                                                       u"1着の外側×展示タイム",
                                                       u"展示タイム",
-                                                      {}}),
+                                                      {}},
+                                         RelationCase{"the winner's まくり share outside him",
+                                                      1,
+                                                      false,
+                                                      false,
+                                                      {2, 1, 3, 6, 4, 5},
+                                                      {2},
+                                                      u"1着のまくり率×外側",
+                                                      u"まくり率",
+                                                      {3, 4, 5},
+                                                      false,
+                                                      true},
+                                         RelationCase{"the candidate's まくり share outside the second",
+                                                      2,
+                                                      true,
+                                                      true,
+                                                      {2, 1, 3, 6, 4, 5},
+                                                      {3, 1},
+                                                      u"2着の外側×まくり率",
+                                                      u"まくり率",
+                                                      {0, 2, 4, 5}}),
                          [](const testing::TestParamInfo<RelationCase>& i) {
                            return std::to_string(i.index);
                          });
@@ -473,7 +500,7 @@ TEST(PlacedFileTest, TheRelationsAreNamedAndAFileOfTheCoursesAloneStillPredictsA
     EXPECT_TRUE(file.startsWith("YosoLearn\t4\nengine\tlinear\n"));
     EXPECT_EQ(file.contains("\npre.2\t1着の外隣×勝率\t"), relations);
     EXPECT_EQ(file.contains("\ntenji.3\t2着の内側×展示タイム\t"), relations);
-    EXPECT_TRUE(file.contains(relations ? "\nplaced\tpre.3\t80\n" : "\nplaced\tpre.3\t60\n"));
+    EXPECT_TRUE(file.contains(relations ? "\nplaced\tpre.3\t84\n" : "\nplaced\tpre.3\t60\n"));
     const LearnModel back = basYosoLearn::ParseModel(file);
     for (int st = 0; st < 3; ++st) {
       EXPECT_EQ(LinearOf(back).pre[st].coef, LinearOf(m).pre[st].coef) << st;
@@ -502,6 +529,52 @@ TEST(PlacedFileTest, TheRelationsAreNamedAndAFileOfTheCoursesAloneStillPredictsA
   QByteArray odd = basYosoLearn::FormatModel(yosotest::PlacedModel(11));
   odd.replace("\nplaced\tpre.3\t60\n", "\nplaced\tpre.3\t61\n");
   EXPECT_THROW(basYosoLearn::ParseModel(odd), vt::VbError);
+}
+
+// A file of the later places fitted before the まくり share, with ten
+// relations per boat placed, reads as it was written: it predicts as
+// today's stages whose まくり columns weigh nothing, and writes back byte
+// for byte.
+TEST(PlacedFileTest, AFileOfTheRelationsBeforeTheMakuriShareStillPredictsAsItDid) {
+  std::mt19937 rng(12);
+  RaceFeatures race = Field({2, 1, 3, 6, 4, 5}, rng);  // the first model's
+  race.makuri = {0.3f, -0.2f, 0.25f, 0.1f, -0.15f, 0.05f};
+  LearnModel today = yosotest::PlacedModel(13, true);
+  LearnModel before = today;
+  constexpr int kBefore = 10;
+  for (int st = 1; st < 3; ++st) {
+    for (const bool tenji : {false, true}) {
+      LearnStage& now = tenji ? LinearOf(today).tenji[st] : LinearOf(today).pre[st];
+      LearnStage& old = tenji ? LinearOf(before).tenji[st] : LinearOf(before).pre[st];
+      const size_t base = now.coef.size() - static_cast<size_t>(now.placed - basYosoLearn::PlacedCourseColumns(st));
+      const size_t perBoat = static_cast<size_t>(basYosoLearn::RelationColumns(st) / st);
+      old.coef.assign(now.coef.begin(), now.coef.begin() + static_cast<ptrdiff_t>(base));
+      for (size_t m = 0; m < static_cast<size_t>(st); ++m) {
+        for (size_t k = 0; k < perBoat; ++k) {
+          double& c = now.coef[base + m * perBoat + k];
+          if (k >= static_cast<size_t>(kBefore)) c = 0;
+          else old.coef.push_back(c);
+        }
+      }
+      old.placed = basYosoLearn::PlacedCourseColumns(st) + st * kBefore;
+    }
+  }
+  const QByteArray file = basYosoLearn::FormatModel(before);
+  EXPECT_TRUE(file.contains("\nplaced\tpre.3\t80\n"));
+  EXPECT_TRUE(file.contains("\ntenji.3\t2着の外側×展示タイム\t"));
+  EXPECT_FALSE(file.contains("まくり率"));
+  const LearnModel back = basYosoLearn::ParseModel(file);
+  EXPECT_EQ(LinearOf(back).pre[2].placed, 80);
+  EXPECT_EQ(basYosoLearn::FormatModel(back), file);
+  RaceProbabilities read, want;
+  basYosoLearn::ModelProbabilities(back, race, read);
+  basYosoLearn::ModelProbabilities(today, race, want);
+  EXPECT_EQ(read.third, want.third);
+  // Today's columns weigh: with the candidate's まくり share outside the
+  // winner given a weight, the orders move.
+  LinearOf(today).pre[1].coef.back() = 2.0;
+  basYosoLearn::ModelProbabilities(today, race, want);
+  EXPECT_NE(want.second, read.second);
 }
 
 }  // namespace
