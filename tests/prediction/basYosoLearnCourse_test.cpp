@@ -100,11 +100,12 @@ class LearnCourseTest : public testing::Test {
       rows.Entrant(id, 1, 4001, f);
       for (int b = 2; b <= 6; ++b) rows.Entrant(id, b, 4100 + b, {{u"着順"_s, b}});
     }
-    // The race's day: an earlier race of his (not counted), then the race.
+    // The race's day: an earlier race of his, won by まくり (not counted),
+    // then the race.
     rows.Meeting(++kaisai, 4, kDay, 1, {{u"グレードコード"_s, 5}});
     const qint32 earlier = rows.Race(kDay, 4, 1, {{u"競走成績"_s, true}});
     rows.Entrant(earlier, 1, 4001,
-                 {{u"進入コース"_s, 1},
+                 {{u"進入コース"_s, 4},
                   {u"着順"_s, 1},
                   {u"Ｓタイミング"_s, 5},
                   {u"選手着順点"_s, 10},

@@ -5,6 +5,7 @@
 
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <random>
@@ -275,6 +276,10 @@ TEST_F(LearnFitMeetingTest, ARacesOwnResultNeverReachesItsFigures) {
   // feature of its lineup.
   basData::RaceDatabase.Execute(
       u"UPDATE Ｔ出走選手 SET 予想進入コース = 艇番 WHERE レースＩＤ = %1"_s.arg(changed));
+  // The wins from outside of the days before were won by まくり.
+  basData::RaceDatabase.Execute(
+      u"UPDATE Ｔ出走選手 SET 決まり手コード = 2 WHERE 着順 = 1 And 進入コース >= 2 And レースＩＤ < %1"_s.arg(
+          meetingtest::MarchRace(2, 0, 0)));
   const std::map<qint32, FitRace> before = Read();
   basData::RaceDatabase.Execute(
       u"UPDATE Ｔ出走選手 SET 着順 = 7 - 艇番, 選手着順点 = 艇番, Ｓタイミング = 40 + 艇番, Ｓ順位 = 7 - "
@@ -450,6 +455,10 @@ TEST_F(LearnFitMeetingTest, TheLaterPlacesNeverReadTheRacesOwnResult) {
     }
     return out;
   };
+  // The wins from outside of the days before were won by まくり.
+  basData::RaceDatabase.Execute(
+      u"UPDATE Ｔ出走選手 SET 決まり手コード = 2 WHERE 着順 = 1 And 進入コース >= 2 And レースＩＤ < %1"_s.arg(
+          meetingtest::MarchRace(2, 0, 0)));
   const std::map<qint32, FitRace> before = Read();
   basData::RaceDatabase.Execute(
       u"UPDATE Ｔ出走選手 SET 着順 = 7 - 艇番, 着順詳細 = 7 - 艇番, 選手着順点 = 艇番, "
@@ -476,6 +485,8 @@ TEST_F(LearnFitMeetingTest, TheLaterPlacesNeverReadTheRacesOwnResult) {
   }
   EXPECT_GT(course, 0);
   EXPECT_GT(relation, 0);
+  // The まくり shares the relations read are known for some of its racers.
+  EXPECT_TRUE(std::any_of(f.makuri.begin(), f.makuri.end(), [](float v) { return v != 0; }));
   // The trees' relations read it too: some known and not all zero, at
   // second place and at third.
   for (const std::vector<int>& placed : {std::vector<int>{0}, std::vector<int>{0, 1}}) {
