@@ -465,9 +465,9 @@ std::vector<QString> MakeNames(bool tenji) {
 }
 
 // How much of a racer's attacks from outside were まくり, against the share
-// of all racers (0.376 of the wins from courses 2 to 6 by まくり, まくり差し
-// or 差し over the nine months of 2024), drawn towards it as if he had
-// kMakuriPrior attacks more at that share.
+// of all racers (about 0.37: 0.376 of the wins from courses 2 to 6 by
+// まくり, まくり差し or 差し over the nine months of 2024), drawn towards it
+// as if he had kMakuriPrior attacks more at that share.
 constexpr double kMakuriMean = 0.37, kMakuriPrior = 3;
 float MakuriShare(const YosoSenshu& s) {
   return static_cast<float>((s.MakuriWins + kMakuriMean * kMakuriPrior) / (s.AttackWins + kMakuriPrior) -
