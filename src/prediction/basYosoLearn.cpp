@@ -241,15 +241,15 @@ void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShi
 void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShinnyuKotei,
                    basYosoCommon::NirentanTable& nirentan, basYosoCommon::SanrentanTable& sanrentan,
                    int intJyo, qint16 intIndicator) {
-  CalcYosoLearn(model, senshu, blnShinnyuKotei, nirentan, sanrentan, intJyo, RaceWeather{}, intIndicator);
+  CalcYosoLearn(model, senshu, blnShinnyuKotei, nirentan, sanrentan, intJyo, RaceDetails{}, intIndicator);
 }
 
 void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShinnyuKotei,
                    basYosoCommon::NirentanTable& nirentan, basYosoCommon::SanrentanTable& sanrentan,
-                   int intJyo, const RaceWeather& weather, qint16 intIndicator) {
+                   int intJyo, const RaceDetails& details, qint16 intIndicator) {
   const bool tenji = UsesTenjiModel(model, senshu);
   RaceFeatures race;
-  MakeFeatures(senshu, blnShinnyuKotei, tenji, race, intJyo, weather);
+  MakeFeatures(senshu, blnShinnyuKotei, tenji, race, intJyo, details);
   RaceProbabilities p;
   ModelProbabilities(model, race, p);
   const int n = race.starters;
@@ -307,7 +307,7 @@ int Venue(const YosoRows& rsKaisaiRace) {
   return v.isNull() ? 0 : vt::CInt(v);
 }
 
-RaceWeather Weather(const YosoRows& rsKaisaiRace) {
+RaceDetails RaceDetailsOf(const YosoRows& rsKaisaiRace) {
   const auto value = [&rsKaisaiRace](const QString& column) -> std::optional<int> {
     const int at = rsKaisaiRace.FindColumn(column);
     if (at < 0) return std::nullopt;
@@ -315,7 +315,7 @@ RaceWeather Weather(const YosoRows& rsKaisaiRace) {
     if (v.isNull()) return std::nullopt;
     return vt::CInt(v);
   };
-  return {value(u"風速"_s), value(u"波高"_s)};
+  return {value(u"風速"_s), value(u"波高"_s), value(u"競走種別コード"_s)};
 }
 
 bool ShinnyuKotei(const YosoRows& rsKaisaiRace) {
@@ -328,9 +328,9 @@ void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, const YosoR
                    qint16 intIndicator) {
   const bool kotei = ShinnyuKotei(rsKaisaiRace);
   const int jyo = Venue(rsKaisaiRace);
-  const RaceWeather weather = Weather(rsKaisaiRace);
+  const RaceDetails details = RaceDetailsOf(rsKaisaiRace);
   vt::ClearUpperVectorState();
-  CalcYosoLearn(model, senshu, kotei, nirentan, sanrentan, jyo, weather, intIndicator);
+  CalcYosoLearn(model, senshu, kotei, nirentan, sanrentan, jyo, details, intIndicator);
 }
 
 size_t ProposedEngine(const std::array<FitReport, 3>& reports, size_t current) {

@@ -235,14 +235,14 @@ void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShi
 // The same of a race of known wind and waves (the second model reads them).
 void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShinnyuKotei,
                    basYosoCommon::NirentanTable& nirentan, basYosoCommon::SanrentanTable& sanrentan,
-                   int intJyo, const RaceWeather& weather, qint16 intIndicator);
+                   int intJyo, const RaceDetails& details, qint16 intIndicator);
 // The race's 進入固定 from its row of Ｑ開催＆レース (null: false).
 bool ShinnyuKotei(const YosoRows& rsKaisaiRace);
 // The race's venue (場コード) from its row of Ｑ開催＆レース (null: 0).
 int Venue(const YosoRows& rsKaisaiRace);
-// The race's wind and waves from its row of Ｑ開催＆レース (a null or
-// missing column: not known).
-RaceWeather Weather(const YosoRows& rsKaisaiRace);
+// The race's wind and waves and its kind from its row of Ｑ開催＆レース (a
+// null or missing column: not known).
+RaceDetails RaceDetailsOf(const YosoRows& rsKaisaiRace);
 
 // ---- Probabilities ----
 

@@ -349,7 +349,7 @@ Loaded ReadRaceRows(const FitSpec& spec, double datHoldout, FitProgress& progres
     r.date = basFunction::RaceIDDate(id);
     r.lngRaceID = id;
     MakeFeatures(senshu, ShinnyuKotei(raceRow), TenjiKnown(senshu), r.features, Venue(raceRow),
-                 Weather(raceRow));
+                 RaceDetailsOf(raceRow));
     Place(senshu, r);
     if (r.place[0] < 0) continue;
     const bool holdout = r.date >= datHoldout;

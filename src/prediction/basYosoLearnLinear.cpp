@@ -132,8 +132,9 @@ QString LinearStageLines(const LinearStages& m) {
   QString t;
   for (int tenji = 0; tenji < 2; ++tenji) {
     const std::vector<QString>& names = FeatureNames(tenji != 0);
-    // A model that weighs the last features (the rates from the course,
-    // the motor's showing, the weight, the wind and waves, then the course outside the boat's
+    // A model that weighs the last features (the kind of race, the rates
+    // from the course, the motor's showing, the weight, the wind and
+    // waves, then the course outside the boat's
     // number) in none of its stages, as one read from a file written before
     // they were added, is written without them, as that file was.
     const LearnStage(&stages)[3] = tenji ? m.tenji : m.pre;
@@ -146,8 +147,10 @@ QString LinearStageLines(const LinearStages& m) {
       });
     };
     size_t shown = names.size();
-    const size_t rates = shown - static_cast<size_t>(kCourseRateFeatures);
-    if (!weighed(rates, shown)) shown = rates;
+    const size_t kinds = shown - static_cast<size_t>(kRaceKindFeatures);
+    if (!weighed(kinds, shown)) shown = kinds;
+    const size_t rates = kinds - static_cast<size_t>(kCourseRateFeatures);
+    if (shown == kinds && !weighed(rates, kinds)) shown = rates;
     const size_t motor = rates - static_cast<size_t>(kMotorFeatures);
     if (shown == rates && !weighed(motor, rates)) shown = motor;
     const size_t weight = motor - static_cast<size_t>(kWeightFeatures);

@@ -89,6 +89,8 @@ const std::vector<std::pair<QString, int>>& Themes() {
       {u"モーター近況着順点"_s, kMotorBoat},
       {u"コース一着率"_s, kCourseVenue},
       {u"コース三連率"_s, kCourseVenue},
+      {u"予選"_s, kConditions},
+      {u"準優勝戦以上"_s, kConditions},
   };
   return themes;
 }
@@ -242,18 +244,18 @@ Explanation Blended(const Explanation& linear, const Explanation& trees, double 
 
 Explanation Explain(const basYosoLearn::LearnModel& model, const basYosoCommon::YosoSenshuArray& senshu,
                     bool blnShinnyuKotei, bool blnTenji, int intJyo,
-                    const basYosoLearn::RaceWeather& weather) {
+                    const basYosoLearn::RaceDetails& details) {
   if (blnTenji && !basYosoLearn::UsesTenjiModel(model, senshu)) return {};
   basYosoLearn::RaceFeatures race;
-  basYosoLearn::MakeFeatures(senshu, blnShinnyuKotei, blnTenji, race, intJyo, weather);
+  basYosoLearn::MakeFeatures(senshu, blnShinnyuKotei, blnTenji, race, intJyo, details);
   return basYosoLearn::EngineOf(model).Explain(model, race, blnTenji);
 }
 
 RaceExplanation ExplainRace(const basYosoLearn::LearnModel& model,
                             const basYosoCommon::YosoSenshuArray& senshu, bool blnShinnyuKotei, int intJyo,
-                            const basYosoLearn::RaceWeather& weather) {
-  return {Explain(model, senshu, blnShinnyuKotei, false, intJyo),
-          Explain(model, senshu, blnShinnyuKotei, true, intJyo, weather), basYosoLearn::TenjiKnown(senshu)};
+                            const basYosoLearn::RaceDetails& details) {
+  return {Explain(model, senshu, blnShinnyuKotei, false, intJyo, details),
+          Explain(model, senshu, blnShinnyuKotei, true, intJyo, details), basYosoLearn::TenjiKnown(senshu)};
 }
 
 }  // namespace learnexplain

@@ -336,7 +336,7 @@ constexpr int kWaveCap = 15;  // cm
 constexpr const char16_t* kWeatherNames[] = {u"1コース×風速", u"1コース×波高", u"1コース×風波不明"};
 constexpr int kWeatherFeatures = static_cast<int>(std::size(kWeatherNames));
 
-int FillWeather(const RaceFeatures& race, const std::array<int, 6>& course, const RaceWeather& weather,
+int FillWeather(const RaceFeatures& race, const std::array<int, 6>& course, const RaceDetails& weather,
                 std::vector<float>& x, int col, int p) {
   const bool known = weather.windSpeed.has_value() && weather.wave.has_value();
   for (int r = 0; r < race.starters; ++r) {
@@ -421,6 +421,31 @@ constexpr Figure kCourseRateFigures[] = {
 };
 static_assert(2 * std::size(kCourseRateFigures) == kCourseRateFeatures);
 
+// ---- The kind of race ----
+//
+// The boat of the first course won 48 % of 予選 races over the nine months
+// of 2024, 59 % of 一般, 72 % of 準優勝戦 and 69 % of 優勝戦: more than its
+// racers' figures say of the later days' races, whose lineups the meeting
+// draws up from the days before. A mark of the first course's boat in a
+// 予選, and in a 準優勝戦 or 優勝戦 (一般 and a kind not known: neither).
+// Walked forward over the real months both read the winner and the order
+// better (docs/learning.md).
+constexpr const char16_t* kRaceKindNames[] = {u"1コース×予選", u"1コース×準優勝戦以上"};
+static_assert(std::size(kRaceKindNames) == kRaceKindFeatures);
+constexpr int kKindFinal = 1, kKindSemiFinal = 2, kKindHeat = 3;
+
+// The kind marks of the starters into the row-by-row features `x` of `p`
+// columns from column `col` on; returns the column after them.
+int FillRaceKind(const RaceFeatures& race, const std::array<int, 6>& course, const RaceDetails& details,
+                 std::vector<float>& x, int col, int p) {
+  const int kind = details.kind.value_or(0);
+  const int mark = kind == kKindHeat ? 0 : kind == kKindSemiFinal || kind == kKindFinal ? 1 : -1;
+  for (int r = 0; r < race.starters && mark >= 0; ++r) {
+    if (course[static_cast<size_t>(r)] == 1) x[static_cast<size_t>(r * p + col + mark)] = 1;
+  }
+  return col + kRaceKindFeatures;
+}
+
 // The form figures of the starters into the row-by-row features `x` of `p`
 // columns from column `col` on; returns the column after them.
 int FillForm(const YosoSenshuArray& senshu, const RaceFeatures& race, std::vector<float>& x, int col, int p) {
@@ -461,6 +486,7 @@ std::vector<QString> MakeNames(bool tenji) {
   names.push_back(QString::fromUtf16(kWeightAboveName));
   AppendFigureNames(names, kMotorFigures);
   AppendFigureNames(names, kCourseRateFigures);
+  for (const char16_t* name : kRaceKindNames) names.push_back(QString::fromUtf16(name));
   return names;
 }
 
@@ -475,7 +501,7 @@ float MakuriShare(const YosoSenshu& s) {
 }
 
 // The features of the starters, row by row.
-void Fill(const YosoSenshuArray& senshu, bool kotei, bool tenji, int jyo, const RaceWeather& weather,
+void Fill(const YosoSenshuArray& senshu, bool kotei, bool tenji, int jyo, const RaceDetails& details,
           RaceFeatures& race) {
   const int p = static_cast<int>(FeatureNames(tenji).size());
   race.tenji = tenji;
@@ -549,7 +575,7 @@ void Fill(const YosoSenshuArray& senshu, bool kotei, bool tenji, int jyo, const 
   col = FillLineup(senshu, race, course, rel, jyo, race.x, col, p);
   col = FillForm(senshu, race, race.x, col, p);
   col = FillEntry(race, course, kotei, race.x, col, p);
-  if (tenji) col = FillWeather(race, course, weather, race.x, col, p);
+  if (tenji) col = FillWeather(race, course, details, race.x, col, p);
   col = FillWeight(senshu, race, race.x, col, p);
   for (const Figure& f : kMotorFigures) {
     PutRelative(f, senshu, race, race.x, p, col, true);
@@ -559,6 +585,7 @@ void Fill(const YosoSenshuArray& senshu, bool kotei, bool tenji, int jyo, const 
     PutRelative(f, senshu, race, race.x, p, col, true);
     col += 2;
   }
+  col = FillRaceKind(race, course, details, race.x, col, p);
   if (col != p) vt::Raise(vt::ErrFailure, u"学習予想の特徴量の数が合いません。"_s);
 }
 
@@ -585,18 +612,21 @@ const std::vector<QString>& CourseFigureNames() {
 int WeatherFeatureCount(bool blnTenji) { return blnTenji ? kWeatherFeatures : 0; }
 
 int EarlierFeatureCount(bool blnTenji) {
-  return static_cast<int>(FeatureNames(blnTenji).size()) - kCourseRateFeatures - kMotorFeatures - kWeightFeatures -
+  return static_cast<int>(FeatureNames(blnTenji).size()) - kRaceKindFeatures - kCourseRateFeatures -
+         kMotorFeatures - kWeightFeatures -
          WeatherFeatureCount(blnTenji) - kLineupFeatures - kFormFeatures - kEntryFeatures;
 }
 
 bool EarlierFeatures(int intFeatures, bool blnTenji) {
-  const int rates = static_cast<int>(FeatureNames(blnTenji).size()) - kCourseRateFeatures;
+  const int kinds = static_cast<int>(FeatureNames(blnTenji).size()) - kRaceKindFeatures;
+  const int rates = kinds - kCourseRateFeatures;
   const int motors = rates - kMotorFeatures;
   const int weighed = motors - kWeightFeatures;
   const int before = weighed - WeatherFeatureCount(blnTenji);
   return intFeatures == EarlierFeatureCount(blnTenji) ||
          intFeatures == before - kFormFeatures - kEntryFeatures || intFeatures == before - kEntryFeatures ||
-         intFeatures == before || intFeatures == weighed || intFeatures == motors || intFeatures == rates;
+         intFeatures == before || intFeatures == weighed || intFeatures == motors || intFeatures == rates ||
+         intFeatures == kinds;
 }
 
 const std::vector<int>& PreColumns() {
@@ -625,8 +655,8 @@ bool TenjiKnown(const YosoSenshuArray& senshu) {
 }
 
 void MakeFeatures(const YosoSenshuArray& senshu, bool blnShinnyuKotei, bool blnTenji, RaceFeatures& race,
-                  int intJyo, const RaceWeather& weather) {
-  Fill(senshu, blnShinnyuKotei, blnTenji, intJyo, weather, race);
+                  int intJyo, const RaceDetails& details) {
+  Fill(senshu, blnShinnyuKotei, blnTenji, intJyo, details, race);
 }
 
 }  // namespace basYosoLearn

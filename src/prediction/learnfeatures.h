@@ -33,13 +33,15 @@ const std::vector<QString>& FeatureNames(bool blnTenji);
 // The second model's list goes on with the race's wind and waves (known
 // with the exhibition: the pre-race page shows them beside it). Both
 // lists end with the racer's weight, then his motor's showing, then his
-// win and top-three rates from his course.
+// win and top-three rates from his course, then the kind of race for the
+// first course's boat.
 inline constexpr int kLineupFeatures = 29;
 inline constexpr int kFormFeatures = 4;
 inline constexpr int kEntryFeatures = 1;
 inline constexpr int kWeightFeatures = 2;
 inline constexpr int kMotorFeatures = 4;
 inline constexpr int kCourseRateFeatures = 4;
+inline constexpr int kRaceKindFeatures = 2;
 // The wind and waves' features at the end of the list (none in the first
 // model's).
 int WeatherFeatureCount(bool blnTenji);
@@ -47,19 +49,22 @@ int WeatherFeatureCount(bool blnTenji);
 int EarlierFeatureCount(bool blnTenji);
 // Whether `intFeatures` is the count of a model fitted before the lineup,
 // the form, the course outside the boat's number, the wind and waves, the
-// weight, the motor's showing, or the rates from the course was added.
+// weight, the motor's showing, the rates from the course, or the kind of
+// race was added.
 bool EarlierFeatures(int intFeatures, bool blnTenji);
 // The names of the racer's figures in his course, of his recent form and of
 // his motor's showing among FeatureNames (a model that weighs none of
 // them needs no course figures read for a race).
 const std::vector<QString>& CourseFigureNames();
 
-// The race's wind and waves as its row of Ｔレース holds them: the pre-race
-// input stores the pre-race page's before the race, the results' import
-// the ones measured at the race. Null: not known (no pre-race input yet).
-struct RaceWeather {
+// What the race's row of Ｔレース says of it besides its venue and entry:
+// its wind and waves (the pre-race input stores the pre-race page's before
+// the race, the results' import the ones measured at the race) and its
+// kind. Null: not known (no pre-race input yet; a kind not imported).
+struct RaceDetails {
   std::optional<int> windSpeed;  // 風速, m/s
   std::optional<int> wave;       // 波高, cm
+  std::optional<int> kind;       // 競走種別コード: 1 優勝戦, 2 準優勝戦, 3 予選, 4 一般
 };
 
 // The starters of a race with their features, as the model reads them.
@@ -89,10 +94,11 @@ bool TenjiKnown(const YosoSenshuArray& senshu);
 // The features of the starters of a race (the records as LoadYosoSenshu
 // fills them without the women's adjustment; `blnShinnyuKotei`: a
 // fixed-entry race) for the first model, or for the second when
-// `blnTenji`; `intJyo`: the race's venue (0 not known); `weather`: the
-// race's wind and waves (the second model's; not known by default).
+// `blnTenji`; `intJyo`: the race's venue (0 not known); `details`: the
+// race's wind and waves (the second model's) and its kind (not known by
+// default).
 void MakeFeatures(const YosoSenshuArray& senshu, bool blnShinnyuKotei, bool blnTenji, RaceFeatures& race,
-                  int intJyo, const RaceWeather& weather = {});
+                  int intJyo, const RaceDetails& details = {});
 
 // The finishing orders of a race, by any engine: first[i] the winner's probability of starter i, second[i][j]
 // that i wins and j comes second, third[i][j][k] that i, j, k finish in that order (indices are starters of

@@ -81,9 +81,12 @@ std::vector<OwnColumn> MakeOwnColumns(bool tenji, int generation) {
   const size_t last = rates + static_cast<size_t>(basYosoLearn::kFormFeatures + basYosoLearn::kEntryFeatures +
                                                   basYosoLearn::WeatherFeatureCount(tenji) +
                                                   basYosoLearn::kWeightFeatures + basYosoLearn::kMotorFeatures);
-  const size_t end = names.size() - (generation == kToday               ? 0
-                                     : generation == kBeforeCourseRates ? rates
-                                                                        : last);
+  // The kind of race is the linear engine's alone (a mark of the first
+  // course, as its products with the venue or the wind).
+  const size_t end = names.size() - static_cast<size_t>(basYosoLearn::kRaceKindFeatures) -
+                     (generation == kToday               ? 0
+                      : generation == kBeforeCourseRates ? rates
+                                                         : last);
   for (size_t k = 0; k < end; ++k) {
     const QString& name = names[k];
     if (course.match(name).hasMatch()) {

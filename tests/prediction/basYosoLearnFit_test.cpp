@@ -328,6 +328,55 @@ TEST_F(LearnFitMeetingTest, ARacesOwnResultNeverReachesItsFigures) {
                                      u"1コース×他艇のA級の数"_s, u"近況勝率"_s, u"近況平均Sタイミング"_s}));
 }
 
+// The kind of race (競走種別コード of its row of Ｔレース) marks the boat in
+// the first course, in either model's features, as the fit reads the race
+// and as the prediction does from the race's row: a 予選 by one mark, a
+// 準優勝戦 or 優勝戦 by the other, a 一般 or a kind not known by neither; no
+// other boat reads it.
+TEST_F(LearnFitMeetingTest, TheKindOfRaceMarksTheFirstCourse) {
+  struct Kind {
+    int day, number;   // the race's day of March and number at venue 4
+    QString kind;      // 競走種別コード
+    float heat, semi;  // the first course's marks
+  };
+  const Kind kinds[] = {{2, 1, u"1"_s, 0, 1}, {2, 2, u"2"_s, 0, 1}, {2, 3, u"3"_s, 1, 0}, {2, 4, u"4"_s, 0, 0},
+                        {3, 1, u"Null"_s, 0, 0}};
+  for (const Kind& k : kinds) {
+    const qint32 id = meetingtest::MarchRace(k.day, 4, k.number);
+    basData::RaceDatabase.Execute(
+        u"UPDATE Ｔ出走選手 SET 予想進入コース = 艇番 WHERE レースＩＤ = %1"_s.arg(id));
+    basData::RaceDatabase.Execute(u"UPDATE Ｔレース SET 競走種別コード = %1 WHERE レースＩＤ = %2"_s.arg(k.kind).arg(id));
+  }
+  const std::map<qint32, FitRace> races = Read();
+  for (const Kind& k : kinds) {
+    const qint32 id = meetingtest::MarchRace(k.day, 4, k.number);
+    SCOPED_TRACE(id);
+    const basYosoLearn::RaceFeatures& f = races.at(id).features;
+    const std::vector<QString>& names = basYosoLearn::FeatureNames(f.tenji);
+    const size_t p = names.size();
+    const size_t heat = Column(u"1コース×予選"_s, f.tenji), semi = Column(u"1コース×準優勝戦以上"_s, f.tenji);
+    ASSERT_LT(semi, p);
+    for (int r = 0; r < f.starters; ++r) {
+      const bool first = f.boat[static_cast<size_t>(r)] == 0;
+      EXPECT_EQ(f.x[static_cast<size_t>(r) * p + heat], first ? k.heat : 0.0f) << r;
+      EXPECT_EQ(f.x[static_cast<size_t>(r) * p + semi], first ? k.semi : 0.0f) << r;
+    }
+    // The prediction reads the same from the race's row, by either model.
+    vt::Recordset race = yosotest::OpenRaceQuery(basData::RaceDatabase, u"Ｑ開催＆レース"_s, id);
+    const basYosoCommon::RecordsetRows row(race);
+    const basYosoCommon::YosoSenshuArray s = Records(id, true);
+    basYosoLearn::RaceFeatures predicted;
+    basYosoLearn::MakeFeatures(s, false, f.tenji, predicted, basFunction::RaceIDJyo(id),
+                               basYosoLearn::RaceDetailsOf(row));
+    EXPECT_EQ(predicted.x, f.x);
+    basYosoLearn::MakeFeatures(s, false, false, predicted, basFunction::RaceIDJyo(id),
+                               basYosoLearn::RaceDetailsOf(row));
+    const size_t q = basYosoLearn::FeatureNames(false).size();
+    EXPECT_EQ(predicted.x[Column(u"1コース×予選"_s, false)], k.heat);
+    EXPECT_EQ(predicted.x[q + Column(u"1コース×準優勝戦以上"_s, false)], 0.0f);
+  }
+}
+
 // The race's wind and waves, as its row of Ｔレース holds them, reach the
 // second model's features of the boat in the first course, as the fit reads
 // the race and as the prediction does from the race's row; a race without
@@ -386,7 +435,7 @@ TEST_F(LearnFitMeetingTest, TheRacesWindAndWavesReachTheFirstCourseAndTheirLackR
     basYosoLearn::RaceFeatures predicted;
     const basYosoCommon::YosoSenshuArray s = Records(id, true);
     basYosoLearn::MakeFeatures(s, false, true, predicted, basFunction::RaceIDJyo(id),
-                               basYosoLearn::Weather(row));
+                               basYosoLearn::RaceDetailsOf(row));
     EXPECT_EQ(predicted.x, f.x);
   }
   // Only the windy race's weather columns changed.

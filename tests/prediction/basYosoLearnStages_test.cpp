@@ -40,9 +40,11 @@ RaceFeatures Field(const std::vector<int>& course, std::mt19937& rng) {
   race.x.resize(course.size() * p);
   // The features before the racer's weight drawn as they always were (the
   // same seeds give the same races); the weight, the motor's showing and
-  // the rates from the course read as the race's mean.
+  // the rates from the course read as the race's mean, the kind of race
+  // as 一般.
   const size_t drawn =
-      p - basYosoLearn::kWeightFeatures - basYosoLearn::kMotorFeatures - basYosoLearn::kCourseRateFeatures;
+      p - basYosoLearn::kWeightFeatures - basYosoLearn::kMotorFeatures - basYosoLearn::kCourseRateFeatures -
+      basYosoLearn::kRaceKindFeatures;
   for (size_t r = 0; r < course.size(); ++r) {
     for (size_t k = 0; k < drawn; ++k) race.x[r * p + k] = z(rng);
   }

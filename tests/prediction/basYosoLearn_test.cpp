@@ -394,7 +394,8 @@ TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
         name == u"1コース×勝率差の二乗"_s || name == u"1コース×他艇のA級の数"_s ||
         name.startsWith(u"近況"_s) || name == u"枠番より外のコース"_s || name.startsWith(u"体重"_s) ||
         name.startsWith(u"モーター展示順位"_s) || name.startsWith(u"モーター近況着順点"_s) ||
-        name.startsWith(u"コース一着率"_s) || name.startsWith(u"コース三連率"_s))
+        name.startsWith(u"コース一着率"_s) || name.startsWith(u"コース三連率"_s) || name == u"1コース×予選"_s ||
+        name == u"1コース×準優勝戦以上"_s)
       newer << name;
   }
   const int weather = basYosoLearn::WeatherFeatureCount(true);
@@ -403,7 +404,8 @@ TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
   }
   constexpr int kAdded = basYosoLearn::kLineupFeatures + basYosoLearn::kFormFeatures +
                          basYosoLearn::kEntryFeatures + basYosoLearn::kWeightFeatures +
-                         basYosoLearn::kMotorFeatures + basYosoLearn::kCourseRateFeatures;
+                         basYosoLearn::kMotorFeatures + basYosoLearn::kCourseRateFeatures +
+                         basYosoLearn::kRaceKindFeatures;
   ASSERT_EQ(newer.size(), 19 + kAdded + weather);
   LearnModel m = RandomModel(41);
   // The file as the version before wrote it: without the newer features'
@@ -485,10 +487,10 @@ TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
       dressed[i].MotorTenRaces = 9;
       dressed[i].MotorTenSum = 9 * (3 + static_cast<int>(i));
     }
-    // Every boat in its own course (the first course reads the wind), on a
-    // windy day.
+    // Every boat in its own course (the first course reads the wind and
+    // the kind of race), on a windy day, in a 予選.
     for (size_t i = 0; i < 6; ++i) bare[i].Course = dressed[i].Course = basYosoCommon::NullInt(static_cast<int>(i) + 1);
-    const basYosoLearn::RaceWeather windy{9, 12};
+    const basYosoLearn::RaceDetails windy{9, 12, 3};
     const auto withWeather = [&windy](const LearnModel& model, YosoSenshuArray& senshu) {
       basYosoCommon::NirentanTable nirentan;
       basYosoCommon::SanrentanTable sanrentan;
@@ -939,7 +941,7 @@ TEST(LearnCourseRateFeatureTest, ReadsTheRatesFromThePredictedCourseAgainstTheRa
   const auto at = std::find(names.begin(), names.end(), u"コース一着率"_s);
   ASSERT_EQ(std::vector<QString>(at, names.end()),
             (std::vector<QString>{u"コース一着率"_s, u"コース一着率不明"_s, u"コース三連率"_s,
-                                  u"コース三連率不明"_s}));
+                                  u"コース三連率不明"_s, u"1コース×予選"_s, u"1コース×準優勝戦以上"_s}));
   const size_t p = names.size(), k = static_cast<size_t>(at - names.begin());
   const auto read = [&](const YosoSenshuArray& s) {
     const basYosoLearn::RaceFeatures f = FeaturesOf(s, false, false);

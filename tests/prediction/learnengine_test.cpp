@@ -16,6 +16,7 @@
 #include <memory>
 #include <numeric>
 #include <random>
+#include <span>
 
 #include "common/frmMsgBox.h"
 #include "common/globals.h"
@@ -65,9 +66,11 @@ RaceFeatures RandomRace(bool tenji, std::mt19937& rng) {
   // race's wind and waves after it not known; the racers' weights after
   // them a kilo apart, the heaviest above the knot; their motors' showing
   // after them, the first boat's not known; their rates from their courses
-  // last, the second boat's not known.
+  // after them, the second boat's not known; the kind of race last, 一般
+  // (neither mark).
   const size_t weather = static_cast<size_t>(basYosoLearn::WeatherFeatureCount(tenji));
-  const size_t rates = p - static_cast<size_t>(basYosoLearn::kCourseRateFeatures);
+  const size_t kinds = p - static_cast<size_t>(basYosoLearn::kRaceKindFeatures);
+  const size_t rates = kinds - static_cast<size_t>(basYosoLearn::kCourseRateFeatures);
   const size_t motor = rates - static_cast<size_t>(basYosoLearn::kMotorFeatures);
   const size_t weight = motor - static_cast<size_t>(basYosoLearn::kWeightFeatures);
   const size_t drawn = weight - weather - basYosoLearn::kEntryFeatures;
@@ -199,18 +202,19 @@ std::shared_ptr<const vt::trees::Booster> PlacedTrees(const vt::trees::Table& ro
 // own columns.
 enum class Rows { Linear, Own };
 
-// The features an earlier version's models lack: none, the racer's rates
-// from his course (the last of today's lists), those and the motor's
-// showing, those and the racer's weight,
+// The features an earlier version's models lack: none, the kind of race
+// (the last of today's lists), that and the racer's rates from his course,
+// those and the motor's showing, those and the racer's weight,
 // or those and the last of the list before the race's wind and waves
 // (which the second model's lack as well then): the course outside the
 // boat's number, that and the racer's recent form, or those and the race's
 // lineup.
-constexpr int kLatest =
-    basYosoLearn::kCourseRateFeatures + basYosoLearn::kMotorFeatures + basYosoLearn::kWeightFeatures;
+constexpr int kRatesOn = basYosoLearn::kRaceKindFeatures + basYosoLearn::kCourseRateFeatures;
+constexpr int kLatest = kRatesOn + basYosoLearn::kMotorFeatures + basYosoLearn::kWeightFeatures;
 constexpr int kLacking[] = {0,
-                            basYosoLearn::kCourseRateFeatures,
-                            basYosoLearn::kCourseRateFeatures + basYosoLearn::kMotorFeatures,
+                            basYosoLearn::kRaceKindFeatures,
+                            kRatesOn,
+                            kRatesOn + basYosoLearn::kMotorFeatures,
                             kLatest,
                             kLatest + basYosoLearn::kEntryFeatures,
                             kLatest + basYosoLearn::kEntryFeatures + basYosoLearn::kFormFeatures,
@@ -368,7 +372,7 @@ TEST(LearnEngineTest, ATreeModelsChancesAreTheLibrarysScoresAndSurviveItsFile) {
 // winner's score add up to the score.
 TEST(LearnEngineTest, ATreeModelWithoutTheNewerFeaturesPredictsOnItsOwn) {
   std::mt19937 rng(12);
-  for (const int lacking : {kLacking[1], kLacking[2], kLacking[3], kLacking[4], kLacking[5], kLacking[6]}) {
+  for (const int lacking : std::span(kLacking).subspan(1)) {
     SCOPED_TRACE(lacking);
     const LearnModel m =
         basYosoLearn::ParseModel(basYosoLearn::FormatModel(TreeModel(true, Rows::Linear, lacking)));
