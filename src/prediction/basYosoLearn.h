@@ -232,7 +232,8 @@ void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShi
 // The records only, the order tables left aside.
 void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShinnyuKotei, int intJyo,
                    qint16 intIndicator = prediction::IndicatorInForce());
-// The same of a race of known wind and waves (the second model reads them).
+// The same of a race of known wind and waves (the second model reads them)
+// and kind (both models read it).
 void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShinnyuKotei,
                    basYosoCommon::NirentanTable& nirentan, basYosoCommon::SanrentanTable& sanrentan,
                    int intJyo, const RaceDetails& details, qint16 intIndicator);

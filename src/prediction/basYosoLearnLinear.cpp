@@ -134,9 +134,9 @@ QString LinearStageLines(const LinearStages& m) {
     const std::vector<QString>& names = FeatureNames(tenji != 0);
     // A model that weighs the last features (the kind of race, the rates
     // from the course, the motor's showing, the weight, the wind and
-    // waves, then the course outside the boat's
-    // number) in none of its stages, as one read from a file written before
-    // they were added, is written without them, as that file was.
+    // waves, then the course outside the boat's number) in none of its
+    // stages, as one read from a file written before they were added, is
+    // written without them, as that file was.
     const LearnStage(&stages)[3] = tenji ? m.tenji : m.pre;
     const auto weighed = [&stages](size_t from, size_t to) {
       return std::any_of(std::begin(stages), std::end(stages), [from, to](const LearnStage& s) {

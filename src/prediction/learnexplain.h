@@ -90,9 +90,9 @@ Explanation Blended(const Explanation& linear, const Explanation& trees, double 
 
 // The model's explanation of a race (the records as the learned prediction
 // reads them; `blnShinnyuKotei`: a fixed-entry race; `intJyo`: its venue, 0
-// not known; `details`: its wind and waves and its kind) by its first model (before the
-// exhibition) or its second (`blnTenji`). Not known for the second when it
-// is not fitted or the exhibition is not known.
+// not known; `details`: its wind and waves and its kind) by its first
+// model (before the exhibition) or its second (`blnTenji`). Not known for
+// the second when it is not fitted or the exhibition is not known.
 Explanation Explain(const basYosoLearn::LearnModel& model, const basYosoCommon::YosoSenshuArray& senshu,
                     bool blnShinnyuKotei, bool blnTenji, int intJyo,
                     const basYosoLearn::RaceDetails& details = {});

@@ -424,10 +424,11 @@ static_assert(2 * std::size(kCourseRateFigures) == kCourseRateFeatures);
 // ---- The kind of race ----
 //
 // The boat of the first course won 48 % of 予選 races over the nine months
-// of 2024, 59 % of 一般, 72 % of 準優勝戦 and 69 % of 優勝戦: more than its
-// racers' figures say of the later days' races, whose lineups the meeting
-// draws up from the days before. A mark of the first course's boat in a
-// 予選, and in a 準優勝戦 or 優勝戦 (一般 and a kind not known: neither).
+// of 2024, 59 % of the others (敗者戦: 一般 and the like), 72 % of 準優勝戦
+// and 69 % of 優勝戦: more than its racers' figures say of the later days'
+// races, whose lineups the meeting draws up from the days before. A mark
+// of the first course's boat in a 予選, and in a 準優勝戦 or 優勝戦 (敗者戦
+// and a kind not known: neither).
 // Walked forward over the real months both read the winner and the order
 // better (docs/learning.md).
 constexpr const char16_t* kRaceKindNames[] = {u"1コース×予選", u"1コース×準優勝戦以上"};

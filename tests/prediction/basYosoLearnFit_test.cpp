@@ -331,7 +331,7 @@ TEST_F(LearnFitMeetingTest, ARacesOwnResultNeverReachesItsFigures) {
 // The kind of race (競走種別コード of its row of Ｔレース) marks the boat in
 // the first course, in either model's features, as the fit reads the race
 // and as the prediction does from the race's row: a 予選 by one mark, a
-// 準優勝戦 or 優勝戦 by the other, a 一般 or a kind not known by neither; no
+// 準優勝戦 or 優勝戦 by the other, a 敗者戦 or a kind not known by neither; no
 // other boat reads it.
 TEST_F(LearnFitMeetingTest, TheKindOfRaceMarksTheFirstCourse) {
   struct Kind {

@@ -41,7 +41,7 @@ RaceFeatures Field(const std::vector<int>& course, std::mt19937& rng) {
   // The features before the racer's weight drawn as they always were (the
   // same seeds give the same races); the weight, the motor's showing and
   // the rates from the course read as the race's mean, the kind of race
-  // as 一般.
+  // as 敗者戦.
   const size_t drawn =
       p - basYosoLearn::kWeightFeatures - basYosoLearn::kMotorFeatures - basYosoLearn::kCourseRateFeatures -
       basYosoLearn::kRaceKindFeatures;

@@ -66,7 +66,7 @@ RaceFeatures RandomRace(bool tenji, std::mt19937& rng) {
   // race's wind and waves after it not known; the racers' weights after
   // them a kilo apart, the heaviest above the knot; their motors' showing
   // after them, the first boat's not known; their rates from their courses
-  // after them, the second boat's not known; the kind of race last, 一般
+  // after them, the second boat's not known; the kind of race last, 敗者戦
   // (neither mark).
   const size_t weather = static_cast<size_t>(basYosoLearn::WeatherFeatureCount(tenji));
   const size_t kinds = p - static_cast<size_t>(basYosoLearn::kRaceKindFeatures);
