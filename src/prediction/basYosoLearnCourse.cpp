@@ -18,8 +18,8 @@ namespace {
 vt::Nullable<int> Int(const vt::Recordset& rs, int i) { return rs.Fields(i).Value().toNullableInt(); }
 
 // The row at the recordset's cursor: レースＩＤ, 登録番号, 進入コース, 着順,
-// Ｓタイミング, Ｓ順位, 選手着順点, モーター番号, 展示タイム順位, 決まり手コード from column
-// `first` on.
+// Ｓタイミング, Ｓ順位, 選手着順点, モーター番号, 展示タイム順位,
+// 決まり手コード from column `first` on.
 CourseEntry Entry(const vt::Recordset& rs, int first) {
   CourseEntry e;
   e.RaceID = rs.Fields(first).Value().toInt();
@@ -238,8 +238,9 @@ void ReadRaceCourse(vt::Database& db, qint32 lngRaceID, RaceCourse& out) {
   const qint32 from = basFunction::GetRaceIDFrom(day - kCourseDays);
   const qint32 to = basFunction::GetRaceIDFrom(day) - 1;
   vt::Recordset rs = db.OpenRecordset(
-      u"SELECT e.艇番, h.レースＩＤ, h.登録番号, h.進入コース, h.着順, h.Ｓタイミング, h.Ｓ順位, h.選手着順点,"
-      u" h.モーター番号, h.展示タイム順位, h.決まり手コード FROM Ｔ出走選手 AS e INNER JOIN Ｔ出走選手 AS h ON e.登録番号 = h.登録番号"
+      u"SELECT e.艇番, h.レースＩＤ, h.登録番号, h.進入コース, h.着順, h.Ｓタイミング, h.Ｓ順位,"
+      u" h.選手着順点, h.モーター番号, h.展示タイム順位, h.決まり手コード"
+      u" FROM Ｔ出走選手 AS e INNER JOIN Ｔ出走選手 AS h ON e.登録番号 = h.登録番号"
       u" WHERE e.レースＩＤ = %1 And h.レースＩＤ Between %2 And %3 ORDER BY h.レースＩＤ, h.艇番"_s
           .arg(lngRaceID)
           .arg(from)

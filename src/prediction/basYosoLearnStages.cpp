@@ -56,11 +56,16 @@ struct Relation {
   bool ofPlaced = false;     // the placed boat's figure, not the candidate's
 };
 constexpr Relation kRelations[] = {
-    {u"内側×勝率", kWinRate, Side::kInside},           {u"外隣×勝率", kWinRate, Side::kNextOutside},
-    {u"外側×勝率", kWinRate, Side::kFurtherOutside},   {u"勝率×勝率", kWinRate, Side::kAny, true},
-    {u"内側×平均Sタイミング", kTiming, Side::kInside}, {u"外側×平均Sタイミング", kTiming, Side::kOutside},
-    {u"外側×モーター二連率", kMotor, Side::kOutside},  {u"内側×三連率", kTop3, Side::kInside},
-    {u"内側×展示タイム", kTenjiTime, Side::kInside},   {u"外側×展示タイム", kTenjiTime, Side::kOutside},
+    {u"内側×勝率", kWinRate, Side::kInside},
+    {u"外隣×勝率", kWinRate, Side::kNextOutside},
+    {u"外側×勝率", kWinRate, Side::kFurtherOutside},
+    {u"勝率×勝率", kWinRate, Side::kAny, true},
+    {u"内側×平均Sタイミング", kTiming, Side::kInside},
+    {u"外側×平均Sタイミング", kTiming, Side::kOutside},
+    {u"外側×モーター二連率", kMotor, Side::kOutside},
+    {u"内側×三連率", kTop3, Side::kInside},
+    {u"内側×展示タイム", kTenjiTime, Side::kInside},
+    {u"外側×展示タイム", kTenjiTime, Side::kOutside},
     // Added last: a stage fitted before reads the ten before it.
     {u"まくり率×外側", kMakuriFigure, Side::kOutside, false, true},
     {u"外側×まくり率", kMakuriFigure, Side::kOutside},

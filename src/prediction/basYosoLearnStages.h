@@ -8,10 +8,10 @@
 // winner's strengths cannot express. After those columns, per boat placed,
 // the candidate's relations to it (RelationColumns): his figures by the side
 // of its course he starts from, his win rate against its, and the share of
-// the attacks from outside won by まくり, its (a boat that wins by まくり
-// takes the boats inside it wide: the boats outside it follow) and his. These stages have
-// no temperature: one fitted on the last month of the fit did not read the
-// months after it better (docs/learning.md).
+// the attacks from outside won by まくり, its and his (a boat that wins by
+// まくり takes the boats inside it wide: the boats outside it follow).
+// These stages have no temperature: one fitted on the last month of the fit
+// did not read the months after it better (docs/learning.md).
 //
 //   basYosoLearn::PlacedColumns(stage)            // the columns after the features
 //   basYosoLearn::LaterPlaces(stages, race, p);   // p.first given: second, third

@@ -614,8 +614,8 @@ int WeatherFeatureCount(bool blnTenji) { return blnTenji ? kWeatherFeatures : 0;
 
 int EarlierFeatureCount(bool blnTenji) {
   return static_cast<int>(FeatureNames(blnTenji).size()) - kRaceKindFeatures - kCourseRateFeatures -
-         kMotorFeatures - kWeightFeatures -
-         WeatherFeatureCount(blnTenji) - kLineupFeatures - kFormFeatures - kEntryFeatures;
+         kMotorFeatures - kWeightFeatures - WeatherFeatureCount(blnTenji) - kLineupFeatures - kFormFeatures -
+         kEntryFeatures;
 }
 
 bool EarlierFeatures(int intFeatures, bool blnTenji) {

@@ -64,7 +64,8 @@ const std::vector<QString>& CourseFigureNames();
 struct RaceDetails {
   std::optional<int> windSpeed;  // 風速, m/s
   std::optional<int> wave;       // 波高, cm
-  std::optional<int> kind;       // 競走種別コード: 1 優勝戦, 2 準優勝戦, 3 予選, 4 敗者戦 (一般 and the like)
+  // 競走種別コード: 1 優勝戦, 2 準優勝戦, 3 予選, 4 敗者戦 (一般 and the like)
+  std::optional<int> kind;
 };
 
 // The starters of a race with their features, as the model reads them.

@@ -78,9 +78,10 @@ std::vector<OwnColumn> MakeOwnColumns(bool tenji, int generation) {
       out.push_back({name, kind, {}, {}});
   };
   const size_t rates = static_cast<size_t>(basYosoLearn::kCourseRateFeatures);
-  const size_t last = rates + static_cast<size_t>(basYosoLearn::kFormFeatures + basYosoLearn::kEntryFeatures +
-                                                  basYosoLearn::WeatherFeatureCount(tenji) +
-                                                  basYosoLearn::kWeightFeatures + basYosoLearn::kMotorFeatures);
+  const size_t last =
+      rates + static_cast<size_t>(basYosoLearn::kFormFeatures + basYosoLearn::kEntryFeatures +
+                                  basYosoLearn::WeatherFeatureCount(tenji) + basYosoLearn::kWeightFeatures +
+                                  basYosoLearn::kMotorFeatures);
   // The kind of race is the linear engine's alone (a mark of the first
   // course, as its products with the venue or the wind).
   const size_t end = names.size() - static_cast<size_t>(basYosoLearn::kRaceKindFeatures) -

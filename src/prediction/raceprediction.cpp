@@ -172,7 +172,8 @@ std::optional<learnexplain::RaceExplanation> LearnedPredictor::Explain(
   basYosoCommon::YosoSenshuArray records = senshu;
   basYosoLearn::MakeCourseFigures(*model_, records, rsKaisaiRace);
   return learnexplain::ExplainRace(*model_, records, basYosoLearn::ShinnyuKotei(rsKaisaiRace),
-                                   basYosoLearn::Venue(rsKaisaiRace), basYosoLearn::RaceDetailsOf(rsKaisaiRace));
+                                   basYosoLearn::Venue(rsKaisaiRace),
+                                   basYosoLearn::RaceDetailsOf(rsKaisaiRace));
 }
 
 bool CombineWithMarket(RacePrediction& p, basYosoCommon::YosoSenshuArray& senshu, const MarketOdds& market) {

@@ -84,7 +84,7 @@ class LearnCourseTest : public testing::Test {
         {basYosoLearn::kCourseDays, 1, 2, 14, 2, 8},
         {kFormDaysOut, 0, 3, 17, 2, 6},  // one day too early for the form
         {basYosoLearn::kFormDays, 1, 4, 20, 3, 4},
-        {10, 1, 13, -3, 1, 0},  // a flying start: no timing counted
+        {10, 1, 13, -3, 1, 0},    // a flying start: no timing counted
         {5, 3, 1, 12, 4, 10, 2},  // a win by まくり
     };
     for (const Past& p : past) {

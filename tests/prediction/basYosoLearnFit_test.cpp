@@ -278,8 +278,8 @@ TEST_F(LearnFitMeetingTest, ARacesOwnResultNeverReachesItsFigures) {
       u"UPDATE Ｔ出走選手 SET 予想進入コース = 艇番 WHERE レースＩＤ = %1"_s.arg(changed));
   // The wins from outside of the days before were won by まくり.
   basData::RaceDatabase.Execute(
-      u"UPDATE Ｔ出走選手 SET 決まり手コード = 2 WHERE 着順 = 1 And 進入コース >= 2 And レースＩＤ < %1"_s.arg(
-          meetingtest::MarchRace(2, 0, 0)));
+      u"UPDATE Ｔ出走選手 SET 決まり手コード = 2 WHERE 着順 = 1 And 進入コース >= 2 And レースＩＤ < %1"_s
+          .arg(meetingtest::MarchRace(2, 0, 0)));
   const std::map<qint32, FitRace> before = Read();
   basData::RaceDatabase.Execute(
       u"UPDATE Ｔ出走選手 SET 着順 = 7 - 艇番, 選手着順点 = 艇番, Ｓタイミング = 40 + 艇番, Ｓ順位 = 7 - "
@@ -339,13 +339,17 @@ TEST_F(LearnFitMeetingTest, TheKindOfRaceMarksTheFirstCourse) {
     QString kind;      // 競走種別コード
     float heat, semi;  // the first course's marks
   };
-  const Kind kinds[] = {{2, 1, u"1"_s, 0, 1}, {2, 2, u"2"_s, 0, 1}, {2, 3, u"3"_s, 1, 0}, {2, 4, u"4"_s, 0, 0},
+  const Kind kinds[] = {{2, 1, u"1"_s, 0, 1},
+                        {2, 2, u"2"_s, 0, 1},
+                        {2, 3, u"3"_s, 1, 0},
+                        {2, 4, u"4"_s, 0, 0},
                         {3, 1, u"Null"_s, 0, 0}};
   for (const Kind& k : kinds) {
     const qint32 id = meetingtest::MarchRace(k.day, 4, k.number);
     basData::RaceDatabase.Execute(
         u"UPDATE Ｔ出走選手 SET 予想進入コース = 艇番 WHERE レースＩＤ = %1"_s.arg(id));
-    basData::RaceDatabase.Execute(u"UPDATE Ｔレース SET 競走種別コード = %1 WHERE レースＩＤ = %2"_s.arg(k.kind).arg(id));
+    basData::RaceDatabase.Execute(
+        u"UPDATE Ｔレース SET 競走種別コード = %1 WHERE レースＩＤ = %2"_s.arg(k.kind).arg(id));
   }
   const std::map<qint32, FitRace> races = Read();
   for (const Kind& k : kinds) {
@@ -506,8 +510,8 @@ TEST_F(LearnFitMeetingTest, TheLaterPlacesNeverReadTheRacesOwnResult) {
   };
   // The wins from outside of the days before were won by まくり.
   basData::RaceDatabase.Execute(
-      u"UPDATE Ｔ出走選手 SET 決まり手コード = 2 WHERE 着順 = 1 And 進入コース >= 2 And レースＩＤ < %1"_s.arg(
-          meetingtest::MarchRace(2, 0, 0)));
+      u"UPDATE Ｔ出走選手 SET 決まり手コード = 2 WHERE 着順 = 1 And 進入コース >= 2 And レースＩＤ < %1"_s
+          .arg(meetingtest::MarchRace(2, 0, 0)));
   const std::map<qint32, FitRace> before = Read();
   basData::RaceDatabase.Execute(
       u"UPDATE Ｔ出走選手 SET 着順 = 7 - 艇番, 着順詳細 = 7 - 艇番, 選手着順点 = 艇番, "

@@ -42,9 +42,8 @@ RaceFeatures Field(const std::vector<int>& course, std::mt19937& rng) {
   // same seeds give the same races); the weight, the motor's showing and
   // the rates from the course read as the race's mean, the kind of race
   // as 敗者戦.
-  const size_t drawn =
-      p - basYosoLearn::kWeightFeatures - basYosoLearn::kMotorFeatures - basYosoLearn::kCourseRateFeatures -
-      basYosoLearn::kRaceKindFeatures;
+  const size_t drawn = p - basYosoLearn::kWeightFeatures - basYosoLearn::kMotorFeatures -
+                       basYosoLearn::kCourseRateFeatures - basYosoLearn::kRaceKindFeatures;
   for (size_t r = 0; r < course.size(); ++r) {
     for (size_t k = 0; k < drawn; ++k) race.x[r * p + k] = z(rng);
   }
@@ -548,14 +547,17 @@ TEST(PlacedFileTest, AFileOfTheRelationsBeforeTheMakuriShareStillPredictsAsItDid
     for (const bool tenji : {false, true}) {
       LearnStage& now = tenji ? LinearOf(today).tenji[st] : LinearOf(today).pre[st];
       LearnStage& old = tenji ? LinearOf(before).tenji[st] : LinearOf(before).pre[st];
-      const size_t base = now.coef.size() - static_cast<size_t>(now.placed - basYosoLearn::PlacedCourseColumns(st));
+      const size_t base =
+          now.coef.size() - static_cast<size_t>(now.placed - basYosoLearn::PlacedCourseColumns(st));
       const size_t perBoat = static_cast<size_t>(basYosoLearn::RelationColumns(st) / st);
       old.coef.assign(now.coef.begin(), now.coef.begin() + static_cast<ptrdiff_t>(base));
       for (size_t m = 0; m < static_cast<size_t>(st); ++m) {
         for (size_t k = 0; k < perBoat; ++k) {
           double& c = now.coef[base + m * perBoat + k];
-          if (k >= static_cast<size_t>(kBefore)) c = 0;
-          else old.coef.push_back(c);
+          if (k >= static_cast<size_t>(kBefore))
+            c = 0;
+          else
+            old.coef.push_back(c);
         }
       }
       old.placed = basYosoLearn::PlacedCourseColumns(st) + st * kBefore;

@@ -394,8 +394,8 @@ TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
         name == u"1コース×勝率差の二乗"_s || name == u"1コース×他艇のA級の数"_s ||
         name.startsWith(u"近況"_s) || name == u"枠番より外のコース"_s || name.startsWith(u"体重"_s) ||
         name.startsWith(u"モーター展示順位"_s) || name.startsWith(u"モーター近況着順点"_s) ||
-        name.startsWith(u"コース一着率"_s) || name.startsWith(u"コース三連率"_s) || name == u"1コース×予選"_s ||
-        name == u"1コース×準優勝戦以上"_s)
+        name.startsWith(u"コース一着率"_s) || name.startsWith(u"コース三連率"_s) ||
+        name == u"1コース×予選"_s || name == u"1コース×準優勝戦以上"_s)
       newer << name;
   }
   const int weather = basYosoLearn::WeatherFeatureCount(true);

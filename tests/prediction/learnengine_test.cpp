@@ -211,15 +211,15 @@ enum class Rows { Linear, Own };
 // lineup.
 constexpr int kRatesOn = basYosoLearn::kRaceKindFeatures + basYosoLearn::kCourseRateFeatures;
 constexpr int kLatest = kRatesOn + basYosoLearn::kMotorFeatures + basYosoLearn::kWeightFeatures;
-constexpr int kLacking[] = {0,
-                            basYosoLearn::kRaceKindFeatures,
-                            kRatesOn,
-                            kRatesOn + basYosoLearn::kMotorFeatures,
-                            kLatest,
-                            kLatest + basYosoLearn::kEntryFeatures,
-                            kLatest + basYosoLearn::kEntryFeatures + basYosoLearn::kFormFeatures,
-                            kLatest + basYosoLearn::kEntryFeatures + basYosoLearn::kFormFeatures +
-                                basYosoLearn::kLineupFeatures};
+constexpr int kLacking[] = {
+    0,
+    basYosoLearn::kRaceKindFeatures,
+    kRatesOn,
+    kRatesOn + basYosoLearn::kMotorFeatures,
+    kLatest,
+    kLatest + basYosoLearn::kEntryFeatures,
+    kLatest + basYosoLearn::kEntryFeatures + basYosoLearn::kFormFeatures,
+    kLatest + basYosoLearn::kEntryFeatures + basYosoLearn::kFormFeatures + basYosoLearn::kLineupFeatures};
 
 // The features of a model of the first (`second` false) or second model
 // that lacks the last `lacking` of kLacking.
@@ -635,14 +635,10 @@ void ExpectExplanationAddsUp(const LearnModel& m, const basYosoCommon::YosoSensh
 // the race's lineup or the racer's form were read too, by the features it
 // reads; and trees of their own columns.
 TEST(LearnEngineTest, ATreeModelExplainsARaceByItsTrees) {
-  const std::pair<Rows, int> kinds[] = {{Rows::Linear, kLacking[0]},
-                                        {Rows::Linear, kLacking[1]},
-                                        {Rows::Linear, kLacking[2]},
-                                        {Rows::Linear, kLacking[3]},
-                                        {Rows::Linear, kLacking[4]},
-                                        {Rows::Linear, kLacking[5]},
-                                        {Rows::Linear, kLacking[6]},
-                                        {Rows::Own, 0}};
+  const std::pair<Rows, int> kinds[] = {{Rows::Linear, kLacking[0]}, {Rows::Linear, kLacking[1]},
+                                        {Rows::Linear, kLacking[2]}, {Rows::Linear, kLacking[3]},
+                                        {Rows::Linear, kLacking[4]}, {Rows::Linear, kLacking[5]},
+                                        {Rows::Linear, kLacking[6]}, {Rows::Own, 0}};
   for (const auto& [rows, lacking] : kinds) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(rows) << " lacking " << lacking);
     const LearnModel m = basYosoLearn::ParseModel(basYosoLearn::FormatModel(TreeModel(false, rows, lacking)));
