@@ -206,8 +206,9 @@ void ReadRaceCourse(vt::Database& db, qint32 lngRaceID, RaceCourse& out);
 // exhibitions into its record.
 void SetCourseFigures(basYosoCommon::YosoSenshuArray& senshu, const RaceCourse& c);
 
-// Whether `model` gives any of the course, form or motor figures a weight
-// (a model fitted before they were added gives none).
+// Whether `model` gives any of the course, form or motor figures, or the
+// まくり share its later places read, a weight (a model fitted before they
+// were added gives none).
 bool WeighsCourseFigures(const LearnModel& model);
 // For a race predicted alone (the race card, the results, a print): when
 // its records have no course figures yet and `model` weighs them, reads

@@ -57,6 +57,7 @@ class LinearEngine final : public LearnEngine {
     const std::vector<QString>& course = CourseFigureNames();
     for (int tenji = 0; tenji < 2; ++tenji) {
       const std::vector<QString>& names = FeatureNames(tenji != 0);
+      if (WeighsMakuriShare(tenji ? Stages(model).tenji : Stages(model).pre)) return true;
       for (const LearnStage& st : tenji ? Stages(model).tenji : Stages(model).pre) {
         for (size_t k = 0; k < names.size() && k < st.coef.size(); ++k) {
           if (st.coef[k] != 0 && std::find(course.begin(), course.end(), names[k]) != course.end())

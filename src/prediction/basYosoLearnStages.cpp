@@ -280,6 +280,21 @@ bool HasPlacedStages(const LearnStage (&stages)[3]) {
   return false;
 }
 
+bool WeighsMakuriShare(const LearnStage (&stages)[3]) {
+  for (int st = 1; st < 3; ++st) {
+    const LearnStage& s = stages[st];
+    const int perBoat = RelationsPerBoat(st, s.placed);
+    const size_t at = s.coef.size() - static_cast<size_t>(s.placed - PlacedCourseColumns(st));
+    for (int m = 0; m < st && perBoat > 0; ++m) {
+      for (int k = 0; k < perBoat; ++k) {
+        if (kRelations[k].figure == kMakuriFigure && s.coef[at + static_cast<size_t>(m * perBoat + k)] != 0)
+          return true;
+      }
+    }
+  }
+  return false;
+}
+
 void PutPlacedCourses(const RaceFeatures& race, std::span<const int> placed, int r, double* row) {
   const int stage = static_cast<int>(placed.size());
   std::fill(row, row + PlacedCourseColumns(stage), 0.0);

@@ -79,6 +79,11 @@ bool PlacedColumnsKnown(int stage, int columns);
 // version 2 scores them.
 bool HasPlacedStages(const LearnStage (&stages)[3]);
 
+// Whether a later stage weighs a まくり share (RaceFeatures::makuri): like
+// the course figures, it is read from the racers' races before the race's
+// day, which a race predicted alone reads only for a model that needs them.
+bool WeighsMakuriShare(const LearnStage (&stages)[3]);
+
 // Puts into `row` (PlacedCourseColumns(stage) values) the placed columns of
 // starter `r` when the starters placed[0 .. stage) took the places before.
 void PutPlacedCourses(const RaceFeatures& race, std::span<const int> placed, int r, double* row);

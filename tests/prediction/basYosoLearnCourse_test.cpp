@@ -17,6 +17,7 @@
 #include "platform/dayserial.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/basYosoLearnStages.h"
 #include "prediction/learnexplain.h"
 #include "prediction/raceprediction.h"
 #include "prediction/yosomode.h"
@@ -458,22 +459,41 @@ TEST_F(LearnCourseTest, AreTheFiguresOfThePredictedCourse) {
 
 // A race predicted alone (the race card, the results, a print) reads its
 // racers' course figures as it is scored, when the model in force weighs
-// them; a model fitted before them never asks.
+// them or the まくり share its second place reads from the same races; a
+// model fitted before them never asks.
 TEST_F(LearnCourseTest, ARacePredictedAloneReadsThemWhenTheModelWeighsThem) {
   yosotest::UseDefaultSoftSettings();
   const qint16 mode = basData::intYosoMode;
   basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
   const auto restore = qScopeGuard([mode] { basData::intYosoMode = mode; });
-  for (const bool weighs : {true, false}) {
-    SCOPED_TRACE(weighs);
+  struct Case {
+    const char16_t* weighed;  // the one figure the model weighs beside コース2
+    bool weighs;
+  };
+  const Case cases[] = {{u"コース二連率", true},
+                        {u"1着のまくり率×外側", true},
+                        {u"1着の外側×まくり率", true},
+                        {u"1着の外側×勝率", false}};
+  for (const Case& c : cases) {
+    const QString weighed = QString::fromUtf16(c.weighed);
+    const bool weighs = c.weighs;
+    SCOPED_TRACE(weighed.toStdString());
     auto model = std::make_shared<basYosoLearn::LearnModel>();
     const std::vector<QString>& names = basYosoLearn::FeatureNames(false);
     for (basYosoLearn::LearnStage& st : LinearOf(*model).pre) {
       st.coef.assign(names.size(), 0.0);
       st.coef[0] = -0.5;  // コース2
       for (size_t k = 0; k < names.size(); ++k) {
-        if (weighs && names[k] == u"コース二連率"_s) st.coef[k] = 1.0;
+        if (names[k] == weighed) st.coef[k] = 1.0;
       }
+    }
+    // Second place reads the placed boat's courses and the relations to it.
+    basYosoLearn::LearnStage& second = LinearOf(*model).pre[1];
+    second.placed = basYosoLearn::PlacedColumns(1);
+    second.coef.resize(names.size() + static_cast<size_t>(second.placed), 0.0);
+    const std::vector<QString>& placed = basYosoLearn::PlacedNames(1);
+    for (size_t k = 0; k < placed.size(); ++k) {
+      if (placed[k] == weighed) second.coef[names.size() + k] = 1.0;
     }
     for (basYosoLearn::LearnStage& st : LinearOf(*model).tenji)
       st.coef.assign(basYosoLearn::FeatureNames(true).size(), 0.0);
