@@ -27,17 +27,21 @@
 #include <string>
 #include <vector>
 
+#include "common/basFunction.h"
 #include "common/globals.h"
 #include "common/globals_db.h"
 #include "platform/dayserial.h"
 #include "platform/dbengine.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/basYosoLearnCourse.h"
 #include "prediction/learntrees.h"
 #include "support/benchdatabase.h"
 #include "support/learnmodels.h"
 #include "support/memorywatch.h"
 #include "support/yoso_race.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -194,6 +198,36 @@ BENCHMARK_CAPTURE(BM_LearnFitYearOnTwoProcessors, Blend, basYosoLearn::Engine::B
     ->Unit(benchmark::kSecond)
     ->UseRealTime()
     ->Iterations(1);
+
+// What a race predicted alone (the race card, the results, a print) reads
+// of the database before its prediction: its racers' course, form and motor
+// figures, and every racer's starts of the days before for the ratings. A
+// race of the last day of the generated five years, each iteration.
+void BM_CourseFiguresOfARaceAlone(benchmark::State& state) {
+  const vtgen::BenchDatabase& five = vtgen::FiveYearDatabase();
+  basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(five.path, true);
+  std::vector<qint32> races;
+  {
+    vt::Recordset rs = basData::RaceDatabase.OpenRecordset(
+        u"SELECT レースＩＤ FROM Ｔレース WHERE レースＩＤ Between %1 And %2"_s
+            .arg(basFunction::GetRaceIDFrom(five.lastDay))
+            .arg(basFunction::GetRaceIDFrom(five.lastDay + 1) - 1),
+        vt::RecordsetType::ForwardOnly);
+    for (; !rs.Eof(); rs.MoveNext()) races.push_back(rs.Fields(0).Value().toInt());
+    rs.Close();
+  }
+  size_t next = 0;
+  for (auto _ : state) {
+    basYosoLearn::RaceCourse c;
+    basYosoLearn::ReadRaceCourse(basData::RaceDatabase, races[next], c);
+    next = (next + 1) % races.size();
+    benchmark::DoNotOptimize(c.rating[0].value);
+  }
+  state.counters["races_of_the_day"] = static_cast<double>(races.size());
+  basData::RaceDatabase.Close();
+  basData::RaceDatabase = vt::Database();
+}
+BENCHMARK(BM_CourseFiguresOfARaceAlone)->Unit(benchmark::kMillisecond);
 
 // Predicts a generated race after another with `model`, one an iteration.
 void PredictRaces(benchmark::State& state, const basYosoLearn::LearnModel& model) {

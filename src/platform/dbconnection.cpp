@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <mutex>
@@ -416,7 +417,9 @@ std::shared_ptr<Connection> Connection::Open(const QString& path, bool exclusive
     Raise(ErrDbFileNotFound, QStringLiteral("ファイル '%1' が見つかりませんでした。").arg(path));
   }
 
+  static std::atomic<quint64> opened{0};
   std::shared_ptr<Connection> c(new Connection());
+  c->serial_ = ++opened;
   c->path_ = path;
   c->readOnly_ = readOnly;
   c->exclusive_ = exclusive;

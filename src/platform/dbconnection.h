@@ -151,6 +151,8 @@ class Connection {
   void CheckOpen() const;  // raises ErrDbObjectInvalid when closed
   sqlite3* Handle() const { return db_; }
   const QString& Path() const { return path_; }
+  // This connection's number among those the process opened (from 1).
+  quint64 Serial() const { return serial_; }
   bool ReadOnly() const { return readOnly_; }
   bool Exclusive() const { return exclusive_; }
 
@@ -238,6 +240,7 @@ class Connection {
   // Told of every write, row after row: kept side by side.
   std::vector<Cursor*> cursors_;
   quint64 generation_ = 0;
+  quint64 serial_ = 0;
   int transactionDepth_ = 0;
   int bulkDepth_ = 0;
   bool bulkApplied_ = false;

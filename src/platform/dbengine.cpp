@@ -85,6 +85,12 @@ bool Database::IsNothing() const { return !conn_; }
 
 QString Database::Name() const { return conn()->Path(); }
 
+WriteMark Database::Writes() const {
+  const auto c = conn();
+  return {c->Serial(), static_cast<qint64>(sqlite3_total_changes64(c->Handle())),
+          c->Scalar(QStringLiteral("PRAGMA data_version")).toInt64()};
+}
+
 void Database::Close() {
   if (conn_) conn_->Close();
 }

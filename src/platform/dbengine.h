@@ -79,12 +79,24 @@ struct TableDef {
   std::vector<IndexDef> indexes;
 };
 
+// Database::Writes.
+struct WriteMark {
+  quint64 connection = 0;  // the connection's number in the process
+  qint64 rows = 0;         // the rows it wrote
+  qint64 others = 0;       // the file's count of the other connections' commits
+  bool operator==(const WriteMark&) const = default;
+};
+
 class Database {
  public:
   Database() = default;
   bool IsNothing() const;
   // The file's path.
   QString Name() const;
+  // A mark of the writes the database has seen: it changes whenever a row
+  // is written, through this database or any other connection to its file.
+  // Two equal marks: nothing was written in between.
+  WriteMark Writes() const;
   // Closes the database and every record set opened on it; an open
   // transaction is rolled back. Closing a closed database does nothing.
   void Close();

@@ -114,6 +114,10 @@ struct YosoSenshu {
   int MotorTenjiSum = 0;    // their ranks
   int MotorTenRaces = 0;    // races with a 選手着順点
   int MotorTenSum = 0;      // their 選手着順点
+  // in, made with those (CourseRead): the racer's rating of the race's day
+  // (basYosoLearnCourse.h, RatingTable) and the races it was learned from.
+  float Rating = 0;
+  int RatingRaces = 0;
 };
 using YosoSenshuArray = std::array<YosoSenshu, 6>;
 

@@ -3,6 +3,11 @@
 // many races or in one query for one race.
 #include "prediction/basYosoLearnCourse.h"
 
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <mutex>
+
 #include "common/basFunction.h"
 #include "common/globals_db.h"
 #include "data/basImport.h"
@@ -104,6 +109,86 @@ int TermKey(double day) {
 
 }  // namespace
 
+// The courses' strengths the ratings start from: about the logs of their
+// shares of the wins against the first course's (some 50, 13, 11, 10, 5.5
+// and 2 %). They move by kCourseStrengthStep a race; the first course's
+// stays 0.
+constexpr std::array<double, 6> kCourseStrength{0, -1.35, -1.5, -1.6, -2.2, -3.2};
+constexpr double kCourseStrengthStep = 0.002;
+
+void RatingTable::Add(const CourseEntry& e) {
+  const int finish = e.Chakujun.valueOr(0);
+  if (e.Toban == 0 || e.Course == 0 || finish < 1 || finish > 12 || (finish > 6 && finish < 10)) return;
+  auto at = racers_.find(e.Toban);
+  if (at == racers_.end()) {
+    at = racers_.insert(e.Toban, static_cast<qint32>(ratings_.size()));
+    ratings_.emplace_back();
+  }
+  rows_.push_back(
+      {e.RaceID, *at, static_cast<qint8>(e.Course), static_cast<qint8>(finish <= 6 ? finish : 0)});
+}
+
+void RatingTable::LetGoBefore(qint32 lngRaceIDFrom) {
+  while (!rows_.empty() && rows_.front().race < lngRaceIDFrom) rows_.pop_front();
+}
+
+void RatingTable::Rate() {
+  std::fill(ratings_.begin(), ratings_.end(), RacerRating{});
+  std::array<double, 6> course = kCourseStrength;
+  for (size_t from = 0, to = 0; from < rows_.size(); from = to) {
+    while (to < rows_.size() && rows_[to].race == rows_[from].race) ++to;
+    RateRace(from, to, course);
+  }
+}
+
+RacerRating RatingTable::Of(qint32 lngToban) const {
+  const auto at = racers_.constFind(lngToban);
+  return at == racers_.cend() ? RacerRating{} : ratings_[static_cast<size_t>(*at)];
+}
+
+void RatingTable::RateRace(size_t from, size_t to, std::array<double, 6>& course) {
+  const size_t n = to - from;
+  if (n < 2 || n > 6) return;
+  // Each boat's strength as a weight against the strongest's (a choice
+  // among the boats left weighs each by its share of their weights).
+  std::array<double, 6> u{}, weight{}, step{};
+  std::array<bool, 6> left{};
+  double top = -std::numeric_limits<double>::infinity();
+  for (size_t i = 0; i < n; ++i) {
+    const Row& r = rows_[from + i];
+    u[i] = course[static_cast<size_t>(r.course - 1)] + ratings_[static_cast<size_t>(r.racer)].value;
+    top = std::max(top, u[i]);
+    left[i] = true;
+  }
+  for (size_t i = 0; i < n; ++i) weight[i] = std::exp(u[i] - top);
+  // The boats placed, in their order (a dead heat in boat order).
+  std::array<size_t, 6> order{};
+  size_t placed = 0;
+  for (int place = 1; place <= 6; ++place) {
+    for (size_t i = 0; i < n; ++i) {
+      if (rows_[from + i].place == place) order[placed++] = i;
+    }
+  }
+  for (size_t k = 0; k < placed && n - k >= 2; ++k) {
+    double sum = 0;
+    for (size_t i = 0; i < n; ++i) {
+      if (left[i]) sum += weight[i];
+    }
+    for (size_t i = 0; i < n; ++i) {
+      if (left[i]) step[i] -= weight[i] / sum;
+    }
+    step[order[k]] += 1;
+    left[order[k]] = false;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    const Row& r = rows_[from + i];
+    RacerRating& rating = ratings_[static_cast<size_t>(r.racer)];
+    rating.value = static_cast<float>(rating.value + kRatingStep * step[i]);
+    ++rating.races;
+    if (r.course >= 2) course[static_cast<size_t>(r.course - 1)] += kCourseStrengthStep * step[i];
+  }
+}
+
 TermRecord TermTable::Racer(vt::Database& db, double day, qint32 lngToban) {
   const int key = TermKey(day);
   auto term = terms_.find(key);
@@ -190,6 +275,7 @@ void CourseScan::Read(qint32 lngRaceID, RaceCourse& out) {
         tally_.Add(e);
         form_.Add(e);
         motor_.Add(e);
+        ratings_.Add(e);
       }
     }
     today_.clear();
@@ -205,6 +291,7 @@ void CourseScan::Read(qint32 lngRaceID, RaceCourse& out) {
       tally_.Add(e);
       form_.Add(e);
       motor_.Add(e);
+      ratings_.Add(e);
     } else {
       today_.push_back({rows_.Fields(0).Value().toInt(), e});
     }
@@ -212,6 +299,11 @@ void CourseScan::Read(qint32 lngRaceID, RaceCourse& out) {
   tally_.LetGoBefore(basFunction::GetRaceIDFrom(day - kCourseDays));
   form_.LetGoBefore(basFunction::GetRaceIDFrom(day - kFormDays));
   motor_.LetGoBefore(basFunction::GetRaceIDFrom(day - kMotorDays));
+  if (day != ratedDay_) {
+    ratings_.LetGoBefore(basFunction::GetRaceIDFrom(day - kRatingDays));
+    ratings_.Rate();
+    ratedDay_ = day;
+  }
   // The race's own racers and motors, from its rows.
   std::array<qint32, 6> toban{};
   std::array<int, 6> motor{};
@@ -228,8 +320,55 @@ void CourseScan::Read(qint32 lngRaceID, RaceCourse& out) {
     out.boat[b] = tally_.Of(toban[b]);
     out.term[b] = terms_.Racer(*db_, day, toban[b]);
     out.form[b] = form_.Of(toban[b]);
+    out.rating[b] = ratings_.Of(toban[b]);
   }
 }
+
+namespace {
+
+// The ratings of `day` from every racer's rows of the kRatingDays days
+// before. The last day's are kept while nothing is written to its
+// database: the races of a day read alone one after another (a race card's
+// arrows, a day's prints) read those rows once.
+std::shared_ptr<const RatingTable> RatingsOfDay(vt::Database& db, double day) {
+  struct Kept {
+    QString path;
+    double day = 0;
+    vt::WriteMark writes;
+    std::shared_ptr<const RatingTable> ratings;
+  };
+  static std::mutex lock;
+  static Kept kept;
+  const QString path = db.Name();
+  const vt::WriteMark writes = db.Writes();
+  {
+    const std::lock_guard<std::mutex> hold(lock);
+    if (kept.ratings && kept.path == path && kept.day == day && kept.writes == writes) return kept.ratings;
+  }
+  auto ratings = std::make_shared<RatingTable>();
+  vt::Recordset rs = db.OpenRecordset(
+      u"SELECT レースＩＤ, 登録番号, 進入コース, 着順 FROM Ｔ出走選手"
+      u" WHERE レースＩＤ Between %1 And %2 ORDER BY レースＩＤ, 艇番"_s
+          .arg(basFunction::GetRaceIDFrom(day - kRatingDays))
+          .arg(basFunction::GetRaceIDFrom(day) - 1),
+      vt::RecordsetType::ForwardOnly);
+  for (; !rs.Eof(); rs.MoveNext()) {
+    CourseEntry e;
+    e.RaceID = rs.Fields(0).Value().toInt();
+    e.Toban = Int(rs, 1).valueOr(0);
+    const int course = Int(rs, 2).valueOr(0);
+    e.Course = course >= 1 && course <= 6 ? course : 0;
+    e.Chakujun = Int(rs, 3);
+    ratings->Add(e);
+  }
+  rs.Close();
+  ratings->Rate();
+  const std::lock_guard<std::mutex> hold(lock);
+  kept = Kept{path, day, writes, ratings};
+  return ratings;
+}
+
+}  // namespace
 
 void ReadRaceCourse(vt::Database& db, qint32 lngRaceID, RaceCourse& out) {
   out = RaceCourse{};
@@ -268,6 +407,7 @@ void ReadRaceCourse(vt::Database& db, qint32 lngRaceID, RaceCourse& out) {
       vt::RecordsetType::ForwardOnly);
   for (; !mrs.Eof(); mrs.MoveNext()) motors.Add(Entry(mrs, 0));
   mrs.Close();
+  const std::shared_ptr<const RatingTable> ratings = RatingsOfDay(db, day);
   const QString racers = u"SELECT 登録番号 FROM Ｔ出走選手 WHERE レースＩＤ = %1"_s.arg(lngRaceID);
   const QHash<qint32, TermRecord> term = ReadTerm(db, day, u" And 登録番号 In ("_s + racers + u')');
   vt::Recordset own = db.OpenRecordset(
@@ -283,6 +423,7 @@ void ReadRaceCourse(vt::Database& db, qint32 lngRaceID, RaceCourse& out) {
     out.boat[static_cast<size_t>(boat - 1)] = tally.Of(toban);
     out.term[static_cast<size_t>(boat - 1)] = term.value(toban);
     out.form[static_cast<size_t>(boat - 1)] = form.Of(toban);
+    out.rating[static_cast<size_t>(boat - 1)] = ratings->Of(toban);
   }
   own.Close();
 }
@@ -312,6 +453,8 @@ void SetCourseFigures(basYosoCommon::YosoSenshuArray& senshu, const RaceCourse& 
     s.MotorTenSum = c.motor[b].tenSum;
     s.AttackWins = r.attackWins;
     s.MakuriWins = r.makuriWins;
+    s.Rating = c.rating[b].value;
+    s.RatingRaces = c.rating[b].races;
     const int course = s.Course.hasValue() ? s.Course.value() : 0;
     s.TermCourse = basYosoCommon::TermCourseFigures{};
     if (course < 1 || course > 6) {

@@ -18,6 +18,10 @@
 // its races at the venue of the kMotorDays days before the race's day,
 // whoever raced it.
 //
+// And his rating: his strength in the order of a finish beyond the course
+// he starts from, learned from every racer's races of the kRatingDays days
+// before the race's day (RatingTable).
+//
 // One definition for every place that predicts: the fit, the walk forward,
 // the back-test and the prediction search add the entrant rows up once, in
 // race order (CourseScan); a window that predicts one race reads its six
@@ -116,6 +120,59 @@ struct MotorRecord {
   bool Empty() const { return races == 0 && finishes == 0; }
 };
 
+// The days before the race's day whose races make the racers' ratings.
+inline constexpr int kRatingDays = 180;
+static_assert(kRatingDays <= kCourseDays);
+// How far a race moves its starters' ratings (RatingTable).
+inline constexpr double kRatingStep = 0.2;
+
+// A racer's rating and the races it was learned from (0: none, and the
+// rating 0).
+struct RacerRating {
+  float value = 0;
+  int races = 0;
+};
+
+// The racers' ratings of a day, learned from the races of the days before
+// it, each race's finish read as a chain of choices: its winner chosen from
+// every boat that started, its second from the boats left, and so on to
+// the last boat placed. A boat's strength there is its course's (the
+// courses' learned beside the ratings, from rough shares of the wins) plus
+// its racer's rating. From every rating at 0 the races are read once in
+// race order, and after each race the starters' ratings (and the courses')
+// move a step along what the finish said of them: a racer placed ahead of
+// boats the ratings had ahead of him gains, one placed behind boats they
+// had behind him loses. A step of kRatingStep lets a racer's last few
+// dozen races weigh most, as the form the market reads does; whom he beat
+// counts, not only where he finished. A boat that started and did not
+// finish (着順 10 to 12) is beaten by every boat placed; a flying or late
+// start (13 to 15, paid back) and an absence are not races of the boat.
+class RatingTable {
+ public:
+  // A row of the races before, in race order (レースＩＤ, then 艇番); a row
+  // that is not a start of its racer from a course is left out.
+  void Add(const CourseEntry& e);
+  // Lets go of the rows before `lngRaceIDFrom`.
+  void LetGoBefore(qint32 lngRaceIDFrom);
+  // Learns the ratings from the rows held, from none.
+  void Rate();
+  // A racer's rating as last learned.
+  RacerRating Of(qint32 lngToban) const;
+  size_t Held() const { return rows_.size(); }
+
+ private:
+  struct Row {
+    qint32 race;
+    qint32 racer;  // index into ratings_
+    qint8 course;  // 1..6
+    qint8 place;   // 1..6, or 0: started and not placed
+  };
+  void RateRace(size_t from, size_t to, std::array<double, 6>& course);
+  std::deque<Row> rows_;
+  QHash<qint32, qint32> racers_;      // 登録番号: index into ratings_
+  std::vector<RacerRating> ratings_;  // of every racer added
+};
+
 // The sums of the rows added, in race order, per key (the racer, or the
 // venue's motor); rows before a given race are let go. `Record` says which
 // rows count, whose sums they add to, and adds them up.
@@ -176,6 +233,7 @@ struct RaceCourse {
   std::array<TermRecord, 6> term{};
   std::array<FormRecord, 6> form{};  // of the kFormDays days before
   std::array<MotorRecord, 6> motor{};  // the boat's motor, of the kMotorDays days before
+  std::array<RacerRating, 6> rating{};  // of the race's day
 };
 
 // The entrant rows of the races a list selects and of the kCourseDays days
@@ -194,20 +252,22 @@ class CourseScan {
   CourseTally tally_;
   FormTally form_;
   MotorTally motor_;
+  RatingTable ratings_;
   TermTable terms_;
   double day_ = 0;                                  // the day of the race asked for last
+  double ratedDay_ = 0;                             // the day the ratings were learned for
   std::vector<std::pair<int, CourseEntry>> today_;  // that day's rows read, with their boats
 };
 
 // The figures of one race's boats, in one query of its racers' rows.
 void ReadRaceCourse(vt::Database& db, qint32 lngRaceID, RaceCourse& out);
 
-// Puts the sums of each boat's predicted course, his form and his motor's
-// exhibitions into its record.
+// Puts the sums of each boat's predicted course, his form, his motor's
+// exhibitions and his rating into its record.
 void SetCourseFigures(basYosoCommon::YosoSenshuArray& senshu, const RaceCourse& c);
 
-// Whether `model` gives any of the course, form or motor figures, or the
-// まくり share its later places read, a weight (a model fitted before they
+// Whether `model` gives any of the course, form, motor or rating figures,
+// or the まくり share its later places read, a weight (a model fitted before they
 // were added gives none).
 bool WeighsCourseFigures(const LearnModel& model);
 // For a race predicted alone (the race card, the results, a print): when

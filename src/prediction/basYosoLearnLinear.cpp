@@ -133,8 +133,8 @@ QString LinearStageLines(const LinearStages& m) {
   QString t;
   for (int tenji = 0; tenji < 2; ++tenji) {
     const std::vector<QString>& names = FeatureNames(tenji != 0);
-    // A model that weighs the last features (the kind of race, the rates
-    // from the course, the motor's showing, the weight, the wind and
+    // A model that weighs the last features (the rating, the kind of race,
+    // the rates from the course, the motor's showing, the weight, the wind and
     // waves, then the course outside the boat's number) in none of its
     // stages, as one read from a file written before they were added, is
     // written without them, as that file was.
@@ -148,8 +148,10 @@ QString LinearStageLines(const LinearStages& m) {
       });
     };
     size_t shown = names.size();
-    const size_t kinds = shown - static_cast<size_t>(kRaceKindFeatures);
-    if (!weighed(kinds, shown)) shown = kinds;
+    const size_t rated = shown - static_cast<size_t>(kRatingFeatures);
+    if (!weighed(rated, shown)) shown = rated;
+    const size_t kinds = rated - static_cast<size_t>(kRaceKindFeatures);
+    if (shown == rated && !weighed(kinds, rated)) shown = kinds;
     const size_t rates = kinds - static_cast<size_t>(kCourseRateFeatures);
     if (shown == kinds && !weighed(rates, kinds)) shown = rates;
     const size_t motor = rates - static_cast<size_t>(kMotorFeatures);

@@ -91,6 +91,7 @@ const std::vector<std::pair<QString, int>>& Themes() {
       {u"コース三連率"_s, kCourseVenue},
       {u"予選"_s, kConditions},
       {u"準優勝戦以上"_s, kConditions},
+      {u"選手レーティング"_s, kRacerForm},
   };
   return themes;
 }

@@ -447,6 +447,25 @@ int FillRaceKind(const RaceFeatures& race, const std::array<int, 6>& course, con
   return col + kRaceKindFeatures;
 }
 
+// ---- The racer's rating ----
+//
+// His strength in the order of a finish beyond his course, learned from
+// every racer's races of the kRatingDays days before the race's day
+// (basYosoLearnCourse.h): whom he beat and who beat him, lately most. The
+// program's rates count his finishes alone, over a whole term. Unknown
+// below kRatingMinRaces races, or where the races were not read. Walked
+// forward over the real months it read the order after the winner better
+// in every month (docs/learning.md).
+constexpr int kRatingMinRaces = 10;
+constexpr Figure kRatingFigures[] = {
+    {u"選手レーティング",
+     [](const YosoSenshu& s) {
+       return s.CourseRead && s.RatingRaces >= kRatingMinRaces ? std::optional<double>(s.Rating)
+                                                               : std::nullopt;
+     }},
+};
+static_assert(2 * std::size(kRatingFigures) == kRatingFeatures);
+
 // The form figures of the starters into the row-by-row features `x` of `p`
 // columns from column `col` on; returns the column after them.
 int FillForm(const YosoSenshuArray& senshu, const RaceFeatures& race, std::vector<float>& x, int col, int p) {
@@ -488,6 +507,7 @@ std::vector<QString> MakeNames(bool tenji) {
   AppendFigureNames(names, kMotorFigures);
   AppendFigureNames(names, kCourseRateFigures);
   for (const char16_t* name : kRaceKindNames) names.push_back(QString::fromUtf16(name));
+  AppendFigureNames(names, kRatingFigures);
   return names;
 }
 
@@ -587,6 +607,10 @@ void Fill(const YosoSenshuArray& senshu, bool kotei, bool tenji, int jyo, const 
     col += 2;
   }
   col = FillRaceKind(race, course, details, race.x, col, p);
+  for (const Figure& f : kRatingFigures) {
+    PutRelative(f, senshu, race, race.x, p, col, true);
+    col += 2;
+  }
   if (col != p) vt::Raise(vt::ErrFailure, u"学習予想の特徴量の数が合いません。"_s);
 }
 
@@ -605,6 +629,7 @@ const std::vector<QString>& CourseFigureNames() {
     AppendFigureNames(n, kFormFigures);
     AppendFigureNames(n, kMotorFigures);
     AppendFigureNames(n, kCourseRateFigures);
+    AppendFigureNames(n, kRatingFigures);
     return n;
   }();
   return names;
@@ -613,13 +638,14 @@ const std::vector<QString>& CourseFigureNames() {
 int WeatherFeatureCount(bool blnTenji) { return blnTenji ? kWeatherFeatures : 0; }
 
 int EarlierFeatureCount(bool blnTenji) {
-  return static_cast<int>(FeatureNames(blnTenji).size()) - kRaceKindFeatures - kCourseRateFeatures -
-         kMotorFeatures - kWeightFeatures - WeatherFeatureCount(blnTenji) - kLineupFeatures - kFormFeatures -
-         kEntryFeatures;
+  return static_cast<int>(FeatureNames(blnTenji).size()) - kRatingFeatures - kRaceKindFeatures -
+         kCourseRateFeatures - kMotorFeatures - kWeightFeatures - WeatherFeatureCount(blnTenji) -
+         kLineupFeatures - kFormFeatures - kEntryFeatures;
 }
 
 bool EarlierFeatures(int intFeatures, bool blnTenji) {
-  const int kinds = static_cast<int>(FeatureNames(blnTenji).size()) - kRaceKindFeatures;
+  const int rated = static_cast<int>(FeatureNames(blnTenji).size()) - kRatingFeatures;
+  const int kinds = rated - kRaceKindFeatures;
   const int rates = kinds - kCourseRateFeatures;
   const int motors = rates - kMotorFeatures;
   const int weighed = motors - kWeightFeatures;
@@ -627,7 +653,7 @@ bool EarlierFeatures(int intFeatures, bool blnTenji) {
   return intFeatures == EarlierFeatureCount(blnTenji) ||
          intFeatures == before - kFormFeatures - kEntryFeatures || intFeatures == before - kEntryFeatures ||
          intFeatures == before || intFeatures == weighed || intFeatures == motors || intFeatures == rates ||
-         intFeatures == kinds;
+         intFeatures == kinds || intFeatures == rated;
 }
 
 const std::vector<int>& PreColumns() {

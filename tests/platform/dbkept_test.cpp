@@ -110,3 +110,37 @@ TEST_F(KeptValueTest, AWriteRolledBackLeavesTheValue) {
 }
 
 }  // namespace
+
+namespace {
+
+// The mark of the writes a database has seen moves with every row written
+// through it or through another connection to its file, and with nothing
+// else: a read, or a write of no row. A connection opened later marks
+// apart.
+TEST(WriteMarkTest, MovesWithEveryRowWrittenThroughItOrAnotherConnection) {
+  testing_db::TempDatabase test;
+  MakeTable(test.Db(), QStringLiteral("Ｔ甲"));
+  test.Db().Close();
+  vt::Database a = vt::DBEngine::Workspaces(0).OpenDatabase(test.Path());
+  vt::Database b = vt::DBEngine::Workspaces(0).OpenDatabase(test.Path());
+  const auto start = a.Writes();
+  vt::Recordset rs = a.OpenRecordset(QStringLiteral("SELECT Sum(値) FROM Ｔ甲"));
+  EXPECT_EQ(rs.Fields(0).Value().toInt(), 30);
+  rs.Close();
+  a.Execute(QStringLiteral("UPDATE Ｔ甲 SET 値 = 0 WHERE ＩＤ = 99"));
+  EXPECT_EQ(a.Writes(), start);
+  a.Execute(QStringLiteral("UPDATE Ｔ甲 SET 値 = 11 WHERE ＩＤ = 1"));
+  const auto own = a.Writes();
+  EXPECT_NE(own, start);
+  b.Execute(QStringLiteral("UPDATE Ｔ甲 SET 値 = 21 WHERE ＩＤ = 2"));
+  EXPECT_NE(a.Writes(), own);
+  EXPECT_EQ(a.Writes(), a.Writes());
+  // Another connection counts apart, even where its counts are the same.
+  b.Close();
+  vt::Database c = vt::DBEngine::Workspaces(0).OpenDatabase(test.Path());
+  EXPECT_NE(c.Writes().connection, a.Writes().connection);
+  a.Close();
+  c.Close();
+}
+
+}  // namespace

@@ -8,9 +8,11 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <map>
+#include <numeric>
 #include <random>
 #include <set>
 
+#include "common/basFunction.h"
 #include "common/globals.h"
 #include "common/globals_db.h"
 #include "data/raceschema.h"
@@ -313,6 +315,128 @@ TEST(LearnCourseScanTest, RacesSkippedByTheListCountAsTheyDoForARaceReadAlone) {
   EXPECT_EQ(alone.boat[0].starts, c.boat[0].starts);
 }
 
+// The ratings read each finish as a chain of choices over the boats left,
+// from every rating at 0 and the courses' rough strengths, figures worked
+// out by hand: a boat that did not finish (S0) is beaten by every boat
+// placed; a flying start is no race of its boat; a row without a course,
+// or a race left with one boat, moves nothing. The next race reads the
+// ratings and courses the first left. Learned again, from none.
+TEST(LearnRatingTableTest, ReadsEachFinishAsAChainOfChoicesOverTheBoatsLeft) {
+  const auto row = [](qint32 race, qint32 toban, int course, int finish) {
+    basYosoLearn::CourseEntry e;
+    e.RaceID = race;
+    e.Toban = toban;
+    e.Course = course;
+    e.Chakujun = finish;
+    return e;
+  };
+  basYosoLearn::RatingTable t;
+  // The first race: 5003 from the third course won, 5001 from the first
+  // second, 5002 third; 5004 flew, 5005 did not finish, 5006 has no course.
+  for (const basYosoLearn::CourseEntry& e : {row(1, 5001, 1, 2), row(1, 5002, 2, 3), row(1, 5003, 3, 1),
+                                             row(1, 5004, 4, 13), row(1, 5005, 5, 10), row(1, 5006, 0, 4)})
+    t.Add(e);
+  // The second: 5001 from the second course beat 5003 from the first.
+  t.Add(row(2, 5001, 2, 1));
+  t.Add(row(2, 5003, 1, 2));
+  // The third: one boat.
+  t.Add(row(3, 5002, 1, 1));
+  EXPECT_EQ(t.Held(), 7u);
+  t.Rate();
+  struct Want {
+    qint32 toban;
+    float rating;
+    int races;
+  };
+  const Want after[] = {{5001, 0.094708f, 2}, {5002, -0.010501f, 1}, {5003, 0.005765f, 2},
+                        {5004, 0.f, 0},       {5005, -0.089971f, 1}, {5006, 0.f, 0}};
+  for (const Want& w : after) {
+    EXPECT_NEAR(t.Of(w.toban).value, w.rating, 1e-6) << w.toban;
+    EXPECT_EQ(t.Of(w.toban).races, w.races) << w.toban;
+  }
+  // Without the first race: the second read from none.
+  t.LetGoBefore(2);
+  t.Rate();
+  EXPECT_EQ(t.Of(5002).races, 0);
+  EXPECT_EQ(t.Of(5005).races, 0);
+  EXPECT_GT(t.Of(5001).value, 0.f);
+  EXPECT_NEAR(t.Of(5001).value, -t.Of(5003).value, 1e-7);
+}
+
+// The ratings of a race's racers, read in one pass or alone, to the bit: of
+// every racer's starts of the kRatingDays days before the race's day, and
+// never of the race's own day.
+TEST(LearnRatingScanTest, RateEachRaceAsItsRacersStartsOfTheDaysBefore) {
+  const ScratchRaceDatabase scratch;
+  testing_race::RaceRows rows(basData::RaceDatabase);
+  const double first = vt::ToSerial(2024, 9, 1);
+  std::mt19937 rng(11);
+  // Eight days over more than kRatingDays: three races a day at venue 4,
+  // six of twelve racers each, in random courses and finishes (one in
+  // twenty a flying start).
+  const int gaps[] = {0, 1, 2, 60, 120, 150, 181, 182};
+  std::map<qint32, std::vector<std::pair<double, bool>>> starts;  // racer: day, a start counted
+  qint32 kaisai = 0;
+  for (const int gap : gaps) {
+    const double day = first + gap;
+    rows.Meeting(++kaisai, 4, day, 1, {{u"グレードコード"_s, 5}});
+    for (int number = 1; number <= 3; ++number) {
+      const qint32 id = rows.Race(day, 4, number, {{u"競走成績"_s, true}});
+      std::vector<int> racers(12), courses{1, 2, 3, 4, 5, 6}, finishes{1, 2, 3, 4, 5, 6};
+      std::iota(racers.begin(), racers.end(), 5001);
+      std::shuffle(racers.begin(), racers.end(), rng);
+      std::shuffle(courses.begin(), courses.end(), rng);
+      std::shuffle(finishes.begin(), finishes.end(), rng);
+      for (int b = 0; b < 6; ++b) {
+        const auto k = static_cast<size_t>(b);
+        const int finish = rng() % 20 == 0 ? 13 : finishes[k];
+        rows.Entrant(id, b + 1, racers[k], {{u"進入コース"_s, courses[k]}, {u"着順"_s, finish}});
+        starts[racers[k]].push_back({day, finish != 13});
+      }
+    }
+  }
+  const auto counted = [&](qint32 toban, double day) {
+    int n = 0;
+    for (const auto& [d, counts] : starts[toban])
+      n += counts && d < day && d >= day - basYosoLearn::kRatingDays;
+    return n;
+  };
+  int rated = 0;
+  const int read = ReadEveryRaceBothWays([&](qint32 id, const RaceCourse& many, const RaceCourse& one) {
+    const double day = basFunction::RaceIDDate(id);
+    vt::Recordset rs = basData::RaceDatabase.OpenRecordset(
+        u"SELECT 艇番, 登録番号 FROM Ｔ出走選手 WHERE レースＩＤ = %1"_s.arg(id));
+    for (; !rs.Eof(); rs.MoveNext()) {
+      const auto b = static_cast<size_t>(rs.Fields(0).Value().toInt() - 1);
+      const qint32 toban = rs.Fields(1).Value().toInt();
+      EXPECT_EQ(many.rating[b].value, one.rating[b].value) << id << " " << b;
+      EXPECT_EQ(many.rating[b].races, one.rating[b].races) << id << " " << b;
+      EXPECT_EQ(many.rating[b].races, counted(toban, day)) << id << " " << b;
+      if (many.rating[b].value != 0) ++rated;
+    }
+    rs.Close();
+  });
+  EXPECT_EQ(read, 24);
+  EXPECT_GT(rated, 60);
+  // A race read alone again after a finish of a day before was mended (its
+  // first two swapped) reads the ratings anew, as a pass does.
+  const qint32 last = basFunction::GetRaceIDFrom(first + gaps[7]) + 400 + 3;
+  RaceCourse before, after, pass;
+  basYosoLearn::ReadRaceCourse(basData::RaceDatabase, last, before);
+  const qint32 mended = basFunction::GetRaceIDFrom(first + gaps[6]) + 400 + 1;
+  basData::RaceDatabase.Execute(
+      u"UPDATE Ｔ出走選手 SET 着順 = IIf(着順 = 1, 2, 1) WHERE レースＩＤ = %1 And 着順 <= 2"_s.arg(mended));
+  basYosoLearn::ReadRaceCourse(basData::RaceDatabase, last, after);
+  basYosoLearn::CourseScan scan(basData::RaceDatabase, u"SELECT レースＩＤ FROM Ｔレース"_s);
+  for (qint32 id : {mended, last}) scan.Read(id, pass);
+  bool moved = false;
+  for (size_t b = 0; b < 6; ++b) {
+    EXPECT_EQ(after.rating[b].value, pass.rating[b].value) << b;
+    moved = moved || after.rating[b].value != before.rating[b].value;
+  }
+  EXPECT_TRUE(moved);
+}
+
 // A boat's motor: the exhibition-time ranks and 選手着順点 of its races at
 // the race's venue of the kMotorDays days before the race's day, whoever
 // raced it; not its races at another venue, not another motor's, not the
@@ -471,6 +595,7 @@ TEST_F(LearnCourseTest, ARacePredictedAloneReadsThemWhenTheModelWeighsThem) {
     bool weighs;
   };
   const Case cases[] = {{u"コース二連率", true},
+                        {u"選手レーティング", true},
                         {u"1着のまくり率×外側", true},
                         {u"1着の外側×まくり率", true},
                         {u"1着の外側×勝率", false}};

@@ -66,10 +66,12 @@ RaceFeatures RandomRace(bool tenji, std::mt19937& rng) {
   // race's wind and waves after it not known; the racers' weights after
   // them a kilo apart, the heaviest above the knot; their motors' showing
   // after them, the first boat's not known; their rates from their courses
-  // after them, the second boat's not known; the kind of race last, 敗者戦
-  // (neither mark).
+  // after them, the second boat's not known; the kind of race after them,
+  // 敗者戦 (neither mark); the racers' ratings last, the third boat's not
+  // known.
   const size_t weather = static_cast<size_t>(basYosoLearn::WeatherFeatureCount(tenji));
-  const size_t kinds = p - static_cast<size_t>(basYosoLearn::kRaceKindFeatures);
+  const size_t rated = p - static_cast<size_t>(basYosoLearn::kRatingFeatures);
+  const size_t kinds = rated - static_cast<size_t>(basYosoLearn::kRaceKindFeatures);
   const size_t rates = kinds - static_cast<size_t>(basYosoLearn::kCourseRateFeatures);
   const size_t motor = rates - static_cast<size_t>(basYosoLearn::kMotorFeatures);
   const size_t weight = motor - static_cast<size_t>(basYosoLearn::kWeightFeatures);
@@ -94,6 +96,11 @@ RaceFeatures RandomRace(bool tenji, std::mt19937& rng) {
       } else {
         race.x[r * p + rates + k] = (2.5f - static_cast<float>(r)) / static_cast<float>(4 + 2 * k);
       }
+    }
+    if (r == 2) {
+      race.x[r * p + rated + 1] = 1.f;  // 選手レーティング不明
+    } else {
+      race.x[r * p + rated] = (static_cast<float>(r) - 2.5f) / 3;
     }
   }
   return race;
@@ -202,18 +209,21 @@ std::shared_ptr<const vt::trees::Booster> PlacedTrees(const vt::trees::Table& ro
 // own columns.
 enum class Rows { Linear, Own };
 
-// The features an earlier version's models lack: none, the kind of race
-// (the last of today's lists), that and the racer's rates from his course,
-// those and the motor's showing, those and the racer's weight,
+// The features an earlier version's models lack: none, the racer's rating
+// (the last of today's lists), that and the kind of race, those and the
+// racer's rates from his course, those and the motor's showing, those and
+// the racer's weight,
 // or those and the last of the list before the race's wind and waves
 // (which the second model's lack as well then): the course outside the
 // boat's number, that and the racer's recent form, or those and the race's
 // lineup.
-constexpr int kRatesOn = basYosoLearn::kRaceKindFeatures + basYosoLearn::kCourseRateFeatures;
+constexpr int kKindsOn = basYosoLearn::kRatingFeatures + basYosoLearn::kRaceKindFeatures;
+constexpr int kRatesOn = kKindsOn + basYosoLearn::kCourseRateFeatures;
 constexpr int kLatest = kRatesOn + basYosoLearn::kMotorFeatures + basYosoLearn::kWeightFeatures;
 constexpr int kLacking[] = {
     0,
-    basYosoLearn::kRaceKindFeatures,
+    basYosoLearn::kRatingFeatures,
+    kKindsOn,
     kRatesOn,
     kRatesOn + basYosoLearn::kMotorFeatures,
     kLatest,
