@@ -118,6 +118,9 @@ struct YosoSenshu {
   // (basYosoLearnCourse.h, RatingTable) and the races it was learned from.
   float Rating = 0;
   int RatingRaces = 0;
+  // and his motor's (the venue's motor, whoever raced it).
+  float MotorRating = 0;
+  int MotorRatingRaces = 0;
 };
 using YosoSenshuArray = std::array<YosoSenshu, 6>;
 

@@ -116,16 +116,22 @@ int TermKey(double day) {
 constexpr std::array<double, 6> kCourseStrength{0, -1.35, -1.5, -1.6, -2.2, -3.2};
 constexpr double kCourseStrengthStep = 0.002;
 
+qint32 RatingTable::Index(qint32 key) {
+  const auto at = keys_.constFind(key);
+  if (at != keys_.cend()) return *at;
+  const auto index = static_cast<qint32>(ratings_.size());
+  keys_.insert(key, index);
+  ratings_.emplace_back();
+  return index;
+}
+
 void RatingTable::Add(const CourseEntry& e) {
   const int finish = e.Chakujun.valueOr(0);
   if (e.Toban == 0 || e.Course == 0 || finish < 1 || finish > 12 || (finish > 6 && finish < 10)) return;
-  auto at = racers_.find(e.Toban);
-  if (at == racers_.end()) {
-    at = racers_.insert(e.Toban, static_cast<qint32>(ratings_.size()));
-    ratings_.emplace_back();
-  }
+  const qint32 racer = Index(e.Toban);
+  const qint32 motor = e.Motor > 0 ? Index(MotorRecord::Key(e)) : -1;
   rows_.push_back(
-      {e.RaceID, *at, static_cast<qint8>(e.Course), static_cast<qint8>(finish <= 6 ? finish : 0)});
+      {e.RaceID, racer, motor, static_cast<qint8>(e.Course), static_cast<qint8>(finish <= 6 ? finish : 0)});
 }
 
 void RatingTable::LetGoBefore(qint32 lngRaceIDFrom) {
@@ -141,9 +147,9 @@ void RatingTable::Rate() {
   }
 }
 
-RacerRating RatingTable::Of(qint32 lngToban) const {
-  const auto at = racers_.constFind(lngToban);
-  return at == racers_.cend() ? RacerRating{} : ratings_[static_cast<size_t>(*at)];
+RacerRating RatingTable::Of(qint32 lngKey) const {
+  const auto at = keys_.constFind(lngKey);
+  return at == keys_.cend() ? RacerRating{} : ratings_[static_cast<size_t>(*at)];
 }
 
 void RatingTable::RateRace(size_t from, size_t to, std::array<double, 6>& course) {
@@ -157,6 +163,7 @@ void RatingTable::RateRace(size_t from, size_t to, std::array<double, 6>& course
   for (size_t i = 0; i < n; ++i) {
     const Row& r = rows_[from + i];
     u[i] = course[static_cast<size_t>(r.course - 1)] + ratings_[static_cast<size_t>(r.racer)].value;
+    if (r.motor >= 0) u[i] += ratings_[static_cast<size_t>(r.motor)].value;
     top = std::max(top, u[i]);
     left[i] = true;
   }
@@ -185,6 +192,11 @@ void RatingTable::RateRace(size_t from, size_t to, std::array<double, 6>& course
     RacerRating& rating = ratings_[static_cast<size_t>(r.racer)];
     rating.value = static_cast<float>(rating.value + kRatingStep * step[i]);
     ++rating.races;
+    if (r.motor >= 0) {
+      RacerRating& motor = ratings_[static_cast<size_t>(r.motor)];
+      motor.value = static_cast<float>(motor.value + kMotorRatingStep * step[i]);
+      ++motor.races;
+    }
     if (r.course >= 2) course[static_cast<size_t>(r.course - 1)] += kCourseStrengthStep * step[i];
   }
 }
@@ -315,7 +327,10 @@ void CourseScan::Read(qint32 lngRaceID, RaceCourse& out) {
   }
   const int jyo = basFunction::RaceIDJyo(lngRaceID);
   for (size_t b = 0; b < 6; ++b) {
-    if (motor[b] > 0) out.motor[b] = motor_.Of(MotorKey(jyo, motor[b]));
+    if (motor[b] > 0) {
+      out.motor[b] = motor_.Of(MotorKey(jyo, motor[b]));
+      out.motorRating[b] = ratings_.Of(MotorKey(jyo, motor[b]));
+    }
     if (toban[b] == 0) continue;
     out.boat[b] = tally_.Of(toban[b]);
     out.term[b] = terms_.Racer(*db_, day, toban[b]);
@@ -326,8 +341,8 @@ void CourseScan::Read(qint32 lngRaceID, RaceCourse& out) {
 
 namespace {
 
-// The ratings of `day` from every racer's rows of the kRatingDays days
-// before. The last day's are kept while nothing is written to its
+// The ratings of `day` (the racers' and their motors') from every racer's
+// rows of the kRatingDays days before. The last day's are kept while nothing is written to its
 // database: the races of a day read alone one after another (a race card's
 // arrows, a day's prints) read those rows once.
 std::shared_ptr<const RatingTable> RatingsOfDay(vt::Database& db, double day) {
@@ -347,7 +362,7 @@ std::shared_ptr<const RatingTable> RatingsOfDay(vt::Database& db, double day) {
   }
   auto ratings = std::make_shared<RatingTable>();
   vt::Recordset rs = db.OpenRecordset(
-      u"SELECT レースＩＤ, 登録番号, 進入コース, 着順 FROM Ｔ出走選手"
+      u"SELECT レースＩＤ, 登録番号, 進入コース, 着順, モーター番号 FROM Ｔ出走選手"
       u" WHERE レースＩＤ Between %1 And %2 ORDER BY レースＩＤ, 艇番"_s
           .arg(basFunction::GetRaceIDFrom(day - kRatingDays))
           .arg(basFunction::GetRaceIDFrom(day) - 1),
@@ -359,6 +374,7 @@ std::shared_ptr<const RatingTable> RatingsOfDay(vt::Database& db, double day) {
     const int course = Int(rs, 2).valueOr(0);
     e.Course = course >= 1 && course <= 6 ? course : 0;
     e.Chakujun = Int(rs, 3);
+    e.Motor = Int(rs, 4).valueOr(0);
     ratings->Add(e);
   }
   rs.Close();
@@ -417,8 +433,10 @@ void ReadRaceCourse(vt::Database& db, qint32 lngRaceID, RaceCourse& out) {
     const int boat = own.Fields(0).Value().toInt();
     const qint32 toban = own.Fields(1).Value().toInt();
     const int motor = Int(own, 2).valueOr(0);
-    if (boat >= 1 && boat <= 6 && motor > 0)
+    if (boat >= 1 && boat <= 6 && motor > 0) {
       out.motor[static_cast<size_t>(boat - 1)] = motors.Of(MotorKey(jyo, motor));
+      out.motorRating[static_cast<size_t>(boat - 1)] = ratings->Of(MotorKey(jyo, motor));
+    }
     if (boat < 1 || boat > 6 || toban == 0) continue;
     out.boat[static_cast<size_t>(boat - 1)] = tally.Of(toban);
     out.term[static_cast<size_t>(boat - 1)] = term.value(toban);
@@ -455,6 +473,8 @@ void SetCourseFigures(basYosoCommon::YosoSenshuArray& senshu, const RaceCourse& 
     s.MakuriWins = r.makuriWins;
     s.Rating = c.rating[b].value;
     s.RatingRaces = c.rating[b].races;
+    s.MotorRating = c.motorRating[b].value;
+    s.MotorRatingRaces = c.motorRating[b].races;
     const int course = s.Course.hasValue() ? s.Course.value() : 0;
     s.TermCourse = basYosoCommon::TermCourseFigures{};
     if (course < 1 || course > 6) {

@@ -20,7 +20,7 @@
 //
 // And his rating: his strength in the order of a finish beyond the course
 // he starts from, learned from every racer's races of the kRatingDays days
-// before the race's day (RatingTable).
+// before the race's day (RatingTable); and his motor's, learned beside it.
 //
 // One definition for every place that predicts: the fit, the walk forward,
 // the back-test and the prediction search add the entrant rows up once, in
@@ -123,11 +123,13 @@ struct MotorRecord {
 // The days before the race's day whose races make the racers' ratings.
 inline constexpr int kRatingDays = 180;
 static_assert(kRatingDays <= kCourseDays);
-// How far a race moves its starters' ratings (RatingTable).
+// How far a race moves its starters' ratings (RatingTable), and their
+// motors'.
 inline constexpr double kRatingStep = 0.2;
+inline constexpr double kMotorRatingStep = 0.2;
 
-// A racer's rating and the races it was learned from (0: none, and the
-// rating 0).
+// A racer's or a motor's rating and the races it was learned from (0:
+// none, and the rating 0).
 struct RacerRating {
   float value = 0;
   int races = 0;
@@ -138,9 +140,11 @@ struct RacerRating {
 // every boat that started, its second from the boats left, and so on to
 // the last boat placed. A boat's strength there is its course's (the
 // courses' learned beside the ratings, from rough shares of the wins) plus
-// its racer's rating. From every rating at 0 the races are read once in
-// race order, and after each race the starters' ratings (and the courses')
-// move a step along what the finish said of them: a racer placed ahead of
+// its racer's rating plus its motor's (the venue's motor, whoever raced
+// it). From every rating at 0 the races are read once in race order, and
+// after each race the starters' ratings, their motors' (by a step of
+// kMotorRatingStep) and the courses' move a step along what the finish
+// said of them: a racer placed ahead of
 // boats the ratings had ahead of him gains, one placed behind boats they
 // had behind him loses. A step of kRatingStep lets a racer's last few
 // dozen races weigh most, as the form the market reads does; whom he beat
@@ -156,21 +160,24 @@ class RatingTable {
   void LetGoBefore(qint32 lngRaceIDFrom);
   // Learns the ratings from the rows held, from none.
   void Rate();
-  // A racer's rating as last learned.
-  RacerRating Of(qint32 lngToban) const;
+  // A racer's rating (his 登録番号), or a venue's motor's (MotorKey), as
+  // last learned.
+  RacerRating Of(qint32 lngKey) const;
   size_t Held() const { return rows_.size(); }
 
  private:
   struct Row {
     qint32 race;
     qint32 racer;  // index into ratings_
+    qint32 motor;  // index into ratings_ (-1: not known)
     qint8 course;  // 1..6
     qint8 place;   // 1..6, or 0: started and not placed
   };
+  qint32 Index(qint32 key);
   void RateRace(size_t from, size_t to, std::array<double, 6>& course);
   std::deque<Row> rows_;
-  QHash<qint32, qint32> racers_;      // 登録番号: index into ratings_
-  std::vector<RacerRating> ratings_;  // of every racer added
+  QHash<qint32, qint32> keys_;        // 登録番号 or MotorKey: index into ratings_
+  std::vector<RacerRating> ratings_;  // of every racer and motor added
 };
 
 // The sums of the rows added, in race order, per key (the racer, or the
@@ -234,6 +241,7 @@ struct RaceCourse {
   std::array<FormRecord, 6> form{};  // of the kFormDays days before
   std::array<MotorRecord, 6> motor{};  // the boat's motor, of the kMotorDays days before
   std::array<RacerRating, 6> rating{};  // of the race's day
+  std::array<RacerRating, 6> motorRating{};  // the boat's motor's, of the race's day
 };
 
 // The entrant rows of the races a list selects and of the kCourseDays days
@@ -263,7 +271,7 @@ class CourseScan {
 void ReadRaceCourse(vt::Database& db, qint32 lngRaceID, RaceCourse& out);
 
 // Puts the sums of each boat's predicted course, his form, his motor's
-// exhibitions and his rating into its record.
+// exhibitions and his and his motor's ratings into its record.
 void SetCourseFigures(basYosoCommon::YosoSenshuArray& senshu, const RaceCourse& c);
 
 // Whether `model` gives any of the course, form, motor or rating figures,

@@ -92,6 +92,7 @@ const std::vector<std::pair<QString, int>>& Themes() {
       {u"予選"_s, kConditions},
       {u"準優勝戦以上"_s, kConditions},
       {u"選手レーティング"_s, kRacerForm},
+      {u"モーターレーティング"_s, kMotorBoat},
   };
   return themes;
 }

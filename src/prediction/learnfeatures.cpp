@@ -466,6 +466,24 @@ constexpr Figure kRatingFigures[] = {
 };
 static_assert(2 * std::size(kRatingFigures) == kRatingFeatures);
 
+// ---- The motor's rating ----
+//
+// The boat's motor's strength in the order of a finish, learned beside the
+// racers' (the venue's motor, whoever raced it): what the motor adds to
+// its racers beyond their own ratings. Unknown below kMotorRatingMinRaces
+// races, or where the races were not read. Walked forward over the real
+// months it read the winner and the order better (docs/learning.md).
+constexpr int kMotorRatingMinRaces = 6;
+constexpr Figure kMotorRatingFigures[] = {
+    {u"モーターレーティング",
+     [](const YosoSenshu& s) {
+       return s.CourseRead && s.MotorRatingRaces >= kMotorRatingMinRaces
+                  ? std::optional<double>(s.MotorRating)
+                  : std::nullopt;
+     }},
+};
+static_assert(2 * std::size(kMotorRatingFigures) == kMotorRatingFeatures);
+
 // The form figures of the starters into the row-by-row features `x` of `p`
 // columns from column `col` on; returns the column after them.
 int FillForm(const YosoSenshuArray& senshu, const RaceFeatures& race, std::vector<float>& x, int col, int p) {
@@ -508,6 +526,7 @@ std::vector<QString> MakeNames(bool tenji) {
   AppendFigureNames(names, kCourseRateFigures);
   for (const char16_t* name : kRaceKindNames) names.push_back(QString::fromUtf16(name));
   AppendFigureNames(names, kRatingFigures);
+  AppendFigureNames(names, kMotorRatingFigures);
   return names;
 }
 
@@ -611,6 +630,10 @@ void Fill(const YosoSenshuArray& senshu, bool kotei, bool tenji, int jyo, const 
     PutRelative(f, senshu, race, race.x, p, col, true);
     col += 2;
   }
+  for (const Figure& f : kMotorRatingFigures) {
+    PutRelative(f, senshu, race, race.x, p, col, true);
+    col += 2;
+  }
   if (col != p) vt::Raise(vt::ErrFailure, u"学習予想の特徴量の数が合いません。"_s);
 }
 
@@ -630,6 +653,7 @@ const std::vector<QString>& CourseFigureNames() {
     AppendFigureNames(n, kMotorFigures);
     AppendFigureNames(n, kCourseRateFigures);
     AppendFigureNames(n, kRatingFigures);
+    AppendFigureNames(n, kMotorRatingFigures);
     return n;
   }();
   return names;
@@ -638,13 +662,14 @@ const std::vector<QString>& CourseFigureNames() {
 int WeatherFeatureCount(bool blnTenji) { return blnTenji ? kWeatherFeatures : 0; }
 
 int EarlierFeatureCount(bool blnTenji) {
-  return static_cast<int>(FeatureNames(blnTenji).size()) - kRatingFeatures - kRaceKindFeatures -
-         kCourseRateFeatures - kMotorFeatures - kWeightFeatures - WeatherFeatureCount(blnTenji) -
-         kLineupFeatures - kFormFeatures - kEntryFeatures;
+  return static_cast<int>(FeatureNames(blnTenji).size()) - kMotorRatingFeatures - kRatingFeatures -
+         kRaceKindFeatures - kCourseRateFeatures - kMotorFeatures - kWeightFeatures -
+         WeatherFeatureCount(blnTenji) - kLineupFeatures - kFormFeatures - kEntryFeatures;
 }
 
 bool EarlierFeatures(int intFeatures, bool blnTenji) {
-  const int rated = static_cast<int>(FeatureNames(blnTenji).size()) - kRatingFeatures;
+  const int motorRated = static_cast<int>(FeatureNames(blnTenji).size()) - kMotorRatingFeatures;
+  const int rated = motorRated - kRatingFeatures;
   const int kinds = rated - kRaceKindFeatures;
   const int rates = kinds - kCourseRateFeatures;
   const int motors = rates - kMotorFeatures;
@@ -653,7 +678,7 @@ bool EarlierFeatures(int intFeatures, bool blnTenji) {
   return intFeatures == EarlierFeatureCount(blnTenji) ||
          intFeatures == before - kFormFeatures - kEntryFeatures || intFeatures == before - kEntryFeatures ||
          intFeatures == before || intFeatures == weighed || intFeatures == motors || intFeatures == rates ||
-         intFeatures == kinds || intFeatures == rated;
+         intFeatures == kinds || intFeatures == rated || intFeatures == motorRated;
 }
 
 const std::vector<int>& PreColumns() {

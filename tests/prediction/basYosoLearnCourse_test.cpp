@@ -315,6 +315,18 @@ TEST(LearnCourseScanTest, RacesSkippedByTheListCountAsTheyDoForARaceReadAlone) {
   EXPECT_EQ(alone.boat[0].starts, c.boat[0].starts);
 }
 
+// A row the ratings read: a racer's finish from a course, on a motor (0:
+// not known).
+basYosoLearn::CourseEntry RatingRow(qint32 race, qint32 toban, int course, int finish, int motor = 0) {
+  basYosoLearn::CourseEntry e;
+  e.RaceID = race;
+  e.Toban = toban;
+  e.Course = course;
+  e.Chakujun = finish;
+  e.Motor = motor;
+  return e;
+}
+
 // The ratings read each finish as a chain of choices over the boats left,
 // from every rating at 0 and the courses' rough strengths, figures worked
 // out by hand: a boat that did not finish (S0) is beaten by every boat
@@ -322,25 +334,18 @@ TEST(LearnCourseScanTest, RacesSkippedByTheListCountAsTheyDoForARaceReadAlone) {
 // or a race left with one boat, moves nothing. The next race reads the
 // ratings and courses the first left. Learned again, from none.
 TEST(LearnRatingTableTest, ReadsEachFinishAsAChainOfChoicesOverTheBoatsLeft) {
-  const auto row = [](qint32 race, qint32 toban, int course, int finish) {
-    basYosoLearn::CourseEntry e;
-    e.RaceID = race;
-    e.Toban = toban;
-    e.Course = course;
-    e.Chakujun = finish;
-    return e;
-  };
   basYosoLearn::RatingTable t;
   // The first race: 5003 from the third course won, 5001 from the first
   // second, 5002 third; 5004 flew, 5005 did not finish, 5006 has no course.
-  for (const basYosoLearn::CourseEntry& e : {row(1, 5001, 1, 2), row(1, 5002, 2, 3), row(1, 5003, 3, 1),
-                                             row(1, 5004, 4, 13), row(1, 5005, 5, 10), row(1, 5006, 0, 4)})
+  for (const basYosoLearn::CourseEntry& e :
+       {RatingRow(1, 5001, 1, 2), RatingRow(1, 5002, 2, 3), RatingRow(1, 5003, 3, 1),
+        RatingRow(1, 5004, 4, 13), RatingRow(1, 5005, 5, 10), RatingRow(1, 5006, 0, 4)})
     t.Add(e);
   // The second: 5001 from the second course beat 5003 from the first.
-  t.Add(row(2, 5001, 2, 1));
-  t.Add(row(2, 5003, 1, 2));
+  t.Add(RatingRow(2, 5001, 2, 1));
+  t.Add(RatingRow(2, 5003, 1, 2));
   // The third: one boat.
-  t.Add(row(3, 5002, 1, 1));
+  t.Add(RatingRow(3, 5002, 1, 1));
   EXPECT_EQ(t.Held(), 7u);
   t.Rate();
   struct Want {
@@ -363,6 +368,36 @@ TEST(LearnRatingTableTest, ReadsEachFinishAsAChainOfChoicesOverTheBoatsLeft) {
   EXPECT_NEAR(t.Of(5001).value, -t.Of(5003).value, 1e-7);
 }
 
+// A motor's rating is learned beside its racers', figures worked out by
+// hand: its strength adds to its racer's in the chain of choices and moves
+// by the same share of the finish. Motor 8 of venue 4 lost with 5003 after
+// winning with 5002, and the race read 5003 stronger for it; motor 8 of
+// venue 5 is another motor; a row without a motor moves no motor.
+TEST(LearnRatingTableTest, AMotorIsRatedBesideItsRacersAtItsVenue) {
+  basYosoLearn::RatingTable t;
+  for (const basYosoLearn::CourseEntry& e :
+       {RatingRow(401, 5001, 1, 2, 7), RatingRow(401, 5002, 2, 1, 8), RatingRow(402, 5003, 1, 2, 8),
+        RatingRow(402, 5004, 2, 1, 9), RatingRow(502, 5005, 1, 1, 8), RatingRow(502, 5006, 2, 2, 0)})
+    t.Add(e);
+  t.Rate();
+  struct Want {
+    qint32 key;
+    float rating;
+    int races;
+  };
+  using basYosoLearn::MotorKey;
+  const Want want[] = {{5001, -0.158826f, 1},          {MotorKey(4, 7), -0.158826f, 1},
+                       {5002, 0.158826f, 1},           {MotorKey(4, 8), -0.004904f, 2},
+                       {5003, -0.163730f, 1},          {5004, 0.163730f, 1},
+                       {MotorKey(4, 9), 0.163730f, 1}, {5005, 0.041280f, 1},
+                       {MotorKey(5, 8), 0.041280f, 1}, {5006, -0.041280f, 1},
+                       {MotorKey(5, 7), 0.f, 0}};
+  for (const Want& w : want) {
+    EXPECT_NEAR(t.Of(w.key).value, w.rating, 1e-6) << w.key;
+    EXPECT_EQ(t.Of(w.key).races, w.races) << w.key;
+  }
+}
+
 // The ratings of a race's racers, read in one pass or alone, to the bit: of
 // every racer's starts of the kRatingDays days before the race's day, and
 // never of the race's own day.
@@ -375,7 +410,8 @@ TEST(LearnRatingScanTest, RateEachRaceAsItsRacersStartsOfTheDaysBefore) {
   // six of twelve racers each, in random courses and finishes (one in
   // twenty a flying start).
   const int gaps[] = {0, 1, 2, 60, 120, 150, 181, 182};
-  std::map<qint32, std::vector<std::pair<double, bool>>> starts;  // racer: day, a start counted
+  // racer or motor (MotorKey): day, a start counted
+  std::map<qint32, std::vector<std::pair<double, bool>>> starts;
   qint32 kaisai = 0;
   for (const int gap : gaps) {
     const double day = first + gap;
@@ -390,34 +426,44 @@ TEST(LearnRatingScanTest, RateEachRaceAsItsRacersStartsOfTheDaysBefore) {
       for (int b = 0; b < 6; ++b) {
         const auto k = static_cast<size_t>(b);
         const int finish = rng() % 20 == 0 ? 13 : finishes[k];
-        rows.Entrant(id, b + 1, racers[k], {{u"進入コース"_s, courses[k]}, {u"着順"_s, finish}});
+        const int motor = static_cast<int>(rng() % 9);  // 0: not known
+        rows.Entrant(id, b + 1, racers[k],
+                     {{u"進入コース"_s, courses[k]}, {u"着順"_s, finish}, {u"モーター番号"_s, motor}});
         starts[racers[k]].push_back({day, finish != 13});
+        if (motor > 0) starts[basYosoLearn::MotorKey(4, motor)].push_back({day, finish != 13});
       }
     }
   }
-  const auto counted = [&](qint32 toban, double day) {
+  const auto counted = [&](qint32 key, double day) {
     int n = 0;
-    for (const auto& [d, counts] : starts[toban])
+    for (const auto& [d, counts] : starts[key])
       n += counts && d < day && d >= day - basYosoLearn::kRatingDays;
     return n;
   };
-  int rated = 0;
+  int rated = 0, motorsRated = 0;
   const int read = ReadEveryRaceBothWays([&](qint32 id, const RaceCourse& many, const RaceCourse& one) {
     const double day = basFunction::RaceIDDate(id);
     vt::Recordset rs = basData::RaceDatabase.OpenRecordset(
-        u"SELECT 艇番, 登録番号 FROM Ｔ出走選手 WHERE レースＩＤ = %1"_s.arg(id));
+        u"SELECT 艇番, 登録番号, モーター番号 FROM Ｔ出走選手 WHERE レースＩＤ = %1"_s.arg(id));
     for (; !rs.Eof(); rs.MoveNext()) {
       const auto b = static_cast<size_t>(rs.Fields(0).Value().toInt() - 1);
       const qint32 toban = rs.Fields(1).Value().toInt();
+      const int motor = rs.Fields(2).Value().toInt();
       EXPECT_EQ(many.rating[b].value, one.rating[b].value) << id << " " << b;
       EXPECT_EQ(many.rating[b].races, one.rating[b].races) << id << " " << b;
       EXPECT_EQ(many.rating[b].races, counted(toban, day)) << id << " " << b;
       if (many.rating[b].value != 0) ++rated;
+      EXPECT_EQ(many.motorRating[b].value, one.motorRating[b].value) << id << " " << b;
+      EXPECT_EQ(many.motorRating[b].races, one.motorRating[b].races) << id << " " << b;
+      EXPECT_EQ(many.motorRating[b].races, motor > 0 ? counted(basYosoLearn::MotorKey(4, motor), day) : 0)
+          << id << " " << b;
+      if (many.motorRating[b].value != 0) ++motorsRated;
     }
     rs.Close();
   });
   EXPECT_EQ(read, 24);
   EXPECT_GT(rated, 60);
+  EXPECT_GT(motorsRated, 60);
   // A race read alone again after a finish of a day before was mended (its
   // first two swapped) reads the ratings anew, as a pass does.
   const qint32 last = basFunction::GetRaceIDFrom(first + gaps[7]) + 400 + 3;
@@ -432,6 +478,7 @@ TEST(LearnRatingScanTest, RateEachRaceAsItsRacersStartsOfTheDaysBefore) {
   bool moved = false;
   for (size_t b = 0; b < 6; ++b) {
     EXPECT_EQ(after.rating[b].value, pass.rating[b].value) << b;
+    EXPECT_EQ(after.motorRating[b].value, pass.motorRating[b].value) << b;
     moved = moved || after.rating[b].value != before.rating[b].value;
   }
   EXPECT_TRUE(moved);
@@ -594,11 +641,9 @@ TEST_F(LearnCourseTest, ARacePredictedAloneReadsThemWhenTheModelWeighsThem) {
     const char16_t* weighed;  // the one figure the model weighs beside コース2
     bool weighs;
   };
-  const Case cases[] = {{u"コース二連率", true},
-                        {u"選手レーティング", true},
-                        {u"1着のまくり率×外側", true},
-                        {u"1着の外側×まくり率", true},
-                        {u"1着の外側×勝率", false}};
+  const Case cases[] = {{u"コース二連率", true},         {u"選手レーティング", true},
+                        {u"モーターレーティング", true}, {u"1着のまくり率×外側", true},
+                        {u"1着の外側×まくり率", true},   {u"1着の外側×勝率", false}};
   for (const Case& c : cases) {
     const QString weighed = QString::fromUtf16(c.weighed);
     const bool weighs = c.weighs;

@@ -396,17 +396,17 @@ TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
         name.startsWith(u"モーター展示順位"_s) || name.startsWith(u"モーター近況着順点"_s) ||
         name.startsWith(u"コース一着率"_s) || name.startsWith(u"コース三連率"_s) ||
         name == u"1コース×予選"_s || name == u"1コース×準優勝戦以上"_s ||
-        name.startsWith(u"選手レーティング"_s))
+        name.startsWith(u"選手レーティング"_s) || name.startsWith(u"モーターレーティング"_s))
       newer << name;
   }
   const int weather = basYosoLearn::WeatherFeatureCount(true);
   for (const QString& name : basYosoLearn::FeatureNames(true)) {
     if (name.contains(u"風"_s) || name.contains(u"波高"_s)) newer << name;
   }
-  constexpr int kAdded = basYosoLearn::kLineupFeatures + basYosoLearn::kFormFeatures +
-                         basYosoLearn::kEntryFeatures + basYosoLearn::kWeightFeatures +
-                         basYosoLearn::kMotorFeatures + basYosoLearn::kCourseRateFeatures +
-                         basYosoLearn::kRaceKindFeatures + basYosoLearn::kRatingFeatures;
+  constexpr int kAdded =
+      basYosoLearn::kLineupFeatures + basYosoLearn::kFormFeatures + basYosoLearn::kEntryFeatures +
+      basYosoLearn::kWeightFeatures + basYosoLearn::kMotorFeatures + basYosoLearn::kCourseRateFeatures +
+      basYosoLearn::kRaceKindFeatures + basYosoLearn::kRatingFeatures + basYosoLearn::kMotorRatingFeatures;
   ASSERT_EQ(newer.size(), 19 + kAdded + weather);
   LearnModel m = RandomModel(41);
   // The file as the version before wrote it: without the newer features'
@@ -943,7 +943,8 @@ TEST(LearnCourseRateFeatureTest, ReadsTheRatesFromThePredictedCourseAgainstTheRa
   ASSERT_EQ(std::vector<QString>(at, names.end()),
             (std::vector<QString>{u"コース一着率"_s, u"コース一着率不明"_s, u"コース三連率"_s,
                                   u"コース三連率不明"_s, u"1コース×予選"_s, u"1コース×準優勝戦以上"_s,
-                                  u"選手レーティング"_s, u"選手レーティング不明"_s}));
+                                  u"選手レーティング"_s, u"選手レーティング不明"_s, u"モーターレーティング"_s,
+                                  u"モーターレーティング不明"_s}));
   const size_t p = names.size(), k = static_cast<size_t>(at - names.begin());
   const auto read = [&](const YosoSenshuArray& s) {
     const basYosoLearn::RaceFeatures f = FeaturesOf(s, false, false);
@@ -968,34 +969,53 @@ TEST(LearnCourseRateFeatureTest, ReadsTheRatesFromThePredictedCourseAgainstTheRa
   EXPECT_EQ(read(senshu), (std::vector<std::array<float, 4>>(6, {0.f, 1.f, 0.f, 1.f})));
 }
 
-// The racer's rating, against the race's mean of those known: unknown for
-// a racer rated on fewer than ten races, and for every racer when the
-// races were not read.
-TEST(LearnRatingFeatureTest, ReadsTheRatingAgainstTheRaceFromTenRacesOn) {
-  YosoSenshuArray senshu = StartersOf(17, {});
-  const std::array<std::pair<float, int>, 6> rated = {
-      {{0.5f, 40}, {-0.25f, 10}, {2.f, 9}, {0.f, 0}, {-1.f, 25}, {0.25f, 12}}};
-  for (size_t i = 0; i < 6; ++i) {
-    senshu[i].CourseRead = true;
-    senshu[i].Rating = rated[i].first;
-    senshu[i].RatingRaces = rated[i].second;
-  }
-  const std::vector<QString>& names = basYosoLearn::FeatureNames(true);
-  const auto at = std::find(names.begin(), names.end(), u"選手レーティング"_s);
-  ASSERT_EQ(names.end() - at, 2);
-  const size_t p = names.size(), k = static_cast<size_t>(at - names.begin());
-  const auto read = [&] {
-    const basYosoLearn::RaceFeatures f = FeaturesOf(senshu, false, true);
-    std::vector<std::array<float, 2>> out;
-    for (size_t r = 0; r < 6; ++r) out.push_back({f.x[r * p + k], f.x[r * p + k + 1]});
-    return out;
+// The racer's rating and his motor's, against the race's mean of those
+// known: unknown for a racer rated on fewer than ten races, or a motor on
+// fewer than six, and for every boat when the races were not read.
+TEST(LearnRatingFeatureTest, ReadsTheRatingsAgainstTheRaceFromTheirLeastRaces) {
+  struct Case {
+    const char16_t* name;
+    std::array<int, 6> races;  // of each boat's rating 0.5, -0.25, 2, 0, -1, 0.25
+    std::vector<std::array<float, 2>> want;
   };
-  // Known 0.5, -0.25, -1 and 0.25 (their mean -0.125).
-  const std::vector<std::array<float, 2>> want = {{0.625f, 0}, {-0.125f, 0}, {0, 1},
-                                                  {0, 1},      {-0.875f, 0}, {0.375f, 0}};
-  EXPECT_EQ(read(), want);
-  for (basYosoCommon::YosoSenshu& s : senshu) s.CourseRead = false;
-  EXPECT_EQ(read(), (std::vector<std::array<float, 2>>(6, {0.f, 1.f})));
+  // The racers' known 0.5, -0.25, -1 and 0.25 (their mean -0.125); the
+  // motors' 0.5, -0.25, 0 and -1 (their mean -0.1875).
+  const Case cases[] = {
+      {u"選手レーティング",
+       {40, 10, 9, 0, 25, 12},
+       {{0.625f, 0}, {-0.125f, 0}, {0, 1}, {0, 1}, {-0.875f, 0}, {0.375f, 0}}},
+      {u"モーターレーティング",
+       {30, 6, 5, 7, 6, 0},
+       {{0.6875f, 0}, {-0.0625f, 0}, {0, 1}, {0.1875f, 0}, {-0.8125f, 0}, {0, 1}}},
+  };
+  const std::array<float, 6> value = {0.5f, -0.25f, 2.f, 0.f, -1.f, 0.25f};
+  const std::vector<QString>& names = basYosoLearn::FeatureNames(true);
+  for (const Case& c : cases) {
+    const QString name = QString::fromUtf16(c.name);
+    SCOPED_TRACE(name.toStdString());
+    YosoSenshuArray senshu = StartersOf(17, {});
+    for (size_t i = 0; i < 6; ++i) {
+      senshu[i].CourseRead = true;
+      // The other rating known for every boat and apart: it moves nothing.
+      senshu[i].Rating = senshu[i].MotorRating = static_cast<float>(i);
+      senshu[i].RatingRaces = senshu[i].MotorRatingRaces = 50;
+      (name == u"選手レーティング"_s ? senshu[i].Rating : senshu[i].MotorRating) = value[i];
+      (name == u"選手レーティング"_s ? senshu[i].RatingRaces : senshu[i].MotorRatingRaces) = c.races[i];
+    }
+    const auto at = std::find(names.begin(), names.end(), name);
+    ASSERT_NE(at, names.end());
+    ASSERT_EQ(at[1], name + u"不明"_s);
+    const size_t p = names.size(), k = static_cast<size_t>(at - names.begin());
+    const auto read = [&] {
+      const basYosoLearn::RaceFeatures f = FeaturesOf(senshu, false, true);
+      std::vector<std::array<float, 2>> out;
+      for (size_t r = 0; r < 6; ++r) out.push_back({f.x[r * p + k], f.x[r * p + k + 1]});
+      return out;
+    };
+    EXPECT_EQ(read(), c.want);
+    for (basYosoCommon::YosoSenshu& s : senshu) s.CourseRead = false;
+    EXPECT_EQ(read(), (std::vector<std::array<float, 2>>(6, {0.f, 1.f})));
+  }
 }
 
 TEST(LearnFitModelTest, RefusesWithTooFewRacesAndSaysWhy) {

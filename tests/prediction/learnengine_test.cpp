@@ -67,10 +67,11 @@ RaceFeatures RandomRace(bool tenji, std::mt19937& rng) {
   // them a kilo apart, the heaviest above the knot; their motors' showing
   // after them, the first boat's not known; their rates from their courses
   // after them, the second boat's not known; the kind of race after them,
-  // 敗者戦 (neither mark); the racers' ratings last, the third boat's not
-  // known.
+  // 敗者戦 (neither mark); the racers' ratings after it, the third boat's
+  // not known; their motors' last, the fourth boat's not known.
   const size_t weather = static_cast<size_t>(basYosoLearn::WeatherFeatureCount(tenji));
-  const size_t rated = p - static_cast<size_t>(basYosoLearn::kRatingFeatures);
+  const size_t motorRated = p - static_cast<size_t>(basYosoLearn::kMotorRatingFeatures);
+  const size_t rated = motorRated - static_cast<size_t>(basYosoLearn::kRatingFeatures);
   const size_t kinds = rated - static_cast<size_t>(basYosoLearn::kRaceKindFeatures);
   const size_t rates = kinds - static_cast<size_t>(basYosoLearn::kCourseRateFeatures);
   const size_t motor = rates - static_cast<size_t>(basYosoLearn::kMotorFeatures);
@@ -101,6 +102,11 @@ RaceFeatures RandomRace(bool tenji, std::mt19937& rng) {
       race.x[r * p + rated + 1] = 1.f;  // 選手レーティング不明
     } else {
       race.x[r * p + rated] = (static_cast<float>(r) - 2.5f) / 3;
+    }
+    if (r == 3) {
+      race.x[r * p + motorRated + 1] = 1.f;  // モーターレーティング不明
+    } else {
+      race.x[r * p + motorRated] = (2.5f - static_cast<float>(r)) / 4;
     }
   }
   return race;
@@ -209,20 +215,22 @@ std::shared_ptr<const vt::trees::Booster> PlacedTrees(const vt::trees::Table& ro
 // own columns.
 enum class Rows { Linear, Own };
 
-// The features an earlier version's models lack: none, the racer's rating
-// (the last of today's lists), that and the kind of race, those and the
-// racer's rates from his course, those and the motor's showing, those and
-// the racer's weight,
+// The features an earlier version's models lack: none, the motor's rating
+// (the last of today's lists), that and the racer's rating, those and the
+// kind of race, those and the racer's rates from his course, those and the
+// motor's showing, those and the racer's weight,
 // or those and the last of the list before the race's wind and waves
 // (which the second model's lack as well then): the course outside the
 // boat's number, that and the racer's recent form, or those and the race's
 // lineup.
-constexpr int kKindsOn = basYosoLearn::kRatingFeatures + basYosoLearn::kRaceKindFeatures;
+constexpr int kRatedOn = basYosoLearn::kMotorRatingFeatures + basYosoLearn::kRatingFeatures;
+constexpr int kKindsOn = kRatedOn + basYosoLearn::kRaceKindFeatures;
 constexpr int kRatesOn = kKindsOn + basYosoLearn::kCourseRateFeatures;
 constexpr int kLatest = kRatesOn + basYosoLearn::kMotorFeatures + basYosoLearn::kWeightFeatures;
 constexpr int kLacking[] = {
     0,
-    basYosoLearn::kRatingFeatures,
+    basYosoLearn::kMotorRatingFeatures,
+    kRatedOn,
     kKindsOn,
     kRatesOn,
     kRatesOn + basYosoLearn::kMotorFeatures,
@@ -645,10 +653,9 @@ void ExpectExplanationAddsUp(const LearnModel& m, const basYosoCommon::YosoSensh
 // the race's lineup or the racer's form were read too, by the features it
 // reads; and trees of their own columns.
 TEST(LearnEngineTest, ATreeModelExplainsARaceByItsTrees) {
-  const std::pair<Rows, int> kinds[] = {{Rows::Linear, kLacking[0]}, {Rows::Linear, kLacking[1]},
-                                        {Rows::Linear, kLacking[2]}, {Rows::Linear, kLacking[3]},
-                                        {Rows::Linear, kLacking[4]}, {Rows::Linear, kLacking[5]},
-                                        {Rows::Linear, kLacking[6]}, {Rows::Own, 0}};
+  std::vector<std::pair<Rows, int>> kinds;
+  for (const int lacking : std::span(kLacking).first(8)) kinds.push_back({Rows::Linear, lacking});
+  kinds.push_back({Rows::Own, 0});
   for (const auto& [rows, lacking] : kinds) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(rows) << " lacking " << lacking);
     const LearnModel m = basYosoLearn::ParseModel(basYosoLearn::FormatModel(TreeModel(false, rows, lacking)));

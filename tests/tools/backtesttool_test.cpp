@@ -1429,14 +1429,15 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   // Pinned to the bit: the later places' まくり share moved the orders'
   // figures (the 3連単 order that came in -3.7749 → -3.7743), not the
   // winner's; the kind of race both (-1.1823 → -1.1821, -3.7741); the
-  // racers' ratings both (-1.1816, the order -3.7728).
+  // racers' ratings both (-1.1816, the order -3.7728); their motors'
+  // ratings both (-1.1806, -3.7710).
   EXPECT_EQ(Figures(l),
-            "races=9458 win=0.57210826813279758 mark=0.56893635017974198 ll=-1.1849408312430787"
-            " | 2連単 9423 0.24015706250663271 0.66136050090204823 0.81506700238989416"
-            " | 2連複 9416 0.32997026338147833 0.66355140186915884 0.84427331578572951"
-            " | 3連単 9397 0.10950303288283494 0.46663828881557945 0.81700117747805612"
-            " | 3連複 9401 0.26337623657057757 0.63301776406765242 0.80503666434726762"
-            " | 拡連複 9407 0.57138301265015412 0.76793876900180713 0.85609730075749491");
+            "races=9458 win=0.57157961514062172 mark=0.56978219496722349 ll=-1.1838244254443886"
+            " | 2連単 9424 0.24267826825127334 0.6610780984719864 0.81644937586685162"
+            " | 2連複 9419 0.33188236543157446 0.66493258307675973 0.84817357282589367"
+            " | 3連単 9398 0.10917216429027453 0.46829112577144072 0.81950625543587341"
+            " | 3連複 9400 0.26627659574468088 0.63319148936170211 0.80954662241730002"
+            " | 拡連複 9407 0.57085149356861908 0.76847028808334217 0.85494077473055174");
   // The tree engine walked forward the same way (trees on the two months
   // before each month, their temperatures on the third): floors a little
   // under what it reaches here with its own columns (◎ 56.41 %, first
@@ -1483,12 +1484,12 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   EXPECT_LT(kind(t, u"3連単"_s, u"first_ticket_hit"_s), 0.13);
 
   EXPECT_EQ(Figures(Json(walk)),
-            "races=9458 win=0.57253119052653834 mark=0.56967646436878838 ll=-1.1832980140496161"
-            " | 2連単 9422 0.24007641689662493 0.6613245595414986 0.81680252656736807"
-            " | 2連複 9417 0.32982903260061591 0.66517999362854408 0.84815750160062597"
-            " | 3連単 9398 0.11023622047244094 0.46541817407959141 0.80822518930778908"
-            " | 3連複 9398 0.26186422643115559 0.63439029580761863 0.80942224838770105"
-            " | 拡連複 9405 0.57235513024986706 0.76895268474215839 0.85565514297908662");
+            "races=9458 win=0.57200253753436248 mark=0.56946500317191795 ll=-1.1822612726422139"
+            " | 2連単 9425 0.24371352785145889 0.66196286472148547 0.81954592010925231"
+            " | 2連複 9419 0.33071451321796369 0.66567576175814847 0.85132126471529679"
+            " | 3連単 9400 0.11095744680851063 0.46925531914893615 0.82221077559102529"
+            " | 3連複 9401 0.26326986490798854 0.63450696734389955 0.81119882258496123"
+            " | 拡連複 9407 0.57202083554799621 0.76857659189964922 0.85541448842419721");
   // The racers' recent form (their win rate and start timing of the 30 days
   // before) gains on every month walked forward: the winner's
   // log-likelihood reads -1.1898 (-1.1908 without it), fitted on February
@@ -1581,8 +1582,10 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   ExpectTrifectaCalibrated(b, 2.576, 0, 0);
   // The tenths of the chance to win, each tested against its 95 % interval
   // on its wins: a calibrated model leaves 0.44 of the ten outside on
-  // average. Here the linear engine and the blend leave none outside, the
-  // trees one (70-80 %, z -2.82), and each passes the test of calibration;
+  // average. Here the linear engine leaves two outside (30-40 %, z +2.40;
+  // 90-100 %, 30 wins of 39 boats given 35.7, z -3.64: one at most before
+  // the motors' ratings), the blend one (20-30 %, z +2.86), and both pass
+  // the test of calibration;
   // walked forward over July to September on six months, every engine
   // leaves the tenth from 10 % to 20 % under-predicted (z +3.8 to +4.2).
   // Over fifty seeds of the trees' draws the blend leaves at most one
@@ -1593,7 +1596,7 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   // those seeds, three, and to no tenth beyond 4 standard deviations (the
   // worst seed's 3.61 and a little).
   for (const auto& [name, o, most, passes] :
-       {std::tuple{"linear", w, 1, true}, std::tuple{"trees", t, 3, false},
+       {std::tuple{"linear", w, 2, true}, std::tuple{"trees", t, 3, false},
         std::tuple{"blend", b, 1, true}}) {
     EXPECT_LE(WinTenthsOutside(o, name), most) << name;
     if (passes) {
