@@ -121,6 +121,9 @@ struct YosoSenshu {
   // and his motor's (the venue's motor, whoever raced it).
   float MotorRating = 0;
   int MotorRatingRaces = 0;
+  // and his strength for the places after the winner's beyond his rating.
+  float Placing = 0;
+  int PlacingRaces = 0;
 };
 using YosoSenshuArray = std::array<YosoSenshu, 6>;
 

@@ -122,6 +122,7 @@ qint32 RatingTable::Index(qint32 key) {
   const auto index = static_cast<qint32>(ratings_.size());
   keys_.insert(key, index);
   ratings_.emplace_back();
+  placing_.emplace_back();
   return index;
 }
 
@@ -140,6 +141,7 @@ void RatingTable::LetGoBefore(qint32 lngRaceIDFrom) {
 
 void RatingTable::Rate() {
   std::fill(ratings_.begin(), ratings_.end(), RacerRating{});
+  std::fill(placing_.begin(), placing_.end(), RacerRating{});
   std::array<double, 6> course = kCourseStrength;
   for (size_t from = 0, to = 0; from < rows_.size(); from = to) {
     while (to < rows_.size() && rows_[to].race == rows_[from].race) ++to;
@@ -152,12 +154,17 @@ RacerRating RatingTable::Of(qint32 lngKey) const {
   return at == keys_.cend() ? RacerRating{} : ratings_[static_cast<size_t>(*at)];
 }
 
+RacerRating RatingTable::Placing(qint32 lngToban) const {
+  const auto at = keys_.constFind(lngToban);
+  return at == keys_.cend() ? RacerRating{} : placing_[static_cast<size_t>(*at)];
+}
+
 void RatingTable::RateRace(size_t from, size_t to, std::array<double, 6>& course) {
   const size_t n = to - from;
   if (n < 2 || n > 6) return;
   // Each boat's strength as a weight against the strongest's (a choice
   // among the boats left weighs each by its share of their weights).
-  std::array<double, 6> u{}, weight{}, step{};
+  std::array<double, 6> u{}, weight{}, step{}, later{};
   std::array<bool, 6> left{};
   double top = -std::numeric_limits<double>::infinity();
   for (size_t i = 0; i < n; ++i) {
@@ -167,7 +174,10 @@ void RatingTable::RateRace(size_t from, size_t to, std::array<double, 6>& course
     top = std::max(top, u[i]);
     left[i] = true;
   }
-  for (size_t i = 0; i < n; ++i) weight[i] = std::exp(u[i] - top);
+  const auto weigh = [&] {
+    for (size_t i = 0; i < n; ++i) weight[i] = std::exp(u[i] - top);
+  };
+  weigh();
   // The boats placed, in their order (a dead heat in boat order).
   std::array<size_t, 6> order{};
   size_t placed = 0;
@@ -177,14 +187,27 @@ void RatingTable::RateRace(size_t from, size_t to, std::array<double, 6>& course
     }
   }
   for (size_t k = 0; k < placed && n - k >= 2; ++k) {
+    if (k == 1) {
+      // From the second place on, each racer's strength for the places.
+      top = -std::numeric_limits<double>::infinity();
+      for (size_t i = 0; i < n; ++i) {
+        u[i] += placing_[static_cast<size_t>(rows_[from + i].racer)].value;
+        top = std::max(top, u[i]);
+      }
+      weigh();
+    }
     double sum = 0;
     for (size_t i = 0; i < n; ++i) {
       if (left[i]) sum += weight[i];
     }
     for (size_t i = 0; i < n; ++i) {
-      if (left[i]) step[i] -= weight[i] / sum;
+      if (left[i]) {
+        step[i] -= weight[i] / sum;
+        if (k >= 1) later[i] -= weight[i] / sum;
+      }
     }
     step[order[k]] += 1;
+    if (k >= 1) later[order[k]] += 1;
     left[order[k]] = false;
   }
   for (size_t i = 0; i < n; ++i) {
@@ -192,6 +215,9 @@ void RatingTable::RateRace(size_t from, size_t to, std::array<double, 6>& course
     RacerRating& rating = ratings_[static_cast<size_t>(r.racer)];
     rating.value = static_cast<float>(rating.value + kRatingStep * step[i]);
     ++rating.races;
+    RacerRating& placing = placing_[static_cast<size_t>(r.racer)];
+    placing.value = static_cast<float>(placing.value + kPlacingStep * later[i]);
+    ++placing.races;
     if (r.motor >= 0) {
       RacerRating& motor = ratings_[static_cast<size_t>(r.motor)];
       motor.value = static_cast<float>(motor.value + kMotorRatingStep * step[i]);
@@ -336,6 +362,7 @@ void CourseScan::Read(qint32 lngRaceID, RaceCourse& out) {
     out.term[b] = terms_.Racer(*db_, day, toban[b]);
     out.form[b] = form_.Of(toban[b]);
     out.rating[b] = ratings_.Of(toban[b]);
+    out.placing[b] = ratings_.Placing(toban[b]);
   }
 }
 
@@ -442,6 +469,7 @@ void ReadRaceCourse(vt::Database& db, qint32 lngRaceID, RaceCourse& out) {
     out.term[static_cast<size_t>(boat - 1)] = term.value(toban);
     out.form[static_cast<size_t>(boat - 1)] = form.Of(toban);
     out.rating[static_cast<size_t>(boat - 1)] = ratings->Of(toban);
+    out.placing[static_cast<size_t>(boat - 1)] = ratings->Placing(toban);
   }
   own.Close();
 }
@@ -475,6 +503,8 @@ void SetCourseFigures(basYosoCommon::YosoSenshuArray& senshu, const RaceCourse& 
     s.RatingRaces = c.rating[b].races;
     s.MotorRating = c.motorRating[b].value;
     s.MotorRatingRaces = c.motorRating[b].races;
+    s.Placing = c.placing[b].value;
+    s.PlacingRaces = c.placing[b].races;
     const int course = s.Course.hasValue() ? s.Course.value() : 0;
     s.TermCourse = basYosoCommon::TermCourseFigures{};
     if (course < 1 || course > 6) {

@@ -20,7 +20,8 @@
 //
 // And his rating: his strength in the order of a finish beyond the course
 // he starts from, learned from every racer's races of the kRatingDays days
-// before the race's day (RatingTable); and his motor's, learned beside it.
+// before the race's day (RatingTable); and his motor's, learned beside it;
+// and his strength for the places after the winner's beyond his rating.
 //
 // One definition for every place that predicts: the fit, the walk forward,
 // the back-test and the prediction search add the entrant rows up once, in
@@ -123,10 +124,11 @@ struct MotorRecord {
 // The days before the race's day whose races make the racers' ratings.
 inline constexpr int kRatingDays = 180;
 static_assert(kRatingDays <= kCourseDays);
-// How far a race moves its starters' ratings (RatingTable), and their
-// motors'.
+// How far a race moves its starters' ratings (RatingTable), their
+// motors', and their strengths for the places after the winner's.
 inline constexpr double kRatingStep = 0.2;
 inline constexpr double kMotorRatingStep = 0.2;
+inline constexpr double kPlacingStep = 0.02;
 
 // A racer's or a motor's rating and the races it was learned from (0:
 // none, and the rating 0).
@@ -151,6 +153,13 @@ struct RacerRating {
 // counts, not only where he finished. A boat that started and did not
 // finish (着順 10 to 12) is beaten by every boat placed; a flying or late
 // start (13 to 15, paid back) and an absence are not races of the boat.
+//
+// A racer's strength for the places after the winner's is learned beside
+// it: the choices from the second place on add it to his boat's strength,
+// and it moves by the slow kPlacingStep along what those choices said of
+// him. A racer who keeps placing without winning gains it; one who wins
+// or is beaten gains none. What the rating alone would spread over
+// winning and placing, the two keep apart.
 class RatingTable {
  public:
   // A row of the races before, in race order (レースＩＤ, then 艇番); a row
@@ -163,6 +172,8 @@ class RatingTable {
   // A racer's rating (his 登録番号), or a venue's motor's (MotorKey), as
   // last learned.
   RacerRating Of(qint32 lngKey) const;
+  // A racer's strength for the places after the winner's, as last learned.
+  RacerRating Placing(qint32 lngToban) const;
   size_t Held() const { return rows_.size(); }
 
  private:
@@ -178,6 +189,7 @@ class RatingTable {
   std::deque<Row> rows_;
   QHash<qint32, qint32> keys_;        // 登録番号 or MotorKey: index into ratings_
   std::vector<RacerRating> ratings_;  // of every racer and motor added
+  std::vector<RacerRating> placing_;  // of every racer added, by his index (a motor's: none)
 };
 
 // The sums of the rows added, in race order, per key (the racer, or the
@@ -242,6 +254,7 @@ struct RaceCourse {
   std::array<MotorRecord, 6> motor{};  // the boat's motor, of the kMotorDays days before
   std::array<RacerRating, 6> rating{};  // of the race's day
   std::array<RacerRating, 6> motorRating{};  // the boat's motor's, of the race's day
+  std::array<RacerRating, 6> placing{};      // his for the places after the winner's
 };
 
 // The entrant rows of the races a list selects and of the kCourseDays days
@@ -271,7 +284,8 @@ class CourseScan {
 void ReadRaceCourse(vt::Database& db, qint32 lngRaceID, RaceCourse& out);
 
 // Puts the sums of each boat's predicted course, his form, his motor's
-// exhibitions and his and his motor's ratings into its record.
+// exhibitions, his and his motor's ratings and his strength for the places
+// after the winner's into its record.
 void SetCourseFigures(basYosoCommon::YosoSenshuArray& senshu, const RaceCourse& c);
 
 // Whether `model` gives any of the course, form, motor or rating figures,

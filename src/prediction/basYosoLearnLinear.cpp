@@ -133,8 +133,8 @@ QString LinearStageLines(const LinearStages& m) {
   QString t;
   for (int tenji = 0; tenji < 2; ++tenji) {
     const std::vector<QString>& names = FeatureNames(tenji != 0);
-    // A model that weighs the last features (the motor's rating, the
-    // racer's rating, the kind of race,
+    // A model that weighs the last features (the racer's strength for the
+    // places, the motor's rating, the racer's rating, the kind of race,
     // the rates from the course, the motor's showing, the weight, the wind and
     // waves, then the course outside the boat's number) in none of its
     // stages, as one read from a file written before they were added, is
@@ -149,8 +149,10 @@ QString LinearStageLines(const LinearStages& m) {
       });
     };
     size_t shown = names.size();
-    const size_t motorRated = shown - static_cast<size_t>(kMotorRatingFeatures);
-    if (!weighed(motorRated, shown)) shown = motorRated;
+    const size_t placed = shown - static_cast<size_t>(kPlacingFeatures);
+    if (!weighed(placed, shown)) shown = placed;
+    const size_t motorRated = placed - static_cast<size_t>(kMotorRatingFeatures);
+    if (shown == placed && !weighed(motorRated, placed)) shown = motorRated;
     const size_t rated = motorRated - static_cast<size_t>(kRatingFeatures);
     if (shown == motorRated && !weighed(rated, motorRated)) shown = rated;
     const size_t kinds = rated - static_cast<size_t>(kRaceKindFeatures);

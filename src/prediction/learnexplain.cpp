@@ -93,6 +93,7 @@ const std::vector<std::pair<QString, int>>& Themes() {
       {u"準優勝戦以上"_s, kConditions},
       {u"選手レーティング"_s, kRacerForm},
       {u"モーターレーティング"_s, kMotorBoat},
+      {u"選手連下レーティング"_s, kRacerForm},
   };
   return themes;
 }

@@ -484,6 +484,23 @@ constexpr Figure kMotorRatingFigures[] = {
 };
 static_assert(2 * std::size(kMotorRatingFigures) == kMotorRatingFeatures);
 
+// ---- The racer's strength for the places after the winner's ----
+//
+// Learned beside his rating, slowly (kPlacingStep): what his finishes
+// from the second place on say of him beyond it. A racer who keeps
+// placing without winning reads high, one who wins or is beaten low; the
+// stages read it for the winner as well as for the places after him.
+// Walked forward over the real months it read the winner and the order
+// better in every month (docs/learning.md). Known as his rating is.
+constexpr Figure kPlacingFigures[] = {
+    {u"選手連下レーティング",
+     [](const YosoSenshu& s) {
+       return s.CourseRead && s.PlacingRaces >= kRatingMinRaces ? std::optional<double>(s.Placing)
+                                                                : std::nullopt;
+     }},
+};
+static_assert(2 * std::size(kPlacingFigures) == kPlacingFeatures);
+
 // The form figures of the starters into the row-by-row features `x` of `p`
 // columns from column `col` on; returns the column after them.
 int FillForm(const YosoSenshuArray& senshu, const RaceFeatures& race, std::vector<float>& x, int col, int p) {
@@ -527,6 +544,7 @@ std::vector<QString> MakeNames(bool tenji) {
   for (const char16_t* name : kRaceKindNames) names.push_back(QString::fromUtf16(name));
   AppendFigureNames(names, kRatingFigures);
   AppendFigureNames(names, kMotorRatingFigures);
+  AppendFigureNames(names, kPlacingFigures);
   return names;
 }
 
@@ -634,6 +652,10 @@ void Fill(const YosoSenshuArray& senshu, bool kotei, bool tenji, int jyo, const 
     PutRelative(f, senshu, race, race.x, p, col, true);
     col += 2;
   }
+  for (const Figure& f : kPlacingFigures) {
+    PutRelative(f, senshu, race, race.x, p, col, true);
+    col += 2;
+  }
   if (col != p) vt::Raise(vt::ErrFailure, u"学習予想の特徴量の数が合いません。"_s);
 }
 
@@ -654,6 +676,7 @@ const std::vector<QString>& CourseFigureNames() {
     AppendFigureNames(n, kCourseRateFigures);
     AppendFigureNames(n, kRatingFigures);
     AppendFigureNames(n, kMotorRatingFigures);
+    AppendFigureNames(n, kPlacingFigures);
     return n;
   }();
   return names;
@@ -662,13 +685,14 @@ const std::vector<QString>& CourseFigureNames() {
 int WeatherFeatureCount(bool blnTenji) { return blnTenji ? kWeatherFeatures : 0; }
 
 int EarlierFeatureCount(bool blnTenji) {
-  return static_cast<int>(FeatureNames(blnTenji).size()) - kMotorRatingFeatures - kRatingFeatures -
-         kRaceKindFeatures - kCourseRateFeatures - kMotorFeatures - kWeightFeatures -
+  return static_cast<int>(FeatureNames(blnTenji).size()) - kPlacingFeatures - kMotorRatingFeatures -
+         kRatingFeatures - kRaceKindFeatures - kCourseRateFeatures - kMotorFeatures - kWeightFeatures -
          WeatherFeatureCount(blnTenji) - kLineupFeatures - kFormFeatures - kEntryFeatures;
 }
 
 bool EarlierFeatures(int intFeatures, bool blnTenji) {
-  const int motorRated = static_cast<int>(FeatureNames(blnTenji).size()) - kMotorRatingFeatures;
+  const int placed = static_cast<int>(FeatureNames(blnTenji).size()) - kPlacingFeatures;
+  const int motorRated = placed - kMotorRatingFeatures;
   const int rated = motorRated - kRatingFeatures;
   const int kinds = rated - kRaceKindFeatures;
   const int rates = kinds - kCourseRateFeatures;
@@ -678,7 +702,7 @@ bool EarlierFeatures(int intFeatures, bool blnTenji) {
   return intFeatures == EarlierFeatureCount(blnTenji) ||
          intFeatures == before - kFormFeatures - kEntryFeatures || intFeatures == before - kEntryFeatures ||
          intFeatures == before || intFeatures == weighed || intFeatures == motors || intFeatures == rates ||
-         intFeatures == kinds || intFeatures == rated || intFeatures == motorRated;
+         intFeatures == kinds || intFeatures == rated || intFeatures == motorRated || intFeatures == placed;
 }
 
 const std::vector<int>& PreColumns() {

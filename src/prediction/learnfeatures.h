@@ -34,7 +34,8 @@ const std::vector<QString>& FeatureNames(bool blnTenji);
 // with the exhibition: the pre-race page shows them beside it). Both
 // lists end with the racer's weight, then his motor's showing, then his
 // win and top-three rates from his course, then the kind of race for the
-// first course's boat, then the racer's rating, then his motor's.
+// first course's boat, then the racer's rating, then his motor's, then his
+// strength for the places after the winner's.
 inline constexpr int kLineupFeatures = 29;
 inline constexpr int kFormFeatures = 4;
 inline constexpr int kEntryFeatures = 1;
@@ -44,6 +45,7 @@ inline constexpr int kCourseRateFeatures = 4;
 inline constexpr int kRaceKindFeatures = 2;
 inline constexpr int kRatingFeatures = 2;
 inline constexpr int kMotorRatingFeatures = 2;
+inline constexpr int kPlacingFeatures = 2;
 // The wind and waves' features at the end of the list (none in the first
 // model's).
 int WeatherFeatureCount(bool blnTenji);
@@ -52,10 +54,11 @@ int EarlierFeatureCount(bool blnTenji);
 // Whether `intFeatures` is the count of a model fitted before the lineup,
 // the form, the course outside the boat's number, the wind and waves, the
 // weight, the motor's showing, the rates from the course, the kind of race,
-// the racer's rating or his motor's was added.
+// the racer's rating, his motor's or his strength for the places was added.
 bool EarlierFeatures(int intFeatures, bool blnTenji);
 // The names of the racer's figures in his course, of his recent form, of
-// his motor's showing and of his and his motor's ratings among FeatureNames
+// his motor's showing and of his and his motor's ratings (and his
+// strength for the places) among FeatureNames
 // (a model that weighs none of them needs no course figures read for a
 // race).
 const std::vector<QString>& CourseFigureNames();

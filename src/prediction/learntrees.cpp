@@ -84,8 +84,10 @@ std::vector<OwnColumn> MakeOwnColumns(bool tenji, int generation) {
                                   basYosoLearn::kMotorFeatures);
   // The kind of race is the linear engine's alone (a mark of the first
   // course, as its products with the venue or the wind), and so far the
-  // racer's and his motor's ratings after it.
-  const size_t end = names.size() - static_cast<size_t>(basYosoLearn::kMotorRatingFeatures) -
+  // racer's and his motor's ratings and his strength for the places after
+  // it.
+  const size_t end = names.size() - static_cast<size_t>(basYosoLearn::kPlacingFeatures) -
+                     static_cast<size_t>(basYosoLearn::kMotorRatingFeatures) -
                      static_cast<size_t>(basYosoLearn::kRatingFeatures) -
                      static_cast<size_t>(basYosoLearn::kRaceKindFeatures) -
                      (generation == kToday               ? 0

@@ -398,6 +398,31 @@ TEST(LearnRatingTableTest, AMotorIsRatedBesideItsRacersAtItsVenue) {
   }
 }
 
+// A racer's strength for the places after the winner's, figures worked out
+// by hand: it moves by the choices from the second place on alone, so the
+// winner of both races has none; the second race's choice of its second
+// place reads the strengths the first left (5002 placed ahead of 5003 after
+// 5003 had placed ahead of him).
+TEST(LearnRatingTableTest, APlacingIsLearnedFromTheChoicesAfterTheWinner) {
+  basYosoLearn::RatingTable t;
+  for (const basYosoLearn::CourseEntry& e :
+       {RatingRow(1, 5001, 1, 1), RatingRow(1, 5002, 2, 3), RatingRow(1, 5003, 3, 2),
+        RatingRow(2, 5002, 1, 2), RatingRow(2, 5003, 2, 3), RatingRow(2, 5001, 3, 1)})
+    t.Add(e);
+  t.Rate();
+  struct Want {
+    qint32 toban;
+    float rating, placing;
+  };
+  const Want want[] = {
+      {5001, 0.230673f, 0.f}, {5002, -0.218100f, -0.0057915f}, {5003, -0.012572f, 0.0057915f}};
+  for (const Want& w : want) {
+    EXPECT_NEAR(t.Of(w.toban).value, w.rating, 1e-6) << w.toban;
+    EXPECT_NEAR(t.Placing(w.toban).value, w.placing, 1e-7) << w.toban;
+    EXPECT_EQ(t.Placing(w.toban).races, 2) << w.toban;
+  }
+}
+
 // The ratings of a race's racers, read in one pass or alone, to the bit: of
 // every racer's starts of the kRatingDays days before the race's day, and
 // never of the race's own day.
@@ -440,7 +465,7 @@ TEST(LearnRatingScanTest, RateEachRaceAsItsRacersStartsOfTheDaysBefore) {
       n += counts && d < day && d >= day - basYosoLearn::kRatingDays;
     return n;
   };
-  int rated = 0, motorsRated = 0;
+  int rated = 0, motorsRated = 0, placed = 0;
   const int read = ReadEveryRaceBothWays([&](qint32 id, const RaceCourse& many, const RaceCourse& one) {
     const double day = basFunction::RaceIDDate(id);
     vt::Recordset rs = basData::RaceDatabase.OpenRecordset(
@@ -458,12 +483,16 @@ TEST(LearnRatingScanTest, RateEachRaceAsItsRacersStartsOfTheDaysBefore) {
       EXPECT_EQ(many.motorRating[b].races, motor > 0 ? counted(basYosoLearn::MotorKey(4, motor), day) : 0)
           << id << " " << b;
       if (many.motorRating[b].value != 0) ++motorsRated;
+      EXPECT_EQ(many.placing[b].value, one.placing[b].value) << id << " " << b;
+      EXPECT_EQ(many.placing[b].races, many.rating[b].races) << id << " " << b;
+      if (many.placing[b].value != 0) ++placed;
     }
     rs.Close();
   });
   EXPECT_EQ(read, 24);
   EXPECT_GT(rated, 60);
   EXPECT_GT(motorsRated, 60);
+  EXPECT_GT(placed, 60);
   // A race read alone again after a finish of a day before was mended (its
   // first two swapped) reads the ratings anew, as a pass does.
   const qint32 last = basFunction::GetRaceIDFrom(first + gaps[7]) + 400 + 3;
@@ -479,6 +508,7 @@ TEST(LearnRatingScanTest, RateEachRaceAsItsRacersStartsOfTheDaysBefore) {
   for (size_t b = 0; b < 6; ++b) {
     EXPECT_EQ(after.rating[b].value, pass.rating[b].value) << b;
     EXPECT_EQ(after.motorRating[b].value, pass.motorRating[b].value) << b;
+    EXPECT_EQ(after.placing[b].value, pass.placing[b].value) << b;
     moved = moved || after.rating[b].value != before.rating[b].value;
   }
   EXPECT_TRUE(moved);
@@ -642,8 +672,9 @@ TEST_F(LearnCourseTest, ARacePredictedAloneReadsThemWhenTheModelWeighsThem) {
     bool weighs;
   };
   const Case cases[] = {{u"コース二連率", true},         {u"選手レーティング", true},
-                        {u"モーターレーティング", true}, {u"1着のまくり率×外側", true},
-                        {u"1着の外側×まくり率", true},   {u"1着の外側×勝率", false}};
+                        {u"モーターレーティング", true}, {u"選手連下レーティング", true},
+                        {u"1着のまくり率×外側", true},   {u"1着の外側×まくり率", true},
+                        {u"1着の外側×勝率", false}};
   for (const Case& c : cases) {
     const QString weighed = QString::fromUtf16(c.weighed);
     const bool weighs = c.weighs;

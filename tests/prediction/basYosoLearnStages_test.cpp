@@ -39,11 +39,13 @@ RaceFeatures Field(const std::vector<int>& course, std::mt19937& rng) {
   for (int r = 0; r < race.starters; ++r) race.boat[static_cast<size_t>(r)] = r;
   race.x.resize(course.size() * p);
   // The features before the racer's weight drawn as they always were (the
-  // same seeds give the same races); the weight, the motor's showing and
-  // the rates from the course read as the race's mean, the kind of race
-  // as 敗者戦.
+  // same seeds give the same races); the weight, the motor's showing, the
+  // rates from the course and the ratings read as the race's mean, the
+  // kind of race as 敗者戦.
   const size_t drawn = p - basYosoLearn::kWeightFeatures - basYosoLearn::kMotorFeatures -
-                       basYosoLearn::kCourseRateFeatures - basYosoLearn::kRaceKindFeatures;
+                       basYosoLearn::kCourseRateFeatures - basYosoLearn::kRaceKindFeatures -
+                       basYosoLearn::kRatingFeatures - basYosoLearn::kMotorRatingFeatures -
+                       basYosoLearn::kPlacingFeatures;
   for (size_t r = 0; r < course.size(); ++r) {
     for (size_t k = 0; k < drawn; ++k) race.x[r * p + k] = z(rng);
   }

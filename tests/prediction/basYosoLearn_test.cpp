@@ -396,17 +396,19 @@ TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
         name.startsWith(u"モーター展示順位"_s) || name.startsWith(u"モーター近況着順点"_s) ||
         name.startsWith(u"コース一着率"_s) || name.startsWith(u"コース三連率"_s) ||
         name == u"1コース×予選"_s || name == u"1コース×準優勝戦以上"_s ||
-        name.startsWith(u"選手レーティング"_s) || name.startsWith(u"モーターレーティング"_s))
+        name.startsWith(u"選手レーティング"_s) || name.startsWith(u"モーターレーティング"_s) ||
+        name.startsWith(u"選手連下レーティング"_s))
       newer << name;
   }
   const int weather = basYosoLearn::WeatherFeatureCount(true);
   for (const QString& name : basYosoLearn::FeatureNames(true)) {
     if (name.contains(u"風"_s) || name.contains(u"波高"_s)) newer << name;
   }
-  constexpr int kAdded =
-      basYosoLearn::kLineupFeatures + basYosoLearn::kFormFeatures + basYosoLearn::kEntryFeatures +
-      basYosoLearn::kWeightFeatures + basYosoLearn::kMotorFeatures + basYosoLearn::kCourseRateFeatures +
-      basYosoLearn::kRaceKindFeatures + basYosoLearn::kRatingFeatures + basYosoLearn::kMotorRatingFeatures;
+  constexpr int kAdded = basYosoLearn::kLineupFeatures + basYosoLearn::kFormFeatures +
+                         basYosoLearn::kEntryFeatures + basYosoLearn::kWeightFeatures +
+                         basYosoLearn::kMotorFeatures + basYosoLearn::kCourseRateFeatures +
+                         basYosoLearn::kRaceKindFeatures + basYosoLearn::kRatingFeatures +
+                         basYosoLearn::kMotorRatingFeatures + basYosoLearn::kPlacingFeatures;
   ASSERT_EQ(newer.size(), 19 + kAdded + weather);
   LearnModel m = RandomModel(41);
   // The file as the version before wrote it: without the newer features'
@@ -944,7 +946,8 @@ TEST(LearnCourseRateFeatureTest, ReadsTheRatesFromThePredictedCourseAgainstTheRa
             (std::vector<QString>{u"コース一着率"_s, u"コース一着率不明"_s, u"コース三連率"_s,
                                   u"コース三連率不明"_s, u"1コース×予選"_s, u"1コース×準優勝戦以上"_s,
                                   u"選手レーティング"_s, u"選手レーティング不明"_s, u"モーターレーティング"_s,
-                                  u"モーターレーティング不明"_s}));
+                                  u"モーターレーティング不明"_s, u"選手連下レーティング"_s,
+                                  u"選手連下レーティング不明"_s}));
   const size_t p = names.size(), k = static_cast<size_t>(at - names.begin());
   const auto read = [&](const YosoSenshuArray& s) {
     const basYosoLearn::RaceFeatures f = FeaturesOf(s, false, false);
@@ -969,24 +972,37 @@ TEST(LearnCourseRateFeatureTest, ReadsTheRatesFromThePredictedCourseAgainstTheRa
   EXPECT_EQ(read(senshu), (std::vector<std::array<float, 4>>(6, {0.f, 1.f, 0.f, 1.f})));
 }
 
-// The racer's rating and his motor's, against the race's mean of those
-// known: unknown for a racer rated on fewer than ten races, or a motor on
-// fewer than six, and for every boat when the races were not read.
+// The racer's rating, his motor's and his strength for the places, each
+// against the race's mean of those known: unknown for a racer rated on
+// fewer than ten races, or a motor on fewer than six, and for every boat
+// when the races were not read.
 TEST(LearnRatingFeatureTest, ReadsTheRatingsAgainstTheRaceFromTheirLeastRaces) {
+  using basYosoCommon::YosoSenshu;
   struct Case {
     const char16_t* name;
-    std::array<int, 6> races;  // of each boat's rating 0.5, -0.25, 2, 0, -1, 0.25
+    float YosoSenshu::*value;
+    int YosoSenshu::*races;
+    std::array<int, 6> count;  // of each boat's figure 0.5, -0.25, 2, 0, -1, 0.25
     std::vector<std::array<float, 2>> want;
   };
-  // The racers' known 0.5, -0.25, -1 and 0.25 (their mean -0.125); the
-  // motors' 0.5, -0.25, 0 and -1 (their mean -0.1875).
+  // Known 0.5, -0.25, -1 and 0.25 (their mean -0.125); the motors' 0.5,
+  // -0.25, 0 and -1 (their mean -0.1875).
   const Case cases[] = {
       {u"選手レーティング",
+       &YosoSenshu::Rating,
+       &YosoSenshu::RatingRaces,
        {40, 10, 9, 0, 25, 12},
        {{0.625f, 0}, {-0.125f, 0}, {0, 1}, {0, 1}, {-0.875f, 0}, {0.375f, 0}}},
       {u"モーターレーティング",
+       &YosoSenshu::MotorRating,
+       &YosoSenshu::MotorRatingRaces,
        {30, 6, 5, 7, 6, 0},
        {{0.6875f, 0}, {-0.0625f, 0}, {0, 1}, {0.1875f, 0}, {-0.8125f, 0}, {0, 1}}},
+      {u"選手連下レーティング",
+       &YosoSenshu::Placing,
+       &YosoSenshu::PlacingRaces,
+       {40, 10, 9, 0, 25, 12},
+       {{0.625f, 0}, {-0.125f, 0}, {0, 1}, {0, 1}, {-0.875f, 0}, {0.375f, 0}}},
   };
   const std::array<float, 6> value = {0.5f, -0.25f, 2.f, 0.f, -1.f, 0.25f};
   const std::vector<QString>& names = basYosoLearn::FeatureNames(true);
@@ -996,11 +1012,11 @@ TEST(LearnRatingFeatureTest, ReadsTheRatingsAgainstTheRaceFromTheirLeastRaces) {
     YosoSenshuArray senshu = StartersOf(17, {});
     for (size_t i = 0; i < 6; ++i) {
       senshu[i].CourseRead = true;
-      // The other rating known for every boat and apart: it moves nothing.
-      senshu[i].Rating = senshu[i].MotorRating = static_cast<float>(i);
-      senshu[i].RatingRaces = senshu[i].MotorRatingRaces = 50;
-      (name == u"選手レーティング"_s ? senshu[i].Rating : senshu[i].MotorRating) = value[i];
-      (name == u"選手レーティング"_s ? senshu[i].RatingRaces : senshu[i].MotorRatingRaces) = c.races[i];
+      // The other figures known for every boat and apart: they move nothing.
+      senshu[i].Rating = senshu[i].MotorRating = senshu[i].Placing = static_cast<float>(i);
+      senshu[i].RatingRaces = senshu[i].MotorRatingRaces = senshu[i].PlacingRaces = 50;
+      senshu[i].*c.value = value[i];
+      senshu[i].*c.races = c.count[i];
     }
     const auto at = std::find(names.begin(), names.end(), name);
     ASSERT_NE(at, names.end());

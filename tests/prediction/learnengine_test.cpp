@@ -68,9 +68,11 @@ RaceFeatures RandomRace(bool tenji, std::mt19937& rng) {
   // after them, the first boat's not known; their rates from their courses
   // after them, the second boat's not known; the kind of race after them,
   // 敗者戦 (neither mark); the racers' ratings after it, the third boat's
-  // not known; their motors' last, the fourth boat's not known.
+  // not known; their motors' after them, the fourth boat's not known; the
+  // racers' strengths for the places last, the fifth boat's not known.
   const size_t weather = static_cast<size_t>(basYosoLearn::WeatherFeatureCount(tenji));
-  const size_t motorRated = p - static_cast<size_t>(basYosoLearn::kMotorRatingFeatures);
+  const size_t placed = p - static_cast<size_t>(basYosoLearn::kPlacingFeatures);
+  const size_t motorRated = placed - static_cast<size_t>(basYosoLearn::kMotorRatingFeatures);
   const size_t rated = motorRated - static_cast<size_t>(basYosoLearn::kRatingFeatures);
   const size_t kinds = rated - static_cast<size_t>(basYosoLearn::kRaceKindFeatures);
   const size_t rates = kinds - static_cast<size_t>(basYosoLearn::kCourseRateFeatures);
@@ -107,6 +109,11 @@ RaceFeatures RandomRace(bool tenji, std::mt19937& rng) {
       race.x[r * p + motorRated + 1] = 1.f;  // モーターレーティング不明
     } else {
       race.x[r * p + motorRated] = (2.5f - static_cast<float>(r)) / 4;
+    }
+    if (r == 4) {
+      race.x[r * p + placed + 1] = 1.f;  // 選手連下レーティング不明
+    } else {
+      race.x[r * p + placed] = (static_cast<float>(r) - 2.f) / 50;
     }
   }
   return race;
@@ -215,21 +222,24 @@ std::shared_ptr<const vt::trees::Booster> PlacedTrees(const vt::trees::Table& ro
 // own columns.
 enum class Rows { Linear, Own };
 
-// The features an earlier version's models lack: none, the motor's rating
-// (the last of today's lists), that and the racer's rating, those and the
+// The features an earlier version's models lack: none, the racer's strength
+// for the places (the last of today's lists), that and the motor's rating,
+// those and the racer's rating, those and the
 // kind of race, those and the racer's rates from his course, those and the
 // motor's showing, those and the racer's weight,
 // or those and the last of the list before the race's wind and waves
 // (which the second model's lack as well then): the course outside the
 // boat's number, that and the racer's recent form, or those and the race's
 // lineup.
-constexpr int kRatedOn = basYosoLearn::kMotorRatingFeatures + basYosoLearn::kRatingFeatures;
+constexpr int kMotorRatedOn = basYosoLearn::kPlacingFeatures + basYosoLearn::kMotorRatingFeatures;
+constexpr int kRatedOn = kMotorRatedOn + basYosoLearn::kRatingFeatures;
 constexpr int kKindsOn = kRatedOn + basYosoLearn::kRaceKindFeatures;
 constexpr int kRatesOn = kKindsOn + basYosoLearn::kCourseRateFeatures;
 constexpr int kLatest = kRatesOn + basYosoLearn::kMotorFeatures + basYosoLearn::kWeightFeatures;
 constexpr int kLacking[] = {
     0,
-    basYosoLearn::kMotorRatingFeatures,
+    basYosoLearn::kPlacingFeatures,
+    kMotorRatedOn,
     kRatedOn,
     kKindsOn,
     kRatesOn,
@@ -654,7 +664,7 @@ void ExpectExplanationAddsUp(const LearnModel& m, const basYosoCommon::YosoSensh
 // reads; and trees of their own columns.
 TEST(LearnEngineTest, ATreeModelExplainsARaceByItsTrees) {
   std::vector<std::pair<Rows, int>> kinds;
-  for (const int lacking : std::span(kLacking).first(8)) kinds.push_back({Rows::Linear, lacking});
+  for (const int lacking : std::span(kLacking).first(9)) kinds.push_back({Rows::Linear, lacking});
   kinds.push_back({Rows::Own, 0});
   for (const auto& [rows, lacking] : kinds) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(rows) << " lacking " << lacking);

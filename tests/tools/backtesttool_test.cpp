@@ -1430,14 +1430,15 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   // figures (the 3連単 order that came in -3.7749 → -3.7743), not the
   // winner's; the kind of race both (-1.1823 → -1.1821, -3.7741); the
   // racers' ratings both (-1.1816, the order -3.7728); their motors'
-  // ratings both (-1.1806, -3.7710).
+  // ratings both (-1.1806, -3.7710); the racers' strengths for the places
+  // both (-1.1800, -3.7704).
   EXPECT_EQ(Figures(l),
-            "races=9458 win=0.57157961514062172 mark=0.56978219496722349 ll=-1.1838244254443886"
-            " | 2連単 9424 0.24267826825127334 0.6610780984719864 0.81644937586685162"
-            " | 2連複 9419 0.33188236543157446 0.66493258307675973 0.84817357282589367"
-            " | 3連単 9398 0.10917216429027453 0.46829112577144072 0.81950625543587341"
-            " | 3連複 9400 0.26627659574468088 0.63319148936170211 0.80954662241730002"
-            " | 拡連複 9407 0.57085149356861908 0.76847028808334217 0.85494077473055174");
+            "races=9458 win=0.5722139987312328 mark=0.570628039754705 ll=-1.1833523086915843"
+            " | 2連単 9424 0.2427843803056027 0.66065365025466893 0.81520389219640232"
+            " | 2連複 9419 0.33145769189935237 0.66503875145981528 0.84817541613316261"
+            " | 3連単 9398 0.1088529474356246 0.46892955948074061 0.81979393858299321"
+            " | 3連複 9401 0.26582278481012656 0.63365599404318684 0.8108045177175891"
+            " | 拡連複 9407 0.57138301265015412 0.76804507281811418 0.85455903537320599");
   // The tree engine walked forward the same way (trees on the two months
   // before each month, their temperatures on the third): floors a little
   // under what it reaches here with its own columns (◎ 56.41 %, first
@@ -1484,12 +1485,12 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   EXPECT_LT(kind(t, u"3連単"_s, u"first_ticket_hit"_s), 0.13);
 
   EXPECT_EQ(Figures(Json(walk)),
-            "races=9458 win=0.57200253753436248 mark=0.56946500317191795 ll=-1.1822612726422139"
-            " | 2連単 9425 0.24371352785145889 0.66196286472148547 0.81954592010925231"
-            " | 2連複 9419 0.33071451321796369 0.66567576175814847 0.85132126471529679"
-            " | 3連単 9400 0.11095744680851063 0.46925531914893615 0.82221077559102529"
-            " | 3連複 9401 0.26326986490798854 0.63450696734389955 0.81119882258496123"
-            " | 拡連複 9407 0.57202083554799621 0.76857659189964922 0.85541448842419721");
+            "races=9458 win=0.57179107633749204 mark=0.57094523155001053 ll=-1.1816644499427011"
+            " | 2連単 9425 0.24328912466843503 0.66217506631299738 0.82018863495721572"
+            " | 2連複 9420 0.33025477707006368 0.66592356687898091 0.85115758028379385"
+            " | 3連単 9400 0.11031914893617022 0.46957446808510639 0.82240417419225365"
+            " | 3連複 9401 0.26358897989575575 0.635038825656845 0.81202836499866204"
+            " | 拡連複 9407 0.5722334431806102 0.76910811098118426 0.85545954019309756");
   // The racers' recent form (their win rate and start timing of the 30 days
   // before) gains on every month walked forward: the winner's
   // log-likelihood reads -1.1898 (-1.1908 without it), fitted on February
@@ -1570,22 +1571,29 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   // -3.7746, its first 3連単 ticket 10.72 to 10.95 %, a lead of 0.0001 to
   // 0.0012 on the winner and 0.0003 to 0.0015 on the order. Its floors lie
   // under the seeds by the same margins (0.0004 on the winner, 0.0006 on
-  // the order).
+  // the order). The racers' ratings, their motors' and their strengths for
+  // the places, which the linear engine reads and the trees do not, put the
+  // blend behind it again: here by 0.0004 on the winner and 0.0005 on the
+  // order; over five seeds on May–June of the nine months' import by
+  // -0.0004 to 0.0002 and 0.0011 to 0.0014 behind, this seed the lowest of
+  // them on both (over July to September, fitted on six months, 0.0003
+  // behind on the winner and 0.0025 ahead on the order). Its floors against
+  // the linear engine lie the same margins under this seed's.
   const QJsonObject b = walkBy(u"blend"_s);
   EXPECT_EQ(b.value(u"races"_s).toInt(), w.value(u"races"_s).toInt());
   EXPECT_GT(b.value(u"log_likelihood"_s).toDouble(), -1.1846);
   EXPECT_GT(TrifectaLogLikelihood(b), -3.7757);
-  EXPECT_GT(b.value(u"log_likelihood"_s).toDouble(), w.value(u"log_likelihood"_s).toDouble() - 0.0003);
-  EXPECT_GT(TrifectaLogLikelihood(b), TrifectaLogLikelihood(w) - 0.0005);
+  EXPECT_GT(b.value(u"log_likelihood"_s).toDouble(), w.value(u"log_likelihood"_s).toDouble() - 0.0008);
+  EXPECT_GT(TrifectaLogLikelihood(b), TrifectaLogLikelihood(w) - 0.0011);
   EXPECT_GT(b.value(u"win_hit"_s).toDouble(), 0.563);
   EXPECT_GT(kind(b, u"3連単"_s, u"first_ticket_hit"_s), 0.1065);  // the lowest seed less 0.0004
   ExpectTrifectaCalibrated(b, 2.576, 0, 0);
   // The tenths of the chance to win, each tested against its 95 % interval
   // on its wins: a calibrated model leaves 0.44 of the ten outside on
-  // average. Here the linear engine leaves two outside (30-40 %, z +2.40;
-  // 90-100 %, 30 wins of 39 boats given 35.7, z -3.64: one at most before
-  // the motors' ratings), the blend one (20-30 %, z +2.86), and both pass
-  // the test of calibration;
+  // average. Here the linear engine leaves two outside (30-40 %, z +2.45;
+  // 90-100 %, some 40 boats, z -3.60: one at most before the motors'
+  // ratings), the blend one (20-30 %, z +2.99), and both pass the test of
+  // calibration;
   // walked forward over July to September on six months, every engine
   // leaves the tenth from 10 % to 20 % under-predicted (z +3.8 to +4.2).
   // Over fifty seeds of the trees' draws the blend leaves at most one
