@@ -269,7 +269,9 @@ TEST_F(LearnFitMeetingTest, FiguresAreThoseOfTheMeetingQueryWithTheSameDaysEarli
 // A race's own result columns never reach its own figures (nor anything of
 // its features, its lineup among them): changed, they change its places,
 // the meeting figures of the meeting's later races and the course figures
-// of its racers' races of the days after, at any venue.
+// of its racers' races of the days after, at any venue; the ratings (the
+// racers', their motors' and their strengths for the places) of any race
+// of its day are as they were, and some of the days after read it.
 TEST_F(LearnFitMeetingTest, ARacesOwnResultNeverReachesItsFigures) {
   const qint32 changed = meetingtest::MarchRace(2, 4, 3);
   // Every boat in its own course, so that the race changed reads each
@@ -281,11 +283,36 @@ TEST_F(LearnFitMeetingTest, ARacesOwnResultNeverReachesItsFigures) {
       u"UPDATE Ｔ出走選手 SET 決まり手コード = 2 WHERE 着順 = 1 And 進入コース >= 2 And レースＩＤ < %1"_s
           .arg(meetingtest::MarchRace(2, 0, 0)));
   const std::map<qint32, FitRace> before = Read();
+  // The ratings of every race's racers and motors, as a race read alone
+  // reads them (its racers have too few races for the features to read
+  // them).
+  const auto ratings = [this] {
+    std::map<qint32, std::vector<float>> out;
+    for (qint32 id : ids_) {
+      basYosoLearn::RaceCourse c;
+      basYosoLearn::ReadRaceCourse(basData::RaceDatabase, id, c);
+      for (size_t b = 0; b < 6; ++b)
+        out[id].insert(out[id].end(), {c.rating[b].value, c.motorRating[b].value, c.placing[b].value});
+    }
+    return out;
+  };
+  const std::map<qint32, std::vector<float>> ratedBefore = ratings();
   basData::RaceDatabase.Execute(
       u"UPDATE Ｔ出走選手 SET 着順 = 7 - 艇番, 選手着順点 = 艇番, Ｓタイミング = 40 + 艇番, Ｓ順位 = 7 - "
       u"艇番, "
       u"展示タイム順位 = 艇番, 進入コース = 7 - 艇番 WHERE レースＩＤ = %1"_s.arg(changed));
   const std::map<qint32, FitRace> after = Read();
+  const std::map<qint32, std::vector<float>> ratedAfter = ratings();
+  const double changedDay = basFunction::RaceIDDate(changed);
+  int reRated = 0;
+  for (qint32 id : ids_) {
+    if (basFunction::RaceIDDate(id) <= changedDay) {
+      EXPECT_EQ(ratedAfter.at(id), ratedBefore.at(id)) << id;
+    } else if (ratedAfter.at(id) != ratedBefore.at(id)) {
+      ++reRated;
+    }
+  }
+  EXPECT_GT(reRated, 0);
   ASSERT_EQ(after.size(), before.size());
   EXPECT_EQ(after.at(changed).features.x, before.at(changed).features.x);
   EXPECT_EQ(after.at(changed).place[0], 5);
