@@ -157,9 +157,11 @@ struct RacerRating {
 // A racer's strength for the places after the winner's is learned beside
 // it: the choices from the second place on add it to his boat's strength,
 // and it moves by the slow kPlacingStep along what those choices said of
-// him. A racer who keeps placing without winning gains it; one who wins
-// or is beaten gains none. What the rating alone would spread over
-// winning and placing, the two keep apart.
+// him: a racer placed ahead of boats it had ahead of him gains, one
+// placed behind boats it had behind him loses, and the winner's does not
+// move (his win is his rating's). A racer who keeps placing without
+// winning gains it. What the rating alone would spread over winning and
+// placing, the two keep apart.
 class RatingTable {
  public:
   // A row of the races before, in race order (レースＩＤ, then 艇番); a row

@@ -488,8 +488,9 @@ static_assert(2 * std::size(kMotorRatingFigures) == kMotorRatingFeatures);
 //
 // Learned beside his rating, slowly (kPlacingStep): what his finishes
 // from the second place on say of him beyond it. A racer who keeps
-// placing without winning reads high, one who wins or is beaten low; the
-// stages read it for the winner as well as for the places after him.
+// placing without winning reads high, one often beaten to the places
+// low; a win moves it not at all. The stages read it for the winner as
+// well as for the places after him.
 // Walked forward over the real months it read the winner and the order
 // better in every month (docs/learning.md). Known as his rating is.
 constexpr Figure kPlacingFigures[] = {
