@@ -368,8 +368,9 @@ void CourseScan::Read(qint32 lngRaceID, RaceCourse& out) {
 
 namespace {
 
-// The ratings of `day` (the racers' and their motors') from every racer's
-// rows of the kRatingDays days before. The last day's are kept while nothing is written to its
+// The ratings of `day` (the racers', their motors' and the racers'
+// strengths for the places) from every racer's rows of the kRatingDays
+// days before. The last day's are kept while nothing is written to its
 // database: the races of a day read alone one after another (a race card's
 // arrows, a day's prints) read those rows once.
 std::shared_ptr<const RatingTable> RatingsOfDay(vt::Database& db, double day) {

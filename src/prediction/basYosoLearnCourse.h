@@ -146,9 +146,8 @@ struct RacerRating {
 // it). From every rating at 0 the races are read once in race order, and
 // after each race the starters' ratings, their motors' (by a step of
 // kMotorRatingStep) and the courses' move a step along what the finish
-// said of them: a racer placed ahead of
-// boats the ratings had ahead of him gains, one placed behind boats they
-// had behind him loses. A step of kRatingStep lets a racer's last few
+// said of them: a racer placed ahead of boats the ratings had ahead of him
+// gains, one placed behind boats they had behind him loses. A step of kRatingStep lets a racer's last few
 // dozen races weigh most, as the form the market reads does; whom he beat
 // counts, not only where he finished. A boat that started and did not
 // finish (着順 10 to 12) is beaten by every boat placed; a flying or late

@@ -148,25 +148,17 @@ QString LinearStageLines(const LinearStages& m) {
         return false;
       });
     };
+    // The groups of the last features, the last added first.
+    const int groups[] = {
+        kPlacingFeatures,    kMotorRatingFeatures, kRatingFeatures, kRaceKindFeatures,
+        kCourseRateFeatures, kMotorFeatures,       kWeightFeatures, WeatherFeatureCount(tenji != 0),
+        kEntryFeatures};
     size_t shown = names.size();
-    const size_t placed = shown - static_cast<size_t>(kPlacingFeatures);
-    if (!weighed(placed, shown)) shown = placed;
-    const size_t motorRated = placed - static_cast<size_t>(kMotorRatingFeatures);
-    if (shown == placed && !weighed(motorRated, placed)) shown = motorRated;
-    const size_t rated = motorRated - static_cast<size_t>(kRatingFeatures);
-    if (shown == motorRated && !weighed(rated, motorRated)) shown = rated;
-    const size_t kinds = rated - static_cast<size_t>(kRaceKindFeatures);
-    if (shown == rated && !weighed(kinds, rated)) shown = kinds;
-    const size_t rates = kinds - static_cast<size_t>(kCourseRateFeatures);
-    if (shown == kinds && !weighed(rates, kinds)) shown = rates;
-    const size_t motor = rates - static_cast<size_t>(kMotorFeatures);
-    if (shown == rates && !weighed(motor, rates)) shown = motor;
-    const size_t weight = motor - static_cast<size_t>(kWeightFeatures);
-    if (shown == motor && !weighed(weight, motor)) shown = weight;
-    const size_t weather = weight - static_cast<size_t>(WeatherFeatureCount(tenji != 0));
-    if (shown == weight && !weighed(weather, weight)) shown = weather;
-    const size_t entry = weather - static_cast<size_t>(kEntryFeatures);
-    if (shown == weather && !weighed(entry, weather)) shown = entry;
+    for (const int group : groups) {
+      const size_t before = shown - static_cast<size_t>(group);
+      if (weighed(before, shown)) break;
+      shown = before;
+    }
     t += u"features\t%1\t%2\n"_s.arg(tenji ? u"tenji"_s : u"pre"_s).arg(shown);
     for (int st = 0; st < 3; ++st) {
       const LearnStage& s = stages[st];
