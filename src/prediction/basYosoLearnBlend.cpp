@@ -198,6 +198,14 @@ constexpr double kBlendLow = 0.2, kBlendHigh = 0.8;
 // months as well as with the trees in use, and the fit is cheaper
 // (docs/learning.md).
 constexpr int kEarlierTreesFaster = 3;
+// The most the trees' temperature and surprise of each place, tempered on
+// the last month, may lie beyond those of the earlier months' trees: a
+// month whose results are wrong sent them to their bounds (a temperature
+// of 8), and the blend read the next month worse than its linear engine
+// alone. Walked forward on the real months only a later place's surprise
+// met its margin now and then, the winner's chances the same to the bit
+// (docs/learning.md).
+constexpr double kTemperatureMargin = 0.15, kSurpriseMargin = 0.1;
 
 // One place of the races a blend's weight is fitted on: the log-chances of
 // the candidates left by each engine, and which came in.
@@ -295,7 +303,46 @@ struct BlendMonth {
 // second.
 struct MonthPowers {
   std::array<std::vector<double>, 3> pre, tenji;
+  // The temperatures and surprises of the trees that read each month,
+  // tempered on it, by place.
+  std::array<std::vector<double>, 3> preTemperature, tenjiTemperature, preSurprise, tenjiSurprise;
 };
+
+// Adds the temperatures and surprises of `trees`' places (tempered on a
+// month) to `out`: the first model's, and the second's when it was fitted.
+void AddMonthTemperatures(const LearnModel& trees, MonthPowers& out) {
+  const TreeStages& t = std::get<TreeStages>(trees.stages);
+  const bool tenji = TenjiFitted(trees);
+  for (size_t st = 0; st < 3; ++st) {
+    if (t.pre[st].booster) {
+      out.preTemperature[st].push_back(t.pre[st].temperature);
+      out.preSurprise[st].push_back(t.pre[st].surprise);
+    }
+    if (tenji && t.tenji[st].booster) {
+      out.tenjiTemperature[st].push_back(t.tenji[st].temperature);
+      out.tenjiSurprise[st].push_back(t.tenji[st].surprise);
+    }
+  }
+}
+
+// Each place's temperature and surprise of `trees` (tempered on the last
+// month) kept within the earlier months' trees' by a margin.
+void BoundTemperatures(const MonthPowers& earlier, TreeStages& trees) {
+  const auto bound = [](double& v, const std::vector<double>& by, double margin) {
+    if (by.empty()) return;
+    const auto [lo, hi] = std::minmax_element(by.begin(), by.end());
+    v = std::clamp(v, *lo - margin, *hi + margin);
+  };
+  for (int tenji = 0; tenji < 2; ++tenji) {
+    for (size_t st = 0; st < 3; ++st) {
+      TreeStage& s = tenji ? trees.tenji[st] : trees.pre[st];
+      if (!s.booster) continue;
+      bound(s.temperature, tenji ? earlier.tenjiTemperature[st] : earlier.preTemperature[st],
+            kTemperatureMargin);
+      bound(s.surprise, tenji ? earlier.tenjiSurprise[st] : earlier.preSurprise[st], kSurpriseMargin);
+    }
+  }
+}
 
 // The power of the linear engine that gives `places` the highest penalised
 // likelihood within the bounds, by Newton's method from the prior.
@@ -387,8 +434,11 @@ BlendWeights MedianPowers(std::array<std::vector<double>, 3> powers) {
 // The blend of a linear model and trees (fitted on the same period) with the
 // powers fitted on `races` (a month neither was fitted on) by `heldLinear`,
 // the linear model without that month, and `trees`, and the `earlier`
-// months' powers, each fitted by that month's own engines. The
-// with-exhibition model is the blend's only when both engines fitted it.
+// months' powers, each fitted by that month's own engines. The trees'
+// temperatures and surprises, tempered on `races`, are kept within a
+// margin of the earlier months' trees' (the powers are fitted at those).
+// The with-exhibition model is the blend's only when both engines fitted
+// it.
 LearnModel Join(const LearnModel& linear, const LearnModel& heldLinear, const LearnModel& trees,
                 const std::vector<const FitRace*>& races, const MonthPowers& earlier, int threads) {
   LearnModel m = linear;
@@ -397,7 +447,10 @@ LearnModel Join(const LearnModel& linear, const LearnModel& heldLinear, const Le
     m.tenjiRaces = 0;
     for (TreeStage& st : b.trees.tenji) st.booster = nullptr;
   }
-  const BlendMonth last{&heldLinear, &trees, races};
+  BoundTemperatures(earlier, b.trees);
+  LearnModel tempered = trees;
+  tempered.stages = b.trees;
+  const BlendMonth last{&heldLinear, &tempered, races};
   MonthPowers powers = earlier;
   AddMonthPowers(last, false, threads, powers.pre);
   b.pre = MedianPowers(powers.pre);
@@ -414,9 +467,10 @@ LearnModel Join(const LearnModel& linear, const LearnModel& heldLinear, const Le
 // kBlendMonths - 1 of them, the latest first: each month read by one linear
 // model and one set of trees, fitted on the races of `races` before the
 // earliest of them within the period from `datFrom` (the trees tempered on
-// each month apart, as the trees for the last month are on it). The months
-// reach back as far as kMinFitRaces races or more come before the earliest.
-// The engines are dropped once their powers are read. `control` stops the
+// each month apart, as the trees for the last month are on it, their
+// temperatures and surprises kept beside the powers). The months reach back
+// as far as kMinFitRaces races or more come before the earliest. The
+// engines are dropped once their powers are read. `control` stops the
 // fits (false when stopped); `told(k, of)`, when given, that k of the `of`
 // fits have ended (the linear model, then the trees).
 bool FitEarlierMonths(const std::vector<const FitRace*>& races, double datFrom, double before, int threads,
@@ -470,6 +524,7 @@ bool FitEarlierMonths(const std::vector<const FitRace*>& races, double datFrom, 
     LearnModel trees = grown;
     trees.datTo = starts[k - 1] - 1;
     if (!FitTemperatures(month, trees, control.going)) return false;
+    AddMonthTemperatures(trees, out);
     const BlendMonth read{&linear, &trees, std::move(month)};
     AddMonthPowers(read, false, threads, out.pre);
     AddMonthPowers(read, true, threads, out.tenji);

@@ -1759,7 +1759,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, BlendPowerTest,
 // three is read by the engines of the months before the last, fitted before
 // it. (Those engines fitted on that month as well read it as if unseen and
 // moved the undamaged window's powers: the later months damaged then moved
-// them 0.21 to win and 0.28 at second place.)
+// them 0.21 to win and 0.28 at second place.) So are the temperatures
+// and surprises of the blend's trees: tempered on the last month alone, a
+// damaged one sent the first place's temperature to its bound, and the
+// blend read the next month worse than its linear engine alone.
 struct DamagedCase {
   int month;  // whose results are damaged
   double tolerance;
@@ -1770,26 +1773,35 @@ class BlendDamagedMonthTest : public testing::TestWithParam<DamagedCase> {
  protected:
   // 1500 races a month: 3000 or more before March, April and May.
   static std::vector<basYosoLearn::FitRace> Races() { return WalkRaces(1500, 0.7, 0.2); }
-  static BlendWeights Powers(const std::vector<basYosoLearn::FitRace>& races) {
+  // The trees engine's model and the blend's, fitted on the window.
+  struct Fitted {
+    basYosoLearn::LearnModel trees, blend;
+  };
+  static Fitted Fit(const std::vector<basYosoLearn::FitRace>& races) {
     CountSteps steps;
     basYosoLearn::EngineFits fits;
     const basYosoLearn::FitSpec spec{vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 5, 31)};
     basYosoLearn::FitEngines(*basYosoLearn::MakeFitData(spec, races), steps, fits);
-    return BlendOf(fits.models[2]).pre;
+    return {fits.models[1], fits.models[2]};
   }
-  // The undamaged window's powers, the same for every case: fitted once
+  // The window with the month of the case damaged, fitted.
+  static Fitted Damaged() {
+    std::vector<basYosoLearn::FitRace> races = Races();
+    for (basYosoLearn::FitRace& r : races) {
+      if (vt::Month(r.date) == GetParam().month) std::swap(r.place[0], r.place[1]);
+    }
+    return Fit(races);
+  }
+  // The undamaged window's models, the same for every case: fitted once
   // for the suite.
-  static void SetUpTestSuite() { clean_ = Powers(Races()); }
-  static inline BlendWeights clean_;
+  static void SetUpTestSuite() { clean_ = Fit(Races()); }
+  static inline Fitted clean_;
 };
 
-TEST_P(BlendDamagedMonthTest, MovesThePowersLittleAndWithinTheirBounds) {
-  std::vector<basYosoLearn::FitRace> races = Races();
-  const BlendWeights& clean = clean_;
-  for (basYosoLearn::FitRace& r : races) {
-    if (vt::Month(r.date) == GetParam().month) std::swap(r.place[0], r.place[1]);
-  }
-  const BlendWeights damaged = Powers(races);
+TEST_P(BlendDamagedMonthTest, MovesThePowersAndTheTreesTemperaturesLittle) {
+  const BlendWeights& clean = BlendOf(clean_.blend).pre;
+  const Fitted fitted = Damaged();
+  const BlendWeights& damaged = BlendOf(fitted.blend).pre;
   for (size_t st = 0; st < 3; ++st) {
     SCOPED_TRACE(testing::Message() << "place " << st + 1);
     for (const BlendWeights* w : {&clean, &damaged}) {
@@ -1798,6 +1810,24 @@ TEST_P(BlendDamagedMonthTest, MovesThePowersLittleAndWithinTheirBounds) {
       EXPECT_DOUBLE_EQ(w->linear[st] + w->trees[st], 1);
     }
     EXPECT_NEAR(damaged.linear[st], clean.linear[st], GetParam().tolerance);
+  }
+  // The trees' temperatures and surprises, tempered on the last month,
+  // are kept within a margin of those of the earlier months' trees: a
+  // damaged last month sends the trees engine's own temperature of first
+  // place to its bound (0.86 to 8) and of second place to 5.1; the blend's
+  // move to 1.03 and 1.16. The months before it damaged train the trees
+  // kept, whose temperatures on the last month then rightly move (0.86 to
+  // 0.65 or 0.69 for the trees engine, to 0.73 or 0.72 for the blend).
+  const basYosoLearn::TreeStages& before = BlendOf(clean_.blend).trees;
+  const basYosoLearn::TreeStages& after = BlendOf(fitted.blend).trees;
+  for (size_t st = 0; st < 3; ++st) {
+    SCOPED_TRACE(testing::Message() << "the trees of place " << st + 1);
+    EXPECT_NEAR(after.pre[st].temperature, before.pre[st].temperature, 0.3);
+    EXPECT_NEAR(after.pre[st].surprise, before.pre[st].surprise, 0.2);
+  }
+  if (GetParam().month == 5) {
+    EXPECT_GT(std::get<basYosoLearn::TreeStages>(fitted.trees.stages).pre[0].temperature,
+              std::get<basYosoLearn::TreeStages>(clean_.trees.stages).pre[0].temperature + 1);
   }
 }
 
