@@ -3,16 +3,16 @@
 // many races or in one query for one race.
 #include "prediction/basYosoLearnCourse.h"
 
+#include <QDataStream>
 #include <cmath>
 #include <limits>
-#include <memory>
-#include <mutex>
 
 #include "common/basFunction.h"
 #include "common/globals_db.h"
 #include "data/basImport.h"
 #include "data/vtxFormat.h"
 #include "platform/vbconvert.h"
+#include "platform/vberror.h"
 
 using namespace Qt::StringLiterals;
 
@@ -157,6 +157,42 @@ RacerRating RatingTable::Of(qint32 lngKey) const {
 RacerRating RatingTable::Placing(qint32 lngToban) const {
   const auto at = keys_.constFind(lngToban);
   return at == keys_.cend() ? RacerRating{} : placing_[static_cast<size_t>(*at)];
+}
+
+QByteArray RatingTable::Save() const {
+  QByteArray out;
+  QDataStream s(&out, QIODevice::WriteOnly);
+  s.setVersion(QDataStream::Qt_6_0);
+  s << static_cast<quint32>(keys_.size());
+  for (auto at = keys_.cbegin(); at != keys_.cend(); ++at) {
+    const auto i = static_cast<size_t>(*at);
+    s << at.key() << ratings_[i].value << static_cast<qint32>(ratings_[i].races) << placing_[i].value
+      << static_cast<qint32>(placing_[i].races);
+  }
+  return out;
+}
+
+std::optional<RatingTable> RatingTable::Load(const QByteArray& bytes) {
+  QDataStream s(bytes);
+  s.setVersion(QDataStream::Qt_6_0);
+  quint32 n = 0;
+  s >> n;
+  // Five numbers of four bytes a key.
+  if (s.status() != QDataStream::Ok || n > static_cast<quint32>(bytes.size() / 20)) return std::nullopt;
+  RatingTable t;
+  for (quint32 k = 0; k < n; ++k) {
+    qint32 key = 0, races = 0, placed = 0;
+    RacerRating rating, placing;
+    s >> key >> rating.value >> races >> placing.value >> placed;
+    rating.races = races;
+    placing.races = placed;
+    if (s.status() != QDataStream::Ok || t.keys_.contains(key)) return std::nullopt;
+    t.keys_.insert(key, static_cast<qint32>(t.ratings_.size()));
+    t.ratings_.push_back(rating);
+    t.placing_.push_back(placing);
+  }
+  if (!s.atEnd()) return std::nullopt;
+  return t;
 }
 
 void RatingTable::RateRace(size_t from, size_t to, std::array<double, 6>& course) {
@@ -370,25 +406,44 @@ namespace {
 
 // The ratings of `day` (the racers', their motors' and the racers'
 // strengths for the places) from every racer's rows of the kRatingDays
-// days before. The last day's are kept while nothing is written to its
-// database: the races of a day read alone one after another (a race card's
-// arrows, a day's prints) read those rows once.
-std::shared_ptr<const RatingTable> RatingsOfDay(vt::Database& db, double day) {
-  struct Kept {
-    QString path;
-    double day = 0;
-    vt::WriteMark writes;
-    std::shared_ptr<const RatingTable> ratings;
-  };
-  static std::mutex lock;
-  static Kept kept;
-  const QString path = db.Name();
-  const vt::WriteMark writes = db.Writes();
-  {
-    const std::lock_guard<std::mutex> hold(lock);
-    if (kept.ratings && kept.path == path && kept.day == day && kept.writes == writes) return kept.ratings;
+// days before. The last day's are kept in the database, for as long as no
+// entrant's row is written: the races of a day read alone one after
+// another (a race card's arrows, a day's prints) learn them once, some 0.2
+// s on five years of races. Keeping them is no part of the work asked for:
+// a database that cannot be written to now (read only, or another program
+// writing) is read again next time.
+const QString kKeptRatingsKey = u"learn.ratings.1"_s;
+
+const QStringList& KeptRatingsTables() {
+  static const QStringList tables{u"Ｔ出走選手"_s};
+  return tables;
+}
+
+std::optional<RatingTable> KeptRatings(vt::Database& db, double day) {
+  QDataStream s(db.KeptValue(kKeptRatingsKey, KeptRatingsTables()));
+  s.setVersion(QDataStream::Qt_6_0);
+  double keptDay = 0;
+  QByteArray table;
+  s >> keptDay >> table;
+  if (s.status() != QDataStream::Ok || keptDay != day) return std::nullopt;
+  return RatingTable::Load(table);
+}
+
+void KeepRatings(vt::Database& db, double day, const RatingTable& ratings) {
+  QByteArray value;
+  QDataStream s(&value, QIODevice::WriteOnly);
+  s.setVersion(QDataStream::Qt_6_0);
+  s << day << ratings.Save();
+  try {
+    db.KeepValue(kKeptRatingsKey, KeptRatingsTables(), value);
+  } catch (const vt::VbError&) {
+    // Learned again next time.
   }
-  auto ratings = std::make_shared<RatingTable>();
+}
+
+RatingTable RatingsOfDay(vt::Database& db, double day) {
+  if (std::optional<RatingTable> kept = KeptRatings(db, day)) return std::move(*kept);
+  RatingTable ratings;
   vt::Recordset rs = db.OpenRecordset(
       u"SELECT レースＩＤ, 登録番号, 進入コース, 着順, モーター番号 FROM Ｔ出走選手"
       u" WHERE レースＩＤ Between %1 And %2 ORDER BY レースＩＤ, 艇番"_s
@@ -403,12 +458,11 @@ std::shared_ptr<const RatingTable> RatingsOfDay(vt::Database& db, double day) {
     e.Course = course >= 1 && course <= 6 ? course : 0;
     e.Chakujun = Int(rs, 3);
     e.Motor = Int(rs, 4).valueOr(0);
-    ratings->Add(e);
+    ratings.Add(e);
   }
   rs.Close();
-  ratings->Rate();
-  const std::lock_guard<std::mutex> hold(lock);
-  kept = Kept{path, day, writes, ratings};
+  ratings.Rate();
+  KeepRatings(db, day, ratings);
   return ratings;
 }
 
@@ -451,7 +505,7 @@ void ReadRaceCourse(vt::Database& db, qint32 lngRaceID, RaceCourse& out) {
       vt::RecordsetType::ForwardOnly);
   for (; !mrs.Eof(); mrs.MoveNext()) motors.Add(Entry(mrs, 0));
   mrs.Close();
-  const std::shared_ptr<const RatingTable> ratings = RatingsOfDay(db, day);
+  const RatingTable ratings = RatingsOfDay(db, day);
   const QString racers = u"SELECT 登録番号 FROM Ｔ出走選手 WHERE レースＩＤ = %1"_s.arg(lngRaceID);
   const QHash<qint32, TermRecord> term = ReadTerm(db, day, u" And 登録番号 In ("_s + racers + u')');
   vt::Recordset own = db.OpenRecordset(
@@ -463,14 +517,14 @@ void ReadRaceCourse(vt::Database& db, qint32 lngRaceID, RaceCourse& out) {
     const int motor = Int(own, 2).valueOr(0);
     if (boat >= 1 && boat <= 6 && motor > 0) {
       out.motor[static_cast<size_t>(boat - 1)] = motors.Of(MotorKey(jyo, motor));
-      out.motorRating[static_cast<size_t>(boat - 1)] = ratings->Of(MotorKey(jyo, motor));
+      out.motorRating[static_cast<size_t>(boat - 1)] = ratings.Of(MotorKey(jyo, motor));
     }
     if (boat < 1 || boat > 6 || toban == 0) continue;
     out.boat[static_cast<size_t>(boat - 1)] = tally.Of(toban);
     out.term[static_cast<size_t>(boat - 1)] = term.value(toban);
     out.form[static_cast<size_t>(boat - 1)] = form.Of(toban);
-    out.rating[static_cast<size_t>(boat - 1)] = ratings->Of(toban);
-    out.placing[static_cast<size_t>(boat - 1)] = ratings->Placing(toban);
+    out.rating[static_cast<size_t>(boat - 1)] = ratings.Of(toban);
+    out.placing[static_cast<size_t>(boat - 1)] = ratings.Placing(toban);
   }
   own.Close();
 }

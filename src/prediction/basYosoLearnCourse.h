@@ -29,9 +29,11 @@
 // racers' rows in one query (ReadRaceCourse). Both add them up with
 // CourseTally and FormTally.
 
+#include <QByteArray>
 #include <QHash>
 #include <array>
 #include <deque>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -176,6 +178,11 @@ class RatingTable {
   // A racer's strength for the places after the winner's, as last learned.
   RacerRating Placing(qint32 lngToban) const;
   size_t Held() const { return rows_.size(); }
+  // The ratings and strengths for the places as last learned, as bytes
+  // (without the rows held); and a table of those read back, which only
+  // looks them up (none when the bytes are not such).
+  QByteArray Save() const;
+  static std::optional<RatingTable> Load(const QByteArray& bytes);
 
  private:
   struct Row {

@@ -514,6 +514,56 @@ TEST(LearnRatingScanTest, RateEachRaceAsItsRacersStartsOfTheDaysBefore) {
   EXPECT_TRUE(moved);
 }
 
+// The ratings of a day, learned for a race read alone, are kept in the
+// database (not in the process) until an entrant's row is written: they
+// stay kept when the file is opened again, and a kept value that is not
+// theirs is passed over and kept anew. (A mended row throws them away:
+// RateEachRaceAsItsRacersStartsOfTheDaysBefore.)
+TEST(LearnRatingScanTest, ADaysRatingsAreKeptInTheDatabase) {
+  const ScratchRaceDatabase scratch;
+  testing_race::RaceRows rows(basData::RaceDatabase);
+  const double first = vt::ToSerial(2024, 9, 1);
+  std::mt19937 rng(5);
+  qint32 kaisai = 0, last = 0;
+  for (const int gap : {0, 1, 2}) {
+    const double day = first + gap;
+    rows.Meeting(++kaisai, 4, day, 1, {{u"グレードコード"_s, 5}});
+    for (int number = 1; number <= 3; ++number) {
+      last = rows.Race(day, 4, number, {{u"競走成績"_s, true}});
+      std::vector<int> finishes{1, 2, 3, 4, 5, 6};
+      std::shuffle(finishes.begin(), finishes.end(), rng);
+      for (int b = 0; b < 6; ++b)
+        rows.Entrant(last, b + 1, 5001 + (b + number) % 8,
+                     {{u"進入コース"_s, b + 1}, {u"着順"_s, finishes[static_cast<size_t>(b)]}});
+    }
+  }
+  const QString key = u"learn.ratings.1"_s;
+  const QStringList tables{u"Ｔ出走選手"_s};
+  RaceCourse learned;
+  basYosoLearn::ReadRaceCourse(basData::RaceDatabase, last, learned);
+  const QByteArray kept = basData::RaceDatabase.KeptValue(key, tables);
+  ASSERT_FALSE(kept.isEmpty());
+  EXPECT_GT(learned.rating[0].races, 0);
+  const auto same = [&](const RaceCourse& c) {
+    for (size_t b = 0; b < 6; ++b) {
+      EXPECT_EQ(c.rating[b].value, learned.rating[b].value) << b;
+      EXPECT_EQ(c.rating[b].races, learned.rating[b].races) << b;
+      EXPECT_EQ(c.placing[b].value, learned.placing[b].value) << b;
+    }
+  };
+  const QString path = basData::RaceDatabase.Name();
+  basData::RaceDatabase.Close();
+  basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(path, true);
+  RaceCourse read;
+  basYosoLearn::ReadRaceCourse(basData::RaceDatabase, last, read);
+  same(read);
+  basData::RaceDatabase.KeepValue(key, tables, QByteArray("not the ratings"));
+  RaceCourse again;
+  basYosoLearn::ReadRaceCourse(basData::RaceDatabase, last, again);
+  same(again);
+  EXPECT_EQ(basData::RaceDatabase.KeptValue(key, tables), kept);
+}
+
 // A boat's motor: the exhibition-time ranks and 選手着順点 of its races at
 // the race's venue of the kMotorDays days before the race's day, whoever
 // raced it; not its races at another venue, not another motor's, not the
