@@ -457,12 +457,14 @@ int FillRaceKind(const RaceFeatures& race, const std::array<int, 6>& course, con
 // forward over the real months it read the order after the winner better
 // in every month (docs/learning.md).
 constexpr int kRatingMinRaces = 10;
+// A learned figure `v` of `races` races: known from `least` on, where the
+// races were read.
+std::optional<double> Learned(const YosoSenshu& s, int races, int least, double v) {
+  return s.CourseRead && races >= least ? std::optional<double>(v) : std::nullopt;
+}
 constexpr Figure kRatingFigures[] = {
     {u"選手レーティング",
-     [](const YosoSenshu& s) {
-       return s.CourseRead && s.RatingRaces >= kRatingMinRaces ? std::optional<double>(s.Rating)
-                                                               : std::nullopt;
-     }},
+     [](const YosoSenshu& s) { return Learned(s, s.RatingRaces, kRatingMinRaces, s.Rating); }},
 };
 static_assert(2 * std::size(kRatingFigures) == kRatingFeatures);
 
@@ -476,11 +478,7 @@ static_assert(2 * std::size(kRatingFigures) == kRatingFeatures);
 constexpr int kMotorRatingMinRaces = 6;
 constexpr Figure kMotorRatingFigures[] = {
     {u"モーターレーティング",
-     [](const YosoSenshu& s) {
-       return s.CourseRead && s.MotorRatingRaces >= kMotorRatingMinRaces
-                  ? std::optional<double>(s.MotorRating)
-                  : std::nullopt;
-     }},
+     [](const YosoSenshu& s) { return Learned(s, s.MotorRatingRaces, kMotorRatingMinRaces, s.MotorRating); }},
 };
 static_assert(2 * std::size(kMotorRatingFigures) == kMotorRatingFeatures);
 
@@ -495,10 +493,7 @@ static_assert(2 * std::size(kMotorRatingFigures) == kMotorRatingFeatures);
 // better in every month (docs/learning.md). Known as his rating is.
 constexpr Figure kPlacingFigures[] = {
     {u"選手連下レーティング",
-     [](const YosoSenshu& s) {
-       return s.CourseRead && s.PlacingRaces >= kRatingMinRaces ? std::optional<double>(s.Placing)
-                                                                : std::nullopt;
-     }},
+     [](const YosoSenshu& s) { return Learned(s, s.PlacingRaces, kRatingMinRaces, s.Placing); }},
 };
 static_assert(2 * std::size(kPlacingFigures) == kPlacingFeatures);
 
