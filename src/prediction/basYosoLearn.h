@@ -62,8 +62,11 @@ using learntrees::TreeStage;
 // those is still written as version 2, which earlier programs read. Files
 // of version 1 (before the with-exhibition model kept its count of races and
 // the model its database) are read too: their with-exhibition model counts
-// as fitted when any of its coefficients is not zero.
-inline constexpr int kModelVersion = 6;
+// as fitted when any of its coefficients is not zero. Version 6 holds the
+// blends; version 7 the tree engine's trees grown on a linear model's
+// chances, that linear model's lines beside them.
+inline constexpr int kModelVersion = 7;
+inline constexpr int kBaseTreeModelVersion = 7;
 inline constexpr int kBlendModelVersion = 6;
 inline constexpr int kTreeModelVersion = 5;
 inline constexpr int kLinearRowsTreeModelVersion = 3;
@@ -106,10 +109,13 @@ struct LinearStages {
   LearnStage tenji[3];  // not fitted when the model's tenjiRaces < kMinFitRaces
 };
 // The tree engine's: a place's trees, before the exhibition and with it (not
-// fitted as LinearStages::tenji).
+// fitted as LinearStages::tenji), and the linear model whose chances they
+// were grown on (learntrees::BaseChances; its first model's for the trees'
+// first, its second's for their second), null for the trees alone.
 struct TreeStages {
   TreeStage pre[3];
   TreeStage tenji[3];
+  std::shared_ptr<const LinearStages> base;
 };
 // A blend's: both engines' stages, and their powers before the exhibition
 // and with it.

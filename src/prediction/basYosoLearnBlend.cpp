@@ -83,6 +83,7 @@ class BlendReader final : public StagesReader {
 
 bool FitBlendMonth(const std::vector<const FitRace*>& races, int threads, const MonthControl& control,
                    LearnModel& m);
+void FitEngineModels(const FitData& fitData, FitProgress& progress, EngineFits& out, bool treeEngine);
 
 class BlendEngine final : public LearnEngine {
  public:
@@ -140,7 +141,7 @@ class BlendEngine final : public LearnEngine {
 
   LearnModel Fit(const FitData& data, FitProgress& progress, FitReport& report) const override {
     EngineFits fits;
-    FitEngines(data, progress, fits);
+    FitEngineModels(data, progress, fits, false);
     report = fits.reports[2];
     return fits.models[2];
   }
@@ -156,7 +157,7 @@ class BlendEngine final : public LearnEngine {
   // linear engine's lines as version 4 and the trees' as version 5.
   int FileVersion(const LearnModel&) const override { return kBlendModelVersion; }
   bool NamedInFile(const LearnModel&) const override { return true; }
-  bool InVersion(int version) const override { return version >= kBlendModelVersion; }
+  bool InVersion(int version) const override { return version == kBlendModelVersion; }
   QByteArray StageLines(const LearnModel& m) const override {
     const BlendStages& b = Stages(m);
     QString t;
@@ -532,27 +533,14 @@ bool FitEarlierMonths(const std::vector<const FitRace*>& races, double datFrom, 
   return true;
 }
 
-// FitEngines' run in twentieths: the linear engine's fit, then the trees',
-// then the engines of the earlier months the blend's powers are fitted on,
-// then the powers (three readings of the month kept out).
-constexpr int kEngineShares = 20, kLinearShare = 7, kTreesShare = 7, kEarlierShare = 4, kBlendReadings = 3;
+// FitEngines' run in twentieths: the linear engine's fit, then the blend's
+// trees, the tree engine's (on the linear engine's chances), the engines of
+// the earlier months the blend's powers are fitted on, then the powers
+// (three readings of the month kept out).
+constexpr int kEngineShares = 20, kLinearShare = 6, kTreesShare = 6, kBaseTreesShare = 3, kEarlierShare = 3,
+              kBlendReadings = 3;
 
-// One of the fits of FitEngines: its steps as the `size` twentieths from
-// `from`.
-class PartProgress final : public FitProgress {
- public:
-  PartProgress(FitProgress& whole, int from, int size) : whole_(whole), from_(from), size_(size) {}
-  void Step(int done, int total) override {
-    whole_.Step(from_ * total + size_ * done, kEngineShares * total);
-  }
-  bool Cancelled() override { return whole_.Cancelled(); }
-
- private:
-  FitProgress& whole_;
-  int from_, size_;
-};
-
-// The blend of a month walked forward: the trees as FitTreeMonth's; the
+// The blend of a month walked forward: the trees as FitPlainTreeMonth's; the
 // powers on the last month of the period, by the linear model of the months
 // before it, and on the months before that by their own engines; the linear
 // model kept on every month.
@@ -562,7 +550,7 @@ bool FitBlendMonth(const std::vector<const FitRace*>& races, int threads, const 
   std::vector<const FitRace*> grow, temper;
   for (const FitRace* r : races) (r->date < held ? grow : temper).push_back(r);
   LearnModel trees = m;
-  if (!FitTreeMonth(races, threads, control, trees)) return false;
+  if (!FitPlainTreeMonth(races, threads, control, trees)) return false;
   LearnModel heldLinear = m;
   const auto staged = [] {};
   if (!FitStages(grow, TenjiRaces(grow), threads, control.step, staged, heldLinear)) return false;
@@ -603,14 +591,27 @@ LearnModel BlendTreesPart(const LearnModel& blend) {
 }
 
 void FitEngines(const FitData& fitData, FitProgress& progress, EngineFits& out) {
-  LearnModel heldLinear, treeHalves[2];
+  FitEngineModels(fitData, progress, out, true);
+}
+
+namespace {
+
+// FitEngines' fits; the tree engine's model only when `treeEngine` (a
+// blend fitted alone leaves it out, and its part of the bar).
+void FitEngineModels(const FitData& fitData, FitProgress& progress, EngineFits& out, bool treeEngine) {
+  LearnModel heldLinear, trees, treeHalves[2];
   {
-    PartProgress part(progress, 0, kLinearShare);
+    PartProgress part(progress, 0, kLinearShare, kEngineShares);
     out.models[0] = FitLinearModel(fitData, part, out.reports[0], &heldLinear);
   }
   {
-    PartProgress part(progress, kLinearShare, kTreesShare);
-    out.models[1] = FitTreeModel(fitData, part, out.reports[1], treeHalves);
+    PartProgress part(progress, kLinearShare, kTreesShare, kEngineShares);
+    FitReport report;
+    trees = FitPlainTreeModel(fitData, part, report, treeHalves);
+  }
+  if (treeEngine) {
+    PartProgress part(progress, kLinearShare + kTreesShare, kBaseTreesShare, kEngineShares);
+    out.models[1] = FitTreeModel(fitData, part, out.reports[1], out.models[0], heldLinear);
   }
   // The blend's weights on the month kept out and the months before it,
   // each half of the month kept out measured by the weights fitted on the
@@ -625,7 +626,7 @@ void FitEngines(const FitData& fitData, FitProgress& progress, EngineFits& out) 
   const int threads = FitThreads(fitData.spec.threads);
   MonthPowers earlier;
   {
-    PartProgress part(progress, kLinearShare + kTreesShare, kEarlierShare);
+    PartProgress part(progress, kLinearShare + kTreesShare + kBaseTreesShare, kEarlierShare, kEngineShares);
     const MonthControl control{[&](int) { return !part.Cancelled(); },
                                [&](int, int) { return !part.Cancelled(); },
                                [&] { return !part.Cancelled(); }};
@@ -636,8 +637,8 @@ void FitEngines(const FitData& fitData, FitProgress& progress, EngineFits& out) 
   // Each reading of the month's races for the weights is a step of the
   // blend's share of the bar; a stop asked for meanwhile ends the fit
   // before the next.
-  constexpr int kWeightsFrom = kLinearShare + kTreesShare + kEarlierShare;
-  PartProgress part(progress, kWeightsFrom, kEngineShares - kWeightsFrom);
+  constexpr int kWeightsFrom = kLinearShare + kTreesShare + kBaseTreesShare + kEarlierShare;
+  PartProgress part(progress, kWeightsFrom, kEngineShares - kWeightsFrom, kEngineShares);
   int read = 0;
   const auto next = [&] {
     if (read > 0) part.Step(read, kBlendReadings);
@@ -655,10 +656,12 @@ void FitEngines(const FitData& fitData, FitProgress& progress, EngineFits& out) 
       fitData, holdout, [&](size_t h) -> const LearnModel& { return halves[h % 2]; }, report);
   LearnModel& m = out.models[2];
   next();
-  m = Join(out.models[0], heldLinear, out.models[1], held, earlier, threads);
+  m = Join(out.models[0], heldLinear, trees, held, earlier, threads);
   report.races = m.races;
   KeepFigures(report, m);
   progress.Step(1, 1);
 }
+
+}  // namespace
 
 }  // namespace basYosoLearn

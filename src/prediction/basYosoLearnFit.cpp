@@ -546,6 +546,22 @@ learntrees::TreeSettings TreeSettingsInUse() {
   return s;
 }
 
+// The trees grown on the linear model's chances: fewer rounds, since they
+// learn only what it leaves out; walked forward, 40 rounds read the months
+// as well as 75 or 150 (docs/learning.md).
+learntrees::TreeSettings BaseTreeSettings() {
+  learntrees::TreeSettings s = TreeSettingsInUse();
+  s.rounds = 40;
+  return s;
+}
+
+learntrees::BaseChances BaseChancesOf(const TreeStages& stages, bool tenji) {
+  if (!stages.base) return {};
+  return [base = stages.base, tenji](const RaceFeatures& race, RaceProbabilities& p) {
+    ChainProbabilities(tenji ? base->tenji : base->pre, race, p);
+  };
+}
+
 // The places whose trees grow at once: each holds the library's bins of its
 // rows and the buffers of its rounds (some 75 MB for a year of races).
 constexpr int kMaxTreeStagesAtOnce = 2;
@@ -576,15 +592,25 @@ bool GrowTrees(const std::vector<const FitRace*>& grow, int threads,
 
 bool GrowTrees(const std::vector<const FitRace*>& grow, int threads,
                const std::function<bool(int, int)>& poll, const learntrees::TreeSettings& settings,
-               LearnModel& m) {
+               LearnModel& m, std::shared_ptr<const LinearStages> base) {
   const std::vector<const FitRace*> tenji = TenjiRaces(grow);
   TreeStages& stages = m.stages.emplace<TreeStages>();
+  stages.base = std::move(base);
   m.tenjiRaces = static_cast<int>(tenji.size()) >= kMinFitRaces ? static_cast<int>(tenji.size()) : 0;
+  // The linear model's scores of the places' rows, each race's chances read
+  // once for its three places (none for the trees alone).
+  std::array<std::array<std::vector<float>, 3>, 2> baseScores;
+  for (int model = 0; model < 2 && stages.base; ++model) {
+    if (model == 0 || m.tenjiRaces > 0)
+      baseScores[static_cast<size_t>(model)] =
+          learntrees::BaseRowScores(model == 0 ? grow : tenji, BaseChancesOf(stages, model == 1));
+  }
   struct Job {
     const std::vector<const FitRace*>* races;
     int stage;
     learntrees::Layout layout;
     TreeStage* out;
+    const std::vector<float>* base;
   };
   std::vector<Job> jobs;
   for (int model = 0; model < 2; ++model) {
@@ -597,7 +623,8 @@ bool GrowTrees(const std::vector<const FitRace*>& grow, int threads,
       out.own = layout.own;
       out.relations = layout.relations;
       if (model == 1 && m.tenjiRaces == 0) continue;
-      jobs.push_back({model == 0 ? &grow : &tenji, st, layout, &out});
+      jobs.push_back({model == 0 ? &grow : &tenji, st, layout, &out,
+                      &baseScores[static_cast<size_t>(model)][static_cast<size_t>(st)]});
     }
   }
   // The largest places first (their rows times their columns), so that the
@@ -619,7 +646,7 @@ bool GrowTrees(const std::vector<const FitRace*>& grow, int threads,
           ++rounds;
           return !stop.load();
         };
-        if (!learntrees::FitStage(*job.races, job.stage, job.layout, settings, 1, step, *job.out))
+        if (!learntrees::FitStage(*job.races, job.stage, job.layout, settings, 1, step, *job.out, *job.base))
           stop = true;
       } catch (...) {
         errors[k] = std::current_exception();
@@ -650,8 +677,8 @@ bool FitTemperatures(const std::vector<const FitRace*>& races, LearnModel& m,
                      const std::function<bool()>& going) {
   const std::vector<const FitRace*> tenji = TenjiRaces(races);
   TreeStages& stages = std::get<TreeStages>(m.stages);
-  return learntrees::FitTemperatures(stages.pre, races, going) &&
-         learntrees::FitTemperatures(stages.tenji, tenji, going);
+  return learntrees::FitTemperatures(stages.pre, races, going, BaseChancesOf(stages, false)) &&
+         learntrees::FitTemperatures(stages.tenji, tenji, going, BaseChancesOf(stages, true));
 }
 
 }  // namespace fitting

@@ -57,6 +57,12 @@ bool FitStages(const std::vector<const FitRace*>& pre, const std::vector<const F
 // The trees' settings in use, and the rounds each place's trees grow.
 learntrees::TreeSettings TreeSettingsInUse();
 int TreeRounds();
+// The settings of the tree engine's trees, grown on a linear model's
+// chances (TreeStages::base).
+learntrees::TreeSettings BaseTreeSettings();
+// The chances of `stages`' linear model (its first model's, or its second's
+// for `tenji`) that their trees start from; empty for trees alone.
+learntrees::BaseChances BaseChancesOf(const TreeStages& stages, bool tenji);
 // The races of `races` whose features are the second model's.
 std::vector<const FitRace*> TenjiRaces(const std::vector<const FitRace*>& races);
 // Grows the trees of `m`'s six places (temperatures 1): the first model on
@@ -68,14 +74,30 @@ std::vector<const FitRace*> TenjiRaces(const std::vector<const FitRace*>& races)
 // thread grows them, and so on any number of threads.
 bool GrowTrees(const std::vector<const FitRace*>& grow, int threads,
                const std::function<bool(int, int)>& poll, LearnModel& m);
-// The same by `settings` instead of those in use.
+// The same by `settings` instead of those in use, on the chances of the
+// linear model `base` when given (TreeStages::base).
 bool GrowTrees(const std::vector<const FitRace*>& grow, int threads,
                const std::function<bool(int, int)>& poll, const learntrees::TreeSettings& settings,
-               LearnModel& m);
-// Fits the temperatures of `m`'s trees on `races` (not those they grew on);
-// false when `going` said no before the end.
+               LearnModel& m, std::shared_ptr<const LinearStages> base = nullptr);
+// Fits the temperatures of `m`'s trees on `races` (not those they grew on;
+// on their linear model's chances when they were grown on them); false
+// when `going` said no before the end.
 bool FitTemperatures(const std::vector<const FitRace*>& races, LearnModel& m,
                      const std::function<bool()>& going);
+
+// One of the fits of a larger one: its steps as the `size` `of`ths of the
+// whole from `from`.
+class PartProgress final : public FitProgress {
+ public:
+  PartProgress(FitProgress& whole, int from, int size, int of)
+      : whole_(whole), from_(from), size_(size), of_(of) {}
+  void Step(int done, int total) override { whole_.Step(from_ * total + size_ * done, of_ * total); }
+  bool Cancelled() override { return whole_.Cancelled(); }
+
+ private:
+  FitProgress& whole_;
+  int from_, size_, of_;
+};
 
 // How the fit of a month of a walk forward tells its progress and is
 // stopped: `step` at each Newton iteration, `poll(rounds grown, rounds in

@@ -9,6 +9,7 @@
 #include "platform/boostedtrees.h"
 #include "platform/vberror.h"
 #include "prediction/basYosoLearnFit.h"
+#include "prediction/basYosoLearnLinear.h"
 #include "prediction/learnexplain.h"
 #include "prediction/learnstagesreader.h"
 #include "prediction/learntrees.h"
@@ -23,46 +24,114 @@ namespace {
 
 const TreeStages& Stages(const LearnModel& model) { return std::get<TreeStages>(model.stages); }
 
+// The file of trees grown on a linear model's chances: that model's lines
+// (as a blend holds them) and the trees'; both are required.
+class BaseTreesReader final : public StagesReader {
+ public:
+  explicit BaseTreesReader(int version) : linear_(version, true), trees_(version, true) {}
+  bool Read(const QStringList& f, const ModelLines& file) override {
+    return trees_.Read(f, file) || linear_.Read(f, file);
+  }
+  void Finish(const ModelLines& file, LearnModel& m) override {
+    trees_.Check(file, m);
+    linear_.Check(file, m);
+    TreeStages t = std::move(trees_.Stages());
+    t.base = std::make_shared<const LinearStages>(std::move(linear_.Stages()));
+    m.stages = std::move(t);
+  }
+
+ private:
+  LinearStagesReader linear_;
+  TreeStagesReader trees_;
+};
+
 class TreesEngine final : public LearnEngine {
  public:
   QString Name() const override { return u"trees"_s; }
   QString Caption() const override { return u"決定木"_s; }
 
+  // Trees grown on a linear model's chances predict with its second model
+  // only when it has one.
   bool TenjiFitted(const LearnModel& model) const override {
-    return TreesTenjiFitted(Stages(model), model.tenjiRaces);
+    const TreeStages& t = Stages(model);
+    return TreesTenjiFitted(t, model.tenjiRaces) && (!t.base || LinearTenjiFitted(*t.base, model.tenjiRaces));
   }
 
   void Probabilities(const LearnModel& model, const RaceFeatures& race, bool tenji,
                      RaceProbabilities& p) const override {
-    learntrees::ChainProbabilities(tenji ? Stages(model).tenji : Stages(model).pre, race, p);
+    const TreeStages& t = Stages(model);
+    if (!t.base) {
+      learntrees::ChainProbabilities(tenji ? t.tenji : t.pre, race, p);
+      return;
+    }
+    RaceProbabilities base;
+    ChainProbabilities(tenji ? t.base->tenji : t.base->pre, race, base);
+    learntrees::ChainProbabilities(tenji ? t.tenji : t.pre, race, p, &base);
   }
 
+  // On a linear model's chances: its terms and the trees' contributions,
+  // both divided by the trees' temperature to win (the trees' are already).
   WinTerms WinContributions(const LearnModel& model, const RaceFeatures& race) const override {
-    return TreesWinTerms(Stages(model), race, race.tenji && TenjiFitted(model));
+    const TreeStages& t = Stages(model);
+    const bool tenji = race.tenji && TenjiFitted(model);
+    const WinTerms trees = TreesWinTerms(t, race, tenji);
+    if (!t.base) return trees;
+    const WinTerms linear = LinearWinTerms(*t.base, race, tenji);
+    const double w = 1 / (tenji ? t.tenji : t.pre)[0].temperature;
+    WinTerms out;
+    out.tenji = tenji;
+    out.features = linear.features + trees.features;
+    const auto lw = static_cast<size_t>(linear.features) + 1, tw = static_cast<size_t>(trees.features) + 1;
+    for (size_t r = 0; r < static_cast<size_t>(race.starters); ++r) {
+      for (size_t k = 0; k + 1 < lw; ++k) out.terms.push_back(w * linear.terms[r * lw + k]);
+      for (size_t k = 0; k < tw; ++k) out.terms.push_back(trees.terms[r * tw + k]);
+    }
+    return out;
   }
 
+  // On a linear model's chances: its explanation divided by the trees'
+  // temperature to win, and the trees' (divided already).
   learnexplain::Explanation Explain(const LearnModel& model, const RaceFeatures& race,
                                     bool tenji) const override {
-    return learnexplain::ExplainTreeStages(Stages(model), race, tenji);
+    const TreeStages& t = Stages(model);
+    const learnexplain::Explanation trees = learnexplain::ExplainTreeStages(t, race, tenji);
+    if (!t.base) return trees;
+    return learnexplain::Blended(learnexplain::ExplainLinearStages(*t.base, race, tenji), trees,
+                                 1 / (tenji ? t.tenji : t.pre)[0].temperature, 1);
   }
 
   // Trees may split on any feature.
   bool WeighsCourseFigures(const LearnModel&) const override { return true; }
 
+  // The linear model's fit (with and without the month kept out), then the
+  // trees on its chances.
   LearnModel Fit(const FitData& data, FitProgress& progress, FitReport& report) const override {
-    LearnModel halves[2];
-    return FitTreeModel(data, progress, report, halves);
+    LearnModel heldLinear, linear;
+    {
+      PartProgress part(progress, 0, kLinearShare, kShares);
+      FitReport linearReport;
+      linear = FitLinearModel(data, part, linearReport, &heldLinear);
+    }
+    PartProgress part(progress, kLinearShare, kShares - kLinearShare, kShares);
+    return FitTreeModel(data, part, report, linear, heldLinear);
   }
   bool FitMonth(const std::vector<const FitRace*>& races, int threads, const MonthControl& control,
                 LearnModel& m) const override {
     return FitTreeMonth(races, threads, control, m);
   }
-  int MonthSteps() const override { return TreeRounds(); }
+  // The two linear models, then the trees.
+  int MonthSteps() const override { return 2 * kMaxIterations + BaseTreeSettings().rounds; }
 
-  // 5 for trees of their own columns, 3 for trees over the linear model's
-  // features (a model read from such a file is written as it was read). The
-  // six places' trees read the same kind.
+ private:
+  // Its fit in tenths: the linear model's, then the trees'.
+  static constexpr int kShares = 10, kLinearShare = 4;
+
+  // 7 for trees grown on a linear model's chances, 5 for trees of their own
+  // columns, 3 for trees over the linear model's features (a model read
+  // from such a file is written as it was read). The six places' trees read
+  // the same kind.
   int FileVersion(const LearnModel& model) const override {
+    if (Stages(model).base) return kBaseTreeModelVersion;
     int own = 0, linear = 0;
     for (int tenji = 0; tenji < 2; ++tenji) {
       for (const TreeStage& s : tenji ? Stages(model).tenji : Stages(model).pre) {
@@ -73,9 +142,18 @@ class TreesEngine final : public LearnEngine {
     return linear > 0 ? kLinearRowsTreeModelVersion : kTreeModelVersion;
   }
   bool NamedInFile(const LearnModel&) const override { return true; }
-  bool InVersion(int version) const override { return version < kBlendModelVersion; }
-  QByteArray StageLines(const LearnModel& model) const override { return TreeStageLines(Stages(model)); }
+  bool InVersion(int version) const override {
+    return version < kBlendModelVersion || version == kBaseTreeModelVersion;
+  }
+  // On a linear model's chances: its lines, then the trees'.
+  QByteArray StageLines(const LearnModel& model) const override {
+    const TreeStages& t = Stages(model);
+    QByteArray out;
+    if (t.base) out = LinearStageLines(*t.base).toUtf8();
+    return out + TreeStageLines(t);
+  }
   std::unique_ptr<StagesReader> Reader(int version) const override {
+    if (version == kBaseTreeModelVersion) return std::make_unique<BaseTreesReader>(version);
     return std::make_unique<LinesStagesReader<TreeStagesReader>>(version);
   }
 };
@@ -226,8 +304,8 @@ void TreeStagesReader::Check(const ModelLines& file, const LearnModel& m) const 
 
 // ---- Its fit ----
 
-LearnModel FitTreeModel(const FitData& fitData, FitProgress& progress, FitReport& report,
-                        LearnModel* halves) {
+LearnModel FitPlainTreeModel(const FitData& fitData, FitProgress& progress, FitReport& report,
+                             LearnModel* halves) {
   report = FitReport{};
   const Loaded& data = fitData.loaded;
   std::vector<const FitRace*> fit;
@@ -266,13 +344,78 @@ LearnModel FitTreeModel(const FitData& fitData, FitProgress& progress, FitReport
   return m;
 }
 
-bool FitTreeMonth(const std::vector<const FitRace*>& races, int threads, const MonthControl& control,
-                  LearnModel& m) {
+LearnModel FitTreeModel(const FitData& fitData, FitProgress& progress, FitReport& report,
+                        const LearnModel& linear, const LearnModel& heldLinear) {
+  report = FitReport{};
+  const Loaded& data = fitData.loaded;
+  std::vector<const FitRace*> fit;
+  std::vector<size_t> holdout;
+  SplitHoldout(fitData, fit, holdout);
+  NeedFitRaces(fitData, fit.size());
+  const int threads = FitThreads(fitData.spec.threads);
+  constexpr int base = 20;
+  const auto poll = [&](int done, int total) {
+    progress.Step(
+        base + static_cast<int>((kFitSteps - base) * static_cast<double>(done) / std::max(1, total)),
+        kFitSteps);
+    return !progress.Cancelled();
+  };
+  const auto going = [&] { return !progress.Cancelled(); };
+  std::vector<const FitRace*> half[2], held;
+  for (size_t k = 0; k < holdout.size(); ++k) {
+    half[k % 2].push_back(&data.races[holdout[k]]);
+    held.push_back(&data.races[holdout[k]]);
+  }
+  const auto stagesOf = [](const LearnModel& l) {
+    return std::make_shared<const LinearStages>(std::get<LinearStages>(l.stages));
+  };
+  LearnModel m = PeriodModel(fitData);
+  m.penalty = 0;
+  if (!GrowTrees(fit, threads, poll, BaseTreeSettings(), m, stagesOf(heldLinear))) Cancelled();
+  // Measured on the linear model without the month, each half of it with
+  // the temperatures the other half fitted.
+  LearnModel halves[2];
+  for (int h = 0; h < 2; ++h) {
+    halves[h] = m;
+    if (!FitTemperatures(half[1 - h], halves[h], going)) Cancelled();
+  }
+  MeasureHoldout(
+      fitData, holdout, [&](size_t h) -> const LearnModel& { return halves[h % 2]; }, report);
+  // Kept on the linear model of every race, tempered on the month.
+  std::get<TreeStages>(m.stages).base = stagesOf(linear);
+  if (!FitTemperatures(held, m, going)) Cancelled();
+  FinishFit(fitData, report, progress, m);
+  return m;
+}
+
+bool FitPlainTreeMonth(const std::vector<const FitRace*>& races, int threads, const MonthControl& control,
+                       LearnModel& m) {
   const double held = TemperatureFrom(m.datFrom, m.datTo);
   std::vector<const FitRace*> grow, temper;
   for (const FitRace* r : races) (r->date < held ? grow : temper).push_back(r);
   m.penalty = 0;
   return GrowTrees(grow, threads, control.poll, m) && FitTemperatures(temper, m, control.going);
+}
+
+bool FitTreeMonth(const std::vector<const FitRace*>& races, int threads, const MonthControl& control,
+                  LearnModel& m) {
+  const double held = TemperatureFrom(m.datFrom, m.datTo);
+  std::vector<const FitRace*> grow, temper;
+  for (const FitRace* r : races) (r->date < held ? grow : temper).push_back(r);
+  // The linear model without the last month, whose chances the trees grow
+  // on; then on every race (from where it stands), whose chances the trees
+  // are tempered and predict on.
+  LearnModel linear = m;
+  linear.penalty = kPenalty;
+  const auto staged = [] {};
+  if (!FitStages(grow, TenjiRaces(grow), threads, control.step, staged, linear)) return false;
+  const auto heldLinear = std::make_shared<const LinearStages>(std::get<LinearStages>(linear.stages));
+  if (!FitStages(races, TenjiRaces(races), threads, control.step, staged, linear)) return false;
+  m.penalty = 0;
+  if (!GrowTrees(grow, threads, control.poll, BaseTreeSettings(), m, heldLinear)) return false;
+  std::get<TreeStages>(m.stages).base =
+      std::make_shared<const LinearStages>(std::get<LinearStages>(linear.stages));
+  return FitTemperatures(temper, m, control.going);
 }
 
 }  // namespace basYosoLearn

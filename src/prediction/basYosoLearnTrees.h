@@ -48,15 +48,26 @@ class TreeStagesReader {
   bool relationsSeen_ = false;
 };
 
-// The tree model of the fit's period (FitModel): the trees grown on the
-// races before the month kept out, their temperatures fitted on it; the
-// month measured with the temperatures each half of its races fitted on the
-// other half, those two models given in `halves` (not null).
-LearnModel FitTreeModel(const FitData& data, FitProgress& progress, FitReport& report, LearnModel* halves);
-// The trees of a month walked forward into `m` (whose period is set): grown
-// on the races of `races` before the last month of the period, their
-// temperatures fitted on it (TemperatureFrom). False when stopped.
+// The tree engine's model of the fit's period (FitModel): trees grown on
+// the races before the month kept out on the chances of `heldLinear` (the
+// linear model fitted on them), the month measured with the temperatures
+// each half of its races fitted on the other half; kept on the chances of
+// `linear` (fitted on every race), their temperatures fitted on the month.
+LearnModel FitTreeModel(const FitData& data, FitProgress& progress, FitReport& report,
+                        const LearnModel& linear, const LearnModel& heldLinear);
+// The tree engine's model of a month walked forward into `m` (whose period
+// is set) the same way: a linear model fitted on the races of `races`
+// before the last month of the period (TemperatureFrom) and one on every
+// race, the trees grown on the first's chances before the last month,
+// tempered on it on the second's. False when stopped.
 bool FitTreeMonth(const std::vector<const FitRace*>& races, int threads, const fitting::MonthControl& control,
                   LearnModel& m);
+// The trees alone, as a blend holds them: FitTreeModel's and FitTreeMonth's
+// without a linear model, the month kept out measured with the halves'
+// temperatures, those two models given in `halves` (not null).
+LearnModel FitPlainTreeModel(const FitData& data, FitProgress& progress, FitReport& report,
+                             LearnModel* halves);
+bool FitPlainTreeMonth(const std::vector<const FitRace*>& races, int threads,
+                       const fitting::MonthControl& control, LearnModel& m);
 
 }  // namespace basYosoLearn

@@ -454,6 +454,22 @@ StageRows MakeRows(const std::vector<const FitRace*>& races, int stage, Layout l
   return rows;
 }
 
+// The base's score of candidate `c` at place `s` after winner `i` and
+// second `j` (-1 when not placed): the log of his chance there given them.
+double BaseScore(const RaceProbabilities& q, int s, int i, int j, int c) {
+  static constexpr double kTiny = 1e-300;
+  const auto log = [](double v) { return std::log(std::max(v, kTiny)); };
+  const auto u = [](int k) { return static_cast<size_t>(k); };
+  if (s == 0) return log(q.first[u(c)]);
+  if (s == 1) return log(q.second[u(i)][u(c)]) - log(q.first[u(i)]);
+  return log(q.third[u(i)][u(j)][u(c)]) - log(q.second[u(i)][u(j)]);
+}
+
+// `scores` plus the base's scores of the same rows (none: as they are).
+void AddBase(const std::vector<float>& base, std::vector<float>& scores) {
+  for (size_t k = 0; k < base.size(); ++k) scores[k] += base[k];
+}
+
 // The races whose rows go to the library in one batch: a year's rows as
 // floats would stand beside the library's bins of them (four times their
 // size) while it reads them.
@@ -864,8 +880,8 @@ int CourseOf(const RaceFeatures& race, int starter) {
 }
 
 bool FitStage(const std::vector<const FitRace*>& races, int stage, Layout layout,
-              const TreeSettings& settings, int threads, const std::function<bool(int)>& step,
-              TreeStage& out) {
+              const TreeSettings& settings, int threads, const std::function<bool(int)>& step, TreeStage& out,
+              const std::vector<float>& baseScores) {
   const StageRows rows = MakeRows(races, stage, layout, false);
   out = TreeStage{};
   out.features = layout.features;
@@ -889,7 +905,10 @@ bool FitStage(const std::vector<const FitRace*>& races, int stage, Layout layout
   const int columns = rows.table.cols;
   const size_t n = static_cast<size_t>(rows.table.rows);
   std::vector<float> gradient(n), hessian(n);
-  std::vector<float> scores(n, 0.f);
+  // Each round's scores: the trees' so far, plus the base's.
+  if (!baseScores.empty() && baseScores.size() != n)
+    vt::Raise(vt::ErrFailure, QStringLiteral("学習予想の決定木の行が合いません。"));
+  std::vector<float> scores = baseScores.empty() ? std::vector<float>(n, 0.f) : baseScores;
   std::array<double, 6> p{};
   for (int round = 0; round < settings.rounds; ++round) {
     if (!step(round)) return false;
@@ -907,7 +926,10 @@ bool FitStage(const std::vector<const FitRace*>& races, int stage, Layout layout
     }
     booster->Round(gradient, hessian);
     // The scores after the last round are not read.
-    if (round + 1 < settings.rounds) booster->TrainScores(scores);
+    if (round + 1 < settings.rounds) {
+      booster->TrainScores(scores);
+      AddBase(baseScores, scores);
+    }
   }
   // The model kept is read back from its bytes: the booster grown holds the
   // library's copy of every row it grew on, which a model that only
@@ -917,26 +939,51 @@ bool FitStage(const std::vector<const FitRace*>& races, int stage, Layout layout
   return true;
 }
 
-double FitTemperature(const TreeStage& stage, const std::vector<const FitRace*>& races, int place) {
+std::array<std::vector<float>, 3> BaseRowScores(const std::vector<const FitRace*>& races,
+                                                const BaseChances& base) {
+  std::array<std::vector<float>, 3> out;
+  RaceProbabilities q;
+  std::vector<int> placed;
+  for (const FitRace* race : races) {
+    bool read = false;
+    for (int s = 0; s < 3; ++s) {
+      if (!Placed(*race, s, placed)) continue;
+      if (!read) base(race->features, q);
+      read = true;
+      const int i = s >= 1 ? placed[0] : -1, j = s >= 2 ? placed[1] : -1;
+      for (const int c : Left(race->features, placed))
+        out[static_cast<size_t>(s)].push_back(static_cast<float>(BaseScore(q, s, i, j, c)));
+    }
+  }
+  return out;
+}
+
+double FitTemperature(const TreeStage& stage, const std::vector<const FitRace*>& races, int place,
+                      const BaseChances& base) {
   if (!stage.booster) return 1;
   const StageRows rows = MakeRows(races, place, LayoutOf(stage), true);
   if (rows.chosen.empty()) return 1;
-  return BestTemperature(rows, Scores(stage, rows.table));
+  std::vector<float> scores = Scores(stage, rows.table);
+  if (base) AddBase(BaseRowScores(races, base)[static_cast<size_t>(place)], scores);
+  return BestTemperature(rows, scores);
 }
 
 bool FitTemperatures(TreeStage (&stages)[3], const std::vector<const FitRace*>& races,
-                     const std::function<bool()>& going) {
+                     const std::function<bool()>& going, const BaseChances& base) {
   if (!going()) return false;
   // The first place's temperature, then at it how much of an outsider each
   // race's winner was by the first place's chances (none without its
   // trees): from the scores of its rows, made once for both later places.
   TreeStage& first = stages[0];
   first.temperature = 1;
+  const std::array<std::vector<float>, 3> baseScores =
+      base ? BaseRowScores(races, base) : std::array<std::vector<float>, 3>{};
   std::unordered_map<const FitRace*, double> outsiderOf;
   if (first.booster) {
     const StageRows rows = MakeRows(races, 0, LayoutOf(first), true);
     if (!rows.chosen.empty()) {
-      const std::vector<float> scores = Scores(first, rows.table);
+      std::vector<float> scores = Scores(first, rows.table);
+      AddBase(baseScores[0], scores);
       first.temperature = BestTemperature(rows, scores);
       std::array<double, 6> q{};
       for (size_t k = 0; k < rows.races.size(); ++k) {
@@ -954,7 +1001,8 @@ bool FitTemperatures(TreeStage (&stages)[3], const std::vector<const FitRace*>& 
     if (!stage.booster) continue;
     const StageRows rows = MakeRows(races, place, LayoutOf(stage), true);
     if (rows.chosen.empty()) continue;
-    const std::vector<float> scores = Scores(stage, rows.table);
+    std::vector<float> scores = Scores(stage, rows.table);
+    AddBase(baseScores[static_cast<size_t>(place)], scores);
     std::vector<double> outsider;
     for (const FitRace* race : rows.races) {
       const auto at = outsiderOf.find(race);
@@ -983,7 +1031,8 @@ void StageChances(const TreeStage& stage, const RaceFeatures& race, const std::v
   for (size_t i = 0; i < who.size(); ++i) out[static_cast<size_t>(who[i])] = p[i];
 }
 
-void ChainProbabilities(const TreeStage (&stages)[3], const RaceFeatures& race, RaceProbabilities& p) {
+void ChainProbabilities(const TreeStage (&stages)[3], const RaceFeatures& race, RaceProbabilities& p,
+                        const RaceProbabilities* base) {
   p = RaceProbabilities{};
   p.starters = race.starters;
   const int n = race.starters;
@@ -1042,7 +1091,15 @@ void ChainProbabilities(const TreeStage (&stages)[3], const RaceFeatures& race, 
       }
       const double t =
           s == 0 ? stages[s].temperature : TemperatureAfter(stages[s], p.first[static_cast<size_t>(i)]);
-      Softmax(score.data() + at, m, t, q.data());
+      if (base) {
+        std::array<float, 6> sum{};
+        for (int k = 0; k < m; ++k)
+          sum[static_cast<size_t>(k)] = static_cast<float>(
+              score[at + static_cast<size_t>(k)] + BaseScore(*base, s, i, j, who[static_cast<size_t>(k)]));
+        Softmax(sum.data(), m, t, q.data());
+      } else {
+        Softmax(score.data() + at, m, t, q.data());
+      }
       at += static_cast<size_t>(m);
       for (int k = 0; k < m; ++k) {
         const size_t c = static_cast<size_t>(who[static_cast<size_t>(k)]);

@@ -67,6 +67,14 @@ struct TreeStage {
   unsigned relations = 0;
 };
 
+// The chances of a race's finishing orders that trees grown on another
+// model's chances start from (that model's, RaceProbabilities as its chain
+// gives them): at each place a candidate's score is the log of his chance
+// there by that model, given the boats placed before, plus the trees'
+// leaves, so that the trees learn only what that model leaves out. Empty:
+// the trees alone.
+using BaseChances = std::function<void(const RaceFeatures&, RaceProbabilities&)>;
+
 struct TreeSettings {
   int rounds = 300;
   int maxDepth = 4;
@@ -144,13 +152,23 @@ std::vector<int> AppendStageRows(const RaceFeatures& race, const std::vector<int
 // `threads` threads; `step(round)` is told each round and stops the fit
 // (returning false) when it returns false. The temperature is left at 1.
 // The trees read the rows of `layout`.
+// Grown on another model's chances when `baseScores` holds their scores
+// of the place's rows (BaseRowScores); none when empty.
 bool FitStage(const std::vector<const FitRace*>& races, int stage, Layout layout,
-              const TreeSettings& settings, int threads, const std::function<bool(int)>& step,
-              TreeStage& out);
+              const TreeSettings& settings, int threads, const std::function<bool(int)>& step, TreeStage& out,
+              const std::vector<float>& baseScores = {});
+
+// The scores by `base` of the rows of the three places' trees over the
+// races (in FitStage's order of them: each race whose places up to it are
+// known, its starters left in their order), each race's chances read once
+// for the three.
+std::array<std::vector<float>, 3> BaseRowScores(const std::vector<const FitRace*>& races,
+                                                const BaseChances& base);
 
 // The temperature that gives the races (not those the trees were grown on)
 // the highest likelihood of their places at `stage`; 1 when none can tell.
-double FitTemperature(const TreeStage& stage, const std::vector<const FitRace*>& races, int place);
+double FitTemperature(const TreeStage& stage, const std::vector<const FitRace*>& races, int place,
+                      const BaseChances& base = {});
 
 // Fits the three places' temperatures on the races (not those the trees
 // were grown on): each place's by FitTemperature, and then at it each
@@ -160,10 +178,11 @@ double FitTemperature(const TreeStage& stage, const std::vector<const FitRace*>&
 // more open than after a favourite's, which the temperatures alone do not
 // say (docs/learning.md).
 // `going` is asked before each place: once it says no, the fit ends there
-// and returns false, the temperatures then partly fitted.
+// and returns false, the temperatures then partly fitted. Trees grown on
+// `base`'s chances are tempered with them: the temperature divides the sum.
 bool FitTemperatures(
     TreeStage (&stages)[3], const std::vector<const FitRace*>& races,
-    const std::function<bool()>& going = [] { return true; });
+    const std::function<bool()>& going = [] { return true; }, const BaseChances& base = {});
 
 // The temperature of a later place's trees after a winner whose chance was
 // `winnerChance`.
@@ -178,8 +197,12 @@ void StageChances(const TreeStage& stage, const RaceFeatures& race, const std::v
                   std::array<double, 6>& out, double winnerChance);
 
 // The finishing orders of the race by the three stages' trees, as
-// basYosoLearn::ChainProbabilities gives them for the linear model.
-void ChainProbabilities(const TreeStage (&stages)[3], const RaceFeatures& race, RaceProbabilities& p);
+// basYosoLearn::ChainProbabilities gives them for the linear model; by
+// trees grown on another model's chances, with `base` those chances of the
+// race (each place's scores the log of the base's chance there plus the
+// trees', divided by the temperature).
+void ChainProbabilities(const TreeStage (&stages)[3], const RaceFeatures& race, RaceProbabilities& p,
+                        const RaceProbabilities* base = nullptr);
 
 // What moved each starter's score to win: per starter (row by row) the
 // contribution of each column of the first place's trees and last their

@@ -27,6 +27,8 @@
 #include "platform/vberror.h"
 #include "prediction/basYosoLearn.h"
 #include "prediction/basYosoLearnBlend.h"
+#include "prediction/basYosoLearnFit.h"
+#include "prediction/basYosoLearnTrees.h"
 #include "prediction/learnexplain.h"
 #include "prediction/learntrees.h"
 #include "support/learnmodels.h"
@@ -968,6 +970,88 @@ TEST(BlendExplainTest, TheThemesAddUpToTheScoreWhoseSoftmaxIsTheBlendsChanceToWi
   }
 }
 
+// Trees of their own columns grown on the chances of a linear model
+// (version 7): TreeModel's with PlacedModel(4)'s stages as their base; the
+// later places with `surprise` or none.
+LearnModel OnLinearModel(bool surprise = true) {
+  LearnModel m = TreeModel(true, Rows::Own);
+  TreesOf(m).base = std::make_shared<const basYosoLearn::LinearStages>(LinearOf(yosotest::PlacedModel(4)));
+  for (TreeStage* s : {&TreesOf(m).pre[1], &TreesOf(m).pre[2], &TreesOf(m).tenji[1], &TreesOf(m).tenji[2]}) {
+    if (!surprise) s->surprise = 0;
+  }
+  return m;
+}
+
+// Trees grown on a linear model's chances: at each place a boat's chance is
+// the linear model's to the power one over the trees' temperature times the
+// trees' own, over the boats left (as a blend of the two by those powers
+// gives it), before and with the exhibition and for fewer starters. Its
+// file (version 7) holds the linear model's lines and the trees', reads
+// back predicting every order to the bit and writes back byte for byte;
+// its explanation and its parts of the scores to win add up to its chances.
+TEST(TreesOnLinearTest, ChainTheLinearChancesWithTheTreesAndSurviveTheirFile) {
+  const LearnModel m = OnLinearModel(false);
+  LearnModel linear = yosotest::PlacedModel(4), trees = m;
+  TreesOf(trees).base = nullptr;
+  const QByteArray file = basYosoLearn::FormatModel(m);
+  EXPECT_TRUE(file.startsWith("YosoLearn\t7\nengine\ttrees\n"));
+  EXPECT_TRUE(file.contains("\nfeatures\ttenji\t"));
+  const LearnModel back = basYosoLearn::ParseModel(file);
+  ASSERT_NE(TreesOf(back).base, nullptr);
+  EXPECT_TRUE(basYosoLearn::FormatModel(back) == file);
+  std::mt19937 rng(7);
+  for (const bool tenji : {false, true}) {
+    for (const std::vector<int>& boats : {std::vector<int>{0, 1, 2, 3, 4, 5}, std::vector<int>{0, 2, 3, 5}}) {
+      SCOPED_TRACE(testing::Message()
+                   << (tenji ? "with" : "before") << " the exhibition, " << boats.size() << " starters");
+      const RaceFeatures race = Starters(RandomRace(tenji, rng), boats);
+      RaceProbabilities p, q, l, t, b;
+      basYosoLearn::ModelProbabilities(m, race, p);
+      basYosoLearn::ModelProbabilities(back, race, q);
+      basYosoLearn::ModelProbabilities(linear, race, l);
+      basYosoLearn::ModelProbabilities(trees, race, t);
+      BlendWeights w;
+      for (size_t st = 0; st < 3; ++st) {
+        w.linear[st] = 1 / (tenji ? TreesOf(m).tenji : TreesOf(m).pre)[st].temperature;
+        w.trees[st] = 1;
+      }
+      basYosoLearn::BlendChains(l, t, w, b);
+      EXPECT_EQ(p.first, q.first);
+      EXPECT_EQ(p.second, q.second);
+      EXPECT_EQ(p.third, q.third);
+      const int n = race.starters;
+      for (int i = 0; i < n; ++i) {
+        EXPECT_NEAR(p.first[size_t(i)], b.first[size_t(i)], 1e-6) << i;
+        for (int j = 0; j < n; ++j) {
+          EXPECT_NEAR(p.second[size_t(i)][size_t(j)], b.second[size_t(i)][size_t(j)], 1e-6) << i << j;
+          for (int k = 0; k < n; ++k)
+            EXPECT_NEAR(p.third[size_t(i)][size_t(j)][size_t(k)], b.third[size_t(i)][size_t(j)][size_t(k)],
+                        1e-6)
+                << i << j << k;
+        }
+      }
+      // The parts of the scores to win: the linear model's terms and the
+      // trees' contributions.
+      const basYosoLearn::WinTerms terms = basYosoLearn::WinContributions(m, race);
+      const auto width = static_cast<size_t>(terms.features) + 1;
+      ASSERT_EQ(terms.terms.size(), size_t(n) * width);
+      std::vector<double> sums(size_t(n), 0.0);
+      double z = 0;
+      for (size_t r = 0; r < size_t(n); ++r) {
+        for (size_t k = 0; k < width; ++k) sums[r] += terms.terms[r * width + k];
+        z += std::exp(sums[r]);
+      }
+      for (size_t r = 0; r < size_t(n); ++r) EXPECT_NEAR(std::exp(sums[r]) / z, p.first[r], 1e-5) << r;
+    }
+  }
+  const basYosoCommon::YosoSenshuArray senshu = yosotest::MakeSampleRace();
+  const learnexplain::RaceExplanation e = learnexplain::ExplainRace(OnLinearModel(), senshu, false, 4);
+  for (const bool second : {false, true}) {
+    SCOPED_TRACE(second ? "explained with the exhibition" : "explained before the exhibition");
+    ExpectExplanationAddsUp(OnLinearModel(), senshu, second, second ? e.tenji : e.pre);
+  }
+}
+
 // A blend's file written before the powers were bounded, with the powers a
 // fit on the last month alone gave when that month's results were wrong
 // (0.03 to win, outside today's bounds): it reads with those powers as
@@ -1030,6 +1114,7 @@ enum class Written {
   Linear,    // a linear model whose later places read the placed courses (version 4)
   Blend,     // a blend of those and trees of their own columns (version 6)
   BlendPre,  // the same without the with-exhibition model
+  OnLinear,  // trees of their own columns grown on a linear model's chances (version 7)
 };
 
 struct ModelFileCase {
@@ -1081,6 +1166,7 @@ LearnModel WrittenModel(Written written) {
     case Written::Linear: return yosotest::PlacedModel(3);
     case Written::Blend: return BlendModel(powers, powers);
     case Written::BlendPre: return BlendModel(powers, {}, false, false);
+    case Written::OnLinear: return OnLinearModel();
     default: return TreeModel(true);
   }
 }
@@ -1305,7 +1391,26 @@ INSTANTIATE_TEST_SUITE_P(
                       u"係数が欠けています", Written::Blend},
         ModelFileCase{"blend: the placed courses' columns missing",
                       [](QByteArray b) { return WithoutLine(b, "placed\tpre.3\t"); }, u"知らない特徴量",
-                      Written::Blend}),
+                      Written::Blend},
+        ModelFileCase{"blend: in a file of version 7",
+                      [](QByteArray b) { return b.replace("YosoLearn\t6\n", "YosoLearn\t7\n"); },
+                      u"版 7 の線形＋決定木のモデルはありません", Written::Blend},
+        ModelFileCase{"on the linear: in a file of version 5",
+                      [](QByteArray b) { return b.replace("YosoLearn\t7\n", "YosoLearn\t5\n"); },
+                      u"決定木のモデルに係数があります", Written::OnLinear},
+        ModelFileCase{"on the linear: in a file of version 6",
+                      [](QByteArray b) { return b.replace("YosoLearn\t7\n", "YosoLearn\t6\n"); },
+                      u"版 6 の決定木のモデルはありません", Written::OnLinear},
+        ModelFileCase{"on the linear: a coefficient missing",
+                      [](QByteArray b) {
+                        const QByteArray line =
+                            "pre.1\t" + basYosoLearn::FeatureNames(false)[3].toUtf8() + '\t';
+                        return WithoutLine(b, line.constData());
+                      },
+                      u"係数が欠けています", Written::OnLinear},
+        ModelFileCase{"on the linear: a place's trees missing",
+                      [](QByteArray b) { return WithoutLine(b, "trees.tenji.3\t"); }, u"決定木が欠けています",
+                      Written::OnLinear}),
     [](const testing::TestParamInfo<ModelFileCase>& i) { return std::to_string(i.index); });
 
 // ---- Walking forward ----
@@ -1441,9 +1546,12 @@ struct CountSteps : basYosoLearn::FitProgress {
   int last = 0, all = 0, stopAt = -1;
 };
 
-// The trees grow on the months before the last, whose races fit only the
-// temperatures: the last month's results changed leave every tree as it
-// was and move the temperatures. Its figures are those of the month.
+// The tree engine's trees grow on the months before the last, on the
+// chances of a linear model fitted on them; the last month's races fit
+// the temperatures, on the chances of the linear engine's model of the
+// whole period: the last month's results changed leave every tree as it
+// was and move the temperatures and that linear model. Its figures are
+// those of the month.
 TEST(LearnEngineFitTest, TheTreesGrowBeforeTheLastMonthWhichFitsTheirTemperatures) {
   const qint16 indicator = basData::intYosoIndicator;
   basData::intYosoIndicator = 1;  // ◎ the likeliest winner
@@ -1463,10 +1571,18 @@ TEST(LearnEngineFitTest, TheTreesGrowBeforeTheLastMonthWhichFitsTheirTemperature
   for (int st = 1; st < 3; ++st) EXPECT_EQ(TreesOf(m).pre[st].relations, learntrees::FittedRelations()) << st;
   EXPECT_TRUE(basYosoLearn::FormatModel(m).contains("\ntrees.placed\t1着とのコース差\t"));
   basData::intYosoIndicator = indicator;
+  basYosoLearn::FitReport linearReport;
+  const LearnModel linear =
+      basYosoLearn::FitModel(*basYosoLearn::MakeFitData(spec, races), Engine::Linear, steps, linearReport);
+  ASSERT_NE(TreesOf(m).base, nullptr);
+  for (int st = 0; st < 3; ++st)
+    EXPECT_EQ(TreesOf(m).base->pre[st].coef, LinearOf(linear).pre[st].coef) << st;
   for (basYosoLearn::FitRace& r : races) {
     if (vt::Month(r.date) == 5) std::rotate(r.place.begin(), r.place.begin() + 1, r.place.end());
   }
   const LearnModel again = basYosoLearn::FitModel(*basYosoLearn::MakeFitData(spec, races), steps, report);
+  ASSERT_NE(TreesOf(again).base, nullptr);
+  EXPECT_NE(TreesOf(again).base->pre[0].coef, TreesOf(m).base->pre[0].coef);
   for (int st = 0; st < 3; ++st) {
     EXPECT_EQ(TreesOf(again).pre[st].booster->Save(), TreesOf(m).pre[st].booster->Save()) << st;
     EXPECT_NE(TreesOf(again).pre[st].temperature, TreesOf(m).pre[st].temperature) << st;
@@ -1605,13 +1721,16 @@ TEST(LearnBlendFitTest, FitEnginesGivesTheThreeModelsAndTheirFigures) {
     EXPECT_EQ(r.calibration.size(), 10u);
   }
   const LearnModel& blend = fits.models[2];
-  // The linear model fitted on the whole period, and the trees as fitted.
+  // The linear model fitted on the whole period, the blend's trees alone,
+  // and the tree engine's grown on that linear model's chances.
   EXPECT_EQ(blend.races, 4000);
   EXPECT_EQ(fits.reports[2].races, 4000);
+  EXPECT_EQ(TreesOf(blend).base, nullptr);
+  ASSERT_NE(TreesOf(fits.models[1]).base, nullptr);
   for (int st = 0; st < 3; ++st) {
     EXPECT_EQ(LinearOf(blend).pre[st].coef, LinearOf(fits.models[0]).pre[st].coef) << st;
-    EXPECT_EQ(TreesOf(blend).pre[st].booster, TreesOf(fits.models[1]).pre[st].booster) << st;
-    EXPECT_EQ(TreesOf(blend).pre[st].temperature, TreesOf(fits.models[1]).pre[st].temperature) << st;
+    EXPECT_EQ(TreesOf(fits.models[1]).base->pre[st].coef, LinearOf(fits.models[0]).pre[st].coef) << st;
+    ASSERT_TRUE(TreesOf(blend).pre[st].booster) << st;
     const auto at = static_cast<size_t>(st);
     EXPECT_GT(BlendOf(blend).pre.linear[at], 0) << st;
     EXPECT_LT(BlendOf(blend).pre.linear[at], 1) << st;
@@ -1621,7 +1740,7 @@ TEST(LearnBlendFitTest, FitEnginesGivesTheThreeModelsAndTheirFigures) {
   const QByteArray file = basYosoLearn::FormatModel(blend);
   const LearnModel back = basYosoLearn::ParseModel(file);
   EXPECT_EQ(basYosoLearn::FormatModel(back), file);
-  ExpectBlendOfItsEngines(blend, back, fits.models[0], fits.models[1], races);
+  ExpectBlendOfItsEngines(blend, back, fits.models[0], basYosoLearn::BlendTreesPart(blend), races);
 
   basYosoLearn::FitReport alone;
   const LearnModel fitted = basYosoLearn::FitModel(*data, Engine::Blend, steps, alone);
@@ -1647,13 +1766,14 @@ TEST(LearnBlendFitTest, ABlendWithTheExhibitionModelSurvivesItsFile) {
   EXPECT_NE(BlendOf(blend).tenji.linear, BlendOf(blend).pre.linear);
   for (size_t st = 0; st < 3; ++st) {
     EXPECT_DOUBLE_EQ(BlendOf(blend).tenji.linear[st] + BlendOf(blend).tenji.trees[st], 1) << st;
-    EXPECT_EQ(TreesOf(blend).tenji[st].booster, TreesOf(fits.models[1]).tenji[st].booster) << st;
+    EXPECT_TRUE(TreesOf(blend).tenji[st].booster) << st;
   }
   const QByteArray file = basYosoLearn::FormatModel(blend);
   EXPECT_TRUE(file.contains("\nblend\ttenji\t"));
   const LearnModel back = basYosoLearn::ParseModel(file);
   EXPECT_TRUE(basYosoLearn::FormatModel(back) == file);
-  ExpectBlendOfItsEngines(blend, back, fits.models[0], fits.models[1], races);
+  const LearnModel trees = basYosoLearn::BlendTreesPart(blend);
+  ExpectBlendOfItsEngines(blend, back, fits.models[0], trees, races);
   // The same races before their exhibition: the first models'.
   std::vector<basYosoLearn::FitRace> before;
   for (size_t k = 0; k < races.size(); k += 97) {
@@ -1667,7 +1787,7 @@ TEST(LearnBlendFitTest, ABlendWithTheExhibitionModelSurvivesItsFile) {
     }
     r.features.x = std::move(x);
   }
-  ExpectBlendOfItsEngines(blend, back, fits.models[0], fits.models[1], before, 1);
+  ExpectBlendOfItsEngines(blend, back, fits.models[0], trees, before, 1);
 }
 
 // A month kept out of one race: whatever its result, every engine, the
@@ -1734,7 +1854,12 @@ TEST_P(BlendPowerTest, LeansToTheEngineThatReadsTheRaces) {
   const double w = BlendOf(fits.models[2]).pre.linear[0];
   EXPECT_GT(w, c.low);
   EXPECT_LT(w, c.high);
-  const double linear = fits.reports[0].learned.logLikelihood, trees = fits.reports[1].learned.logLikelihood;
+  // The blend's trees are the trees alone (the tree engine's grow on the
+  // linear engine's chances): their figure as they are fitted for it.
+  basYosoLearn::FitReport alone;
+  basYosoLearn::LearnModel halves[2];
+  basYosoLearn::FitPlainTreeModel(*data, steps, alone, halves);
+  const double linear = fits.reports[0].learned.logLikelihood, trees = alone.learned.logLikelihood;
   EXPECT_GT(fits.reports[2].learned.logLikelihood, std::min(linear, trees));
   EXPECT_EQ(linear < trees, w < 0.5);
 }

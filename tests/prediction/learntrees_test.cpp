@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -320,6 +321,140 @@ TEST_F(LearnTreesTest, ContributionsAddUpToTheScoreWhoseSoftmaxIsTheChance) {
     signal += std::abs(c[size_t(r * (kFeatures + 1) + 11)]);
   }
   EXPECT_LT(noise, signal);
+}
+
+// Each race's boats' strengths, taken out of their column 11 (which then
+// holds 0) so that trees do not read them: by the race's features.
+using Strengths = std::map<const RaceFeatures*, std::array<double, 6>>;
+void HideStrengths(std::vector<FitRace>& races, Strengths& out) {
+  for (FitRace& race : races) {
+    for (int r = 0; r < 6; ++r) {
+      float& x = race.features.x[size_t(r * kFeatures + 11)];
+      out[&race.features][size_t(r)] = x;
+      x = 0;
+    }
+  }
+}
+
+// A model's chances that know each boat's strength but neither course 1's
+// start nor the boat of course 2 that keeps its line behind course 1's
+// winner: the winner, second and third by the softmax of the strengths
+// over the boats left.
+void StrengthChances(const Strengths& strengths, const RaceFeatures& race, RaceProbabilities& p) {
+  const std::array<double, 6>& strength = strengths.at(&race);
+  p = RaceProbabilities{};
+  p.starters = race.starters;
+  const int n = race.starters;
+  const auto chances = [&](unsigned taken, std::array<double, 6>& out) {
+    double z = 0;
+    for (int r = 0; r < n; ++r) {
+      out[size_t(r)] = (taken & (1u << r)) ? 0 : std::exp(strength[size_t(r)]);
+      z += out[size_t(r)];
+    }
+    for (double& v : out) v /= z;
+  };
+  chances(0, p.first);
+  std::array<double, 6> s2{}, s3{};
+  for (int i = 0; i < n; ++i) {
+    chances(1u << i, s2);
+    for (int j = 0; j < n; ++j) {
+      if (j == i) continue;
+      p.second[size_t(i)][size_t(j)] = p.first[size_t(i)] * s2[size_t(j)];
+      chances(1u << i | 1u << j, s3);
+      for (int k = 0; k < n; ++k) {
+        if (k != i && k != j)
+          p.third[size_t(i)][size_t(j)][size_t(k)] = p.second[size_t(i)][size_t(j)] * s3[size_t(k)];
+      }
+    }
+  }
+}
+
+// The mean log-likelihood of the races' first three by `chances`.
+double MeanOrderLikelihood(const std::vector<FitRace>& races,
+                           const std::function<void(const RaceFeatures&, RaceProbabilities&)>& chances) {
+  double sum = 0;
+  for (const FitRace& race : races) {
+    RaceProbabilities p;
+    chances(race.features, p);
+    sum += std::log(p.third[size_t(race.place[0])][size_t(race.place[1])][size_t(race.place[2])]);
+  }
+  return sum / double(races.size());
+}
+
+// Trees grown on another model's chances learn what it leaves out and keep
+// what it knows: on races they were not grown on, trees that cannot read
+// the strength grown on chances that know it (and not the courses) read
+// the first three far better than either alone (by 0.22 and 0.80 a race)
+// and nearly as the races were drawn (0.05 short); the chances of every
+// order still add up to one.
+TEST(LearnTreesFitTest, TreesOnAModelsChancesKeepWhatItKnowsAndLearnWhatItLeavesOut) {
+  std::vector<FitRace> grow = MakeRaces(4000, 1), hold = MakeRaces(1500, 2), test = MakeRaces(2000, 3);
+  Strengths strengths;
+  for (std::vector<FitRace>* races : {&grow, &hold, &test}) HideStrengths(*races, strengths);
+  const learntrees::BaseChances known = [&](const RaceFeatures& r, RaceProbabilities& p) {
+    StrengthChances(strengths, r, p);
+  };
+  learntrees::TreeSettings settings;
+  settings.rounds = 40;
+  settings.maxDepth = 3;
+  const learntrees::Layout courses{kFeatures};
+  Fitted alone, on;
+  const std::array<std::vector<float>, 3> baseScores = learntrees::BaseRowScores(Pointers(grow), known);
+  for (int st = 0; st < 3; ++st) {
+    ASSERT_TRUE(learntrees::FitStage(
+        Pointers(grow), st, courses, settings, 1, [](int) { return true; }, alone.stages[st]));
+    ASSERT_TRUE(learntrees::FitStage(
+        Pointers(grow), st, courses, settings, 1, [](int) { return true; }, on.stages[st],
+        baseScores[size_t(st)]));
+  }
+  learntrees::FitTemperatures(alone.stages, Pointers(hold));
+  learntrees::FitTemperatures(
+      on.stages, Pointers(hold), [] { return true; }, known);
+  const double base = MeanOrderLikelihood(test, known);
+  const double trees = MeanOrderLikelihood(test, [&](const RaceFeatures& r, RaceProbabilities& p) {
+    learntrees::ChainProbabilities(alone.stages, r, p);
+  });
+  const double both = MeanOrderLikelihood(test, [&](const RaceFeatures& r, RaceProbabilities& p) {
+    RaceProbabilities b;
+    known(r, b);
+    learntrees::ChainProbabilities(on.stages, r, p, &b);
+  });
+  // As the races were drawn: course 1's start and course 2 behind its win.
+  const double truth = MeanOrderLikelihood(test, [&](const RaceFeatures& r, RaceProbabilities& p) {
+    RaceProbabilities b;
+    known(r, b);
+    p = b;
+    std::vector<double> u(6), u2(6);
+    for (int k = 0; k < 6; ++k) u[size_t(k)] = strengths.at(&r)[size_t(k)] + (k == 0 ? 1.2 : 0);
+    for (int i = 0; i < 6; ++i) {
+      p.first[size_t(i)] = Softmax(u, i);
+      double z = 0;
+      for (int j = 0; j < 6; ++j) {
+        u2[size_t(j)] = j == i ? -1e9 : strengths.at(&r)[size_t(j)] + (i == 0 && j == 1 ? 2.0 : 0);
+        z += std::exp(u2[size_t(j)]);
+      }
+      for (int j = 0; j < 6; ++j) {
+        if (j == i) continue;
+        const double scale =
+            p.first[size_t(i)] * std::exp(u2[size_t(j)]) / z / b.second[size_t(i)][size_t(j)];
+        p.second[size_t(i)][size_t(j)] *= scale;
+        for (int k = 0; k < 6; ++k) p.third[size_t(i)][size_t(j)][size_t(k)] *= scale;
+      }
+    }
+  });
+  EXPECT_GT(both, base + 0.1) << "base " << base;
+  EXPECT_GT(both, trees + 0.3) << "trees " << trees;
+  EXPECT_GT(both, truth - 0.08) << "truth " << truth;
+  RaceProbabilities b, p;
+  known(test[0].features, b);
+  learntrees::ChainProbabilities(on.stages, test[0].features, p, &b);
+  double sum = 0;
+  for (const auto& second : p.third) {
+    for (const auto& third : second) {
+      for (const double v : third) sum += v;
+    }
+  }
+  EXPECT_NEAR(sum, 1, 1e-9);
 }
 
 TEST(LearnTreesFitTest, TheTemperatureCoolsTreesGrownTooFar) {

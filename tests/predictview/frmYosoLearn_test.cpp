@@ -416,7 +416,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct ProposalCase {
   const char* name;
   int inForce;   // the engine of the model in force (an index of the choice), -1 none
-  int proposed;  // the engine proposed (on these races the blend leads both engines by more than the margin)
+  int proposed;  // the engine proposed (on these races the trees lead both others by more than the margin)
 };
 void PrintTo(const ProposalCase& c, std::ostream* os) { *os << c.name; }
 
@@ -483,8 +483,8 @@ TEST_P(YosoLearnProposalTest, ProposesTheBestByMoreThanTheMarginAndTheUserDecide
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, YosoLearnProposalTest,
-                         testing::Values(ProposalCase{"none", -1, 2}, ProposalCase{"linear", 0, 2},
-                                         ProposalCase{"blend", 2, 2}),
+                         testing::Values(ProposalCase{"none", -1, 1}, ProposalCase{"linear", 0, 1},
+                                         ProposalCase{"blend", 2, 1}, ProposalCase{"trees", 1, 1}),
                          [](const testing::TestParamInfo<ProposalCase>& i) {
                            return std::string(i.param.name);
                          });

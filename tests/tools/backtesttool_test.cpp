@@ -1459,6 +1459,14 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   // three tenths of the chance to win outside their intervals, none beyond
   // 3.7 standard deviations. The floors of the winner and the order fail
   // when those are lost; the ticket's lies under the seeds.
+  // The trees now grow on the linear engine's chances, 40 rounds on the
+  // first two months (on a linear model fitted on them), their
+  // temperatures on the third (on one fitted on the three): the winner
+  // -1.1818, the order -3.7715, the first 3連単 ticket 11.17 % (the trees
+  // alone -1.1974, -3.8095 and 10.40 % as above), one tenth of the chance
+  // to win outside (90-100 % z -2.67) and the test of calibration passed.
+  // The floors lie 0.0012 and 0.002 under the winner and the order, the
+  // ticket's 0.005 under it.
   // Each month by `engine` fitted on the three months before it, its
   // figures printed.
   const auto walkBy = [&](const QString& engine) {
@@ -1475,10 +1483,10 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   };
   const QJsonObject t = walkBy(u"trees"_s);
   EXPECT_EQ(t.value(u"races"_s).toInt(), l.value(u"races"_s).toInt());
-  EXPECT_GT(t.value(u"win_hit"_s).toDouble(), 0.560);
-  EXPECT_GT(t.value(u"log_likelihood"_s).toDouble(), -1.1955);
-  EXPECT_GT(kind(t, u"3連単"_s, u"first_ticket_hit"_s), 0.097);
-  EXPECT_GT(TrifectaLogLikelihood(t), -3.8045);
+  EXPECT_GT(t.value(u"win_hit"_s).toDouble(), 0.563);
+  EXPECT_GT(t.value(u"log_likelihood"_s).toDouble(), -1.1830);
+  EXPECT_GT(kind(t, u"3連単"_s, u"first_ticket_hit"_s), 0.1065);
+  EXPECT_GT(TrifectaLogLikelihood(t), -3.7735);
   ExpectTrifectaCalibrated(t, 2.576, 0.002, 1.96);
   EXPECT_LT(t.value(u"win_hit"_s).toDouble(), 0.60);
   EXPECT_LT(t.value(u"log_likelihood"_s).toDouble(), -1.17);
@@ -1597,15 +1605,14 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   // walked forward over July to September on six months, every engine
   // leaves the tenth from 10 % to 20 % under-predicted (z +3.8 to +4.2).
   // Over fifty seeds of the trees' draws the blend leaves at most one
-  // outside and passes every time; the trees over-predict the tenth from
-  // 70 % to 80 % on every seed (z -2.74 on average, from -3.61 to -1.93),
-  // leave one to three tenths outside and fail the test of calibration on
-  // fourteen seeds of the fifty: they are held to the most outside of
-  // those seeds, three, and to no tenth beyond 4 standard deviations (the
-  // worst seed's 3.61 and a little).
+  // outside and passes every time. The trees alone over-predicted the
+  // tenth from 70 % to 80 % on every seed (z -2.74 on average, from -3.61
+  // to -1.93) and failed the test on fourteen seeds of the fifty; grown on
+  // the linear engine's chances they leave one outside (90-100 % z -2.67)
+  // and pass, as the linear engine does; no tenth of theirs beyond 4
+  // standard deviations.
   for (const auto& [name, o, most, passes] :
-       {std::tuple{"linear", w, 2, true}, std::tuple{"trees", t, 3, false},
-        std::tuple{"blend", b, 1, true}}) {
+       {std::tuple{"linear", w, 2, true}, std::tuple{"trees", t, 2, true}, std::tuple{"blend", b, 1, true}}) {
     EXPECT_LE(WinTenthsOutside(o, name), most) << name;
     if (passes) {
       EXPECT_EQ(o.value(u"calibration"_s).toObject().value(u"win_calibrated"_s), QJsonValue(true)) << name;
