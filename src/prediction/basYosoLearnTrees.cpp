@@ -304,8 +304,18 @@ void TreeStagesReader::Check(const ModelLines& file, const LearnModel& m) const 
 
 // ---- Its fit ----
 
-LearnModel FitPlainTreeModel(const FitData& fitData, FitProgress& progress, FitReport& report,
-                             LearnModel* halves) {
+namespace {
+
+// The trees of a period's fit by `settings`: grown on the races before the
+// month kept out, on the chances of `grownOn` (none: the trees alone); the
+// month measured with the temperatures each half of its races fitted on
+// the other half (those two models into `halves`); kept on the chances of
+// `keptOn`, tempered on the whole month (the trees are not grown again on
+// it: the temperatures belong to them).
+LearnModel FitPeriodTrees(const FitData& fitData, FitProgress& progress, FitReport& report,
+                          LearnModel* halves, const learntrees::TreeSettings& settings,
+                          std::shared_ptr<const LinearStages> grownOn,
+                          std::shared_ptr<const LinearStages> keptOn) {
   report = FitReport{};
   const Loaded& data = fitData.loaded;
   std::vector<const FitRace*> fit;
@@ -322,11 +332,7 @@ LearnModel FitPlainTreeModel(const FitData& fitData, FitProgress& progress, FitR
         kFitSteps);
     return !progress.Cancelled();
   };
-  if (!GrowTrees(fit, threads, poll, m)) Cancelled();
-  // The races of the month kept out are predicted with the temperatures the
-  // other half of them fitted, by turns; the model kept has the
-  // temperatures of the whole month (its trees are not grown again on it:
-  // the temperatures belong to them).
+  if (!GrowTrees(fit, threads, poll, settings, m, std::move(grownOn))) Cancelled();
   std::vector<const FitRace*> half[2], held;
   for (size_t k = 0; k < holdout.size(); ++k) {
     half[k % 2].push_back(&data.races[holdout[k]]);
@@ -337,55 +343,30 @@ LearnModel FitPlainTreeModel(const FitData& fitData, FitProgress& progress, FitR
     halves[h] = m;
     if (!FitTemperatures(half[1 - h], halves[h], going)) Cancelled();
   }
-  if (!FitTemperatures(held, m, going)) Cancelled();
   MeasureHoldout(
       fitData, holdout, [&](size_t h) -> const LearnModel& { return halves[h % 2]; }, report);
+  std::get<TreeStages>(m.stages).base = std::move(keptOn);
+  if (!FitTemperatures(held, m, going)) Cancelled();
   FinishFit(fitData, report, progress, m);
   return m;
 }
 
+std::shared_ptr<const LinearStages> StagesOf(const LearnModel& linear) {
+  return std::make_shared<const LinearStages>(std::get<LinearStages>(linear.stages));
+}
+
+}  // namespace
+
+LearnModel FitPlainTreeModel(const FitData& fitData, FitProgress& progress, FitReport& report,
+                             LearnModel* halves) {
+  return FitPeriodTrees(fitData, progress, report, halves, TreeSettingsInUse(), nullptr, nullptr);
+}
+
 LearnModel FitTreeModel(const FitData& fitData, FitProgress& progress, FitReport& report,
                         const LearnModel& linear, const LearnModel& heldLinear) {
-  report = FitReport{};
-  const Loaded& data = fitData.loaded;
-  std::vector<const FitRace*> fit;
-  std::vector<size_t> holdout;
-  SplitHoldout(fitData, fit, holdout);
-  NeedFitRaces(fitData, fit.size());
-  const int threads = FitThreads(fitData.spec.threads);
-  constexpr int base = 20;
-  const auto poll = [&](int done, int total) {
-    progress.Step(
-        base + static_cast<int>((kFitSteps - base) * static_cast<double>(done) / std::max(1, total)),
-        kFitSteps);
-    return !progress.Cancelled();
-  };
-  const auto going = [&] { return !progress.Cancelled(); };
-  std::vector<const FitRace*> half[2], held;
-  for (size_t k = 0; k < holdout.size(); ++k) {
-    half[k % 2].push_back(&data.races[holdout[k]]);
-    held.push_back(&data.races[holdout[k]]);
-  }
-  const auto stagesOf = [](const LearnModel& l) {
-    return std::make_shared<const LinearStages>(std::get<LinearStages>(l.stages));
-  };
-  LearnModel m = PeriodModel(fitData);
-  m.penalty = 0;
-  if (!GrowTrees(fit, threads, poll, BaseTreeSettings(), m, stagesOf(heldLinear))) Cancelled();
-  // Measured on the linear model without the month, each half of it with
-  // the temperatures the other half fitted.
   LearnModel halves[2];
-  for (int h = 0; h < 2; ++h) {
-    halves[h] = m;
-    if (!FitTemperatures(half[1 - h], halves[h], going)) Cancelled();
-  }
-  MeasureHoldout(
-      fitData, holdout, [&](size_t h) -> const LearnModel& { return halves[h % 2]; }, report);
-  // Kept on the linear model of every race, tempered on the month.
-  std::get<TreeStages>(m.stages).base = stagesOf(linear);
-  if (!FitTemperatures(held, m, going)) Cancelled();
-  FinishFit(fitData, report, progress, m);
-  return m;
+  return FitPeriodTrees(fitData, progress, report, halves, BaseTreeSettings(), StagesOf(heldLinear),
+                        StagesOf(linear));
 }
 
 bool FitPlainTreeMonth(const std::vector<const FitRace*>& races, int threads, const MonthControl& control,
@@ -409,12 +390,11 @@ bool FitTreeMonth(const std::vector<const FitRace*>& races, int threads, const M
   linear.penalty = kPenalty;
   const auto staged = [] {};
   if (!FitStages(grow, TenjiRaces(grow), threads, control.step, staged, linear)) return false;
-  const auto heldLinear = std::make_shared<const LinearStages>(std::get<LinearStages>(linear.stages));
+  const std::shared_ptr<const LinearStages> heldLinear = StagesOf(linear);
   if (!FitStages(races, TenjiRaces(races), threads, control.step, staged, linear)) return false;
   m.penalty = 0;
   if (!GrowTrees(grow, threads, control.poll, BaseTreeSettings(), m, heldLinear)) return false;
-  std::get<TreeStages>(m.stages).base =
-      std::make_shared<const LinearStages>(std::get<LinearStages>(linear.stages));
+  std::get<TreeStages>(m.stages).base = StagesOf(linear);
   return FitTemperatures(temper, m, control.going);
 }
 
