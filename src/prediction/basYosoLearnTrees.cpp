@@ -122,10 +122,6 @@ class TreesEngine final : public LearnEngine {
   // The two linear models, then the trees.
   int MonthSteps() const override { return 2 * kMaxIterations + BaseTreeSettings().rounds; }
 
- private:
-  // Its fit in tenths: the linear model's, then the trees'.
-  static constexpr int kShares = 10, kLinearShare = 4;
-
   // 7 for trees grown on a linear model's chances, 5 for trees of their own
   // columns, 3 for trees over the linear model's features (a model read
   // from such a file is written as it was read). The six places' trees read
@@ -156,6 +152,10 @@ class TreesEngine final : public LearnEngine {
     if (version == kBaseTreeModelVersion) return std::make_unique<BaseTreesReader>(version);
     return std::make_unique<LinesStagesReader<TreeStagesReader>>(version);
   }
+
+ private:
+  // Its fit in tenths: the linear model's, then the trees'.
+  static constexpr int kShares = 10, kLinearShare = 4;
 };
 
 }  // namespace
