@@ -177,8 +177,8 @@ std::optional<RatingTable> RatingTable::Load(const QByteArray& bytes) {
   s.setVersion(QDataStream::Qt_6_0);
   quint32 n = 0;
   s >> n;
-  // Five numbers of four bytes a key.
-  if (s.status() != QDataStream::Ok || n > static_cast<quint32>(bytes.size() / 20)) return std::nullopt;
+  // A key and two counts of four bytes, two ratings written as doubles.
+  if (s.status() != QDataStream::Ok || n > static_cast<quint32>(bytes.size() / 28)) return std::nullopt;
   RatingTable t;
   for (quint32 k = 0; k < n; ++k) {
     qint32 key = 0, races = 0, placed = 0;

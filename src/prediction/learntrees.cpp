@@ -958,14 +958,11 @@ std::array<std::vector<float>, 3> BaseRowScores(const std::vector<const FitRace*
   return out;
 }
 
-double FitTemperature(const TreeStage& stage, const std::vector<const FitRace*>& races, int place,
-                      const BaseChances& base) {
+double FitTemperature(const TreeStage& stage, const std::vector<const FitRace*>& races, int place) {
   if (!stage.booster) return 1;
   const StageRows rows = MakeRows(races, place, LayoutOf(stage), true);
   if (rows.chosen.empty()) return 1;
-  std::vector<float> scores = Scores(stage, rows.table);
-  if (base) AddBase(BaseRowScores(races, base)[static_cast<size_t>(place)], scores);
-  return BestTemperature(rows, scores);
+  return BestTemperature(rows, Scores(stage, rows.table));
 }
 
 bool FitTemperatures(TreeStage (&stages)[3], const std::vector<const FitRace*>& races,

@@ -167,8 +167,7 @@ std::array<std::vector<float>, 3> BaseRowScores(const std::vector<const FitRace*
 
 // The temperature that gives the races (not those the trees were grown on)
 // the highest likelihood of their places at `stage`; 1 when none can tell.
-double FitTemperature(const TreeStage& stage, const std::vector<const FitRace*>& races, int place,
-                      const BaseChances& base = {});
+double FitTemperature(const TreeStage& stage, const std::vector<const FitRace*>& races, int place);
 
 // Fits the three places' temperatures on the races (not those the trees
 // were grown on): each place's by FitTemperature, and then at it each
