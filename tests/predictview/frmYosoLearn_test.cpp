@@ -189,10 +189,16 @@ class YosoLearnFitWindowTest : public testing::Test {
   }
 
   // Clicks 学習開始 and waits for the fit to end.
+  // Waits for the fit begun to end, up to two minutes: the three engines'
+  // fit of these races takes some ten seconds alone, three times that
+  // beside the other tests.
+  static void WaitForFit(frmYosoLearn& dlg) {
+    for (int i = 0; i < 4800 && dlg.Fitting(); ++i) QTest::qWait(25);
+    QTest::qWait(150);
+  }
   static void Fit(frmYosoLearn& dlg) {
     QTest::mouseClick(dlg.cmdFit(), Qt::LeftButton);
-    for (int i = 0; i < 1200 && dlg.Fitting(); ++i) QTest::qWait(25);
-    QTest::qWait(150);
+    WaitForFit(dlg);
     ASSERT_FALSE(dlg.Fitting());
   }
   // Every cell of the grid fits its column, and every row its height.
@@ -219,8 +225,7 @@ TEST_F(YosoLearnFitWindowTest, FitsShowsWhatItLearnedAndSaves) {
             u"使用中のモデル: なし（データベース Race.mdb のモデルはまだありません）"_s);
   QTest::mouseClick(dlg.cmdFit(), Qt::LeftButton);
   EXPECT_TRUE(dlg.cmdStop()->isEnabled());
-  for (int i = 0; i < 1200 && dlg.Fitting(); ++i) QTest::qWait(25);
-  QTest::qWait(150);
+  WaitForFit(dlg);
   ASSERT_FALSE(dlg.Fitting());
   const QString status = dlg.lblStatus()->text();
   EXPECT_TRUE(status.contains(u"学習レース数 3456 レース（最後の１か月 288 レースで確認）"_s))
@@ -319,8 +324,7 @@ TEST_F(YosoLearnFitWindowTest, SaysTheModelFileWasRefusedAndSavesANewOneOverIt) 
             u"使用中のモデル: なし（データベース Race.mdb のモデルファイルを読めませんでした）"_s);
   EXPECT_LE(dlg.lblModel()->fontMetrics().horizontalAdvance(dlg.lblModel()->text()), dlg.lblModel()->width());
   QTest::mouseClick(dlg.cmdFit(), Qt::LeftButton);
-  for (int i = 0; i < 1200 && dlg.Fitting(); ++i) QTest::qWait(25);
-  QTest::qWait(150);
+  WaitForFit(dlg);
   ASSERT_TRUE(dlg.cmdSave()->isEnabled());
   QTest::mouseClick(dlg.cmdSave(), Qt::LeftButton);
   basYosoLearn::InstallModel(nullptr);
@@ -502,8 +506,7 @@ TEST_F(YosoLearnFitWindowTest, ItsProgressOnlyGoesForward) {
     if (value > 0) shown.emplace_back(value, bar->maximum());
   });
   QTest::mouseClick(dlg.cmdFit(), Qt::LeftButton);
-  for (int i = 0; i < 1200 && dlg.Fitting(); ++i) QTest::qWait(25);
-  QTest::qWait(150);
+  WaitForFit(dlg);
   ASSERT_FALSE(dlg.Fitting());
   ASSERT_GE(shown.size(), 3u);
   const auto share = [](const std::pair<int, int>& s) { return static_cast<double>(s.first) / s.second; };
