@@ -131,22 +131,37 @@ void RatingTable::Add(const CourseEntry& e) {
   if (e.Toban == 0 || e.Course == 0 || finish < 1 || finish > 12 || (finish > 6 && finish < 10)) return;
   const qint32 racer = Index(e.Toban);
   const qint32 motor = e.Motor > 0 ? Index(MotorRecord::Key(e)) : -1;
-  rows_.push_back(
-      {e.RaceID, racer, motor, static_cast<qint8>(e.Course), static_cast<qint8>(finish <= 6 ? finish : 0)});
+  ++held_;
+  if (races_.empty() || races_.back().race != e.RaceID) races_.push_back({.race = e.RaceID});
+  Race& r = races_.back();
+  const int i = r.rows++;
+  if (i >= 6) return;
+  const auto at = static_cast<size_t>(i);
+  r.racer[at] = racer;
+  r.motor[at] = motor;
+  r.course[at] = static_cast<qint8>(e.Course);
+  const auto place = static_cast<qint8>(finish <= 6 ? finish : 0);
+  r.place[at] = place;
+  if (place == 0) return;
+  // Placed after the boats placed as high or higher, ahead of the rest.
+  int k = r.placed++;
+  for (; k > 0 && r.place[static_cast<size_t>(r.order[static_cast<size_t>(k - 1)])] > place; --k)
+    r.order[static_cast<size_t>(k)] = r.order[static_cast<size_t>(k - 1)];
+  r.order[static_cast<size_t>(k)] = static_cast<qint8>(i);
 }
 
 void RatingTable::LetGoBefore(qint32 lngRaceIDFrom) {
-  while (!rows_.empty() && rows_.front().race < lngRaceIDFrom) rows_.pop_front();
+  while (!races_.empty() && races_.front().race < lngRaceIDFrom) {
+    held_ -= static_cast<size_t>(races_.front().rows);
+    races_.pop_front();
+  }
 }
 
 void RatingTable::Rate() {
   std::fill(ratings_.begin(), ratings_.end(), RacerRating{});
   std::fill(placing_.begin(), placing_.end(), RacerRating{});
   std::array<double, 6> course = kCourseStrength;
-  for (size_t from = 0, to = 0; from < rows_.size(); from = to) {
-    while (to < rows_.size() && rows_[to].race == rows_[from].race) ++to;
-    RateRace(from, to, course);
-  }
+  for (const Race& r : races_) RateRace(r, course);
 }
 
 RacerRating RatingTable::Of(qint32 lngKey) const {
@@ -195,8 +210,8 @@ std::optional<RatingTable> RatingTable::Load(const QByteArray& bytes) {
   return t;
 }
 
-void RatingTable::RateRace(size_t from, size_t to, std::array<double, 6>& course) {
-  const size_t n = to - from;
+void RatingTable::RateRace(const Race& race, std::array<double, 6>& course) {
+  const auto n = static_cast<size_t>(race.rows);
   if (n < 2 || n > 6) return;
   // Each boat's strength as a weight against the strongest's (a choice
   // among the boats left weighs each by its share of their weights).
@@ -204,9 +219,9 @@ void RatingTable::RateRace(size_t from, size_t to, std::array<double, 6>& course
   std::array<bool, 6> left{};
   double top = -std::numeric_limits<double>::infinity();
   for (size_t i = 0; i < n; ++i) {
-    const Row& r = rows_[from + i];
-    u[i] = course[static_cast<size_t>(r.course - 1)] + ratings_[static_cast<size_t>(r.racer)].value;
-    if (r.motor >= 0) u[i] += ratings_[static_cast<size_t>(r.motor)].value;
+    u[i] =
+        course[static_cast<size_t>(race.course[i] - 1)] + ratings_[static_cast<size_t>(race.racer[i])].value;
+    if (race.motor[i] >= 0) u[i] += ratings_[static_cast<size_t>(race.motor[i])].value;
     top = std::max(top, u[i]);
     left[i] = true;
   }
@@ -214,20 +229,13 @@ void RatingTable::RateRace(size_t from, size_t to, std::array<double, 6>& course
     for (size_t i = 0; i < n; ++i) weight[i] = std::exp(u[i] - top);
   };
   weigh();
-  // The boats placed, in their order (a dead heat in boat order).
-  std::array<size_t, 6> order{};
-  size_t placed = 0;
-  for (int place = 1; place <= 6; ++place) {
-    for (size_t i = 0; i < n; ++i) {
-      if (rows_[from + i].place == place) order[placed++] = i;
-    }
-  }
+  const auto placed = static_cast<size_t>(race.placed);
   for (size_t k = 0; k < placed && n - k >= 2; ++k) {
     if (k == 1) {
       // From the second place on, each racer's strength for the places.
       top = -std::numeric_limits<double>::infinity();
       for (size_t i = 0; i < n; ++i) {
-        u[i] += placing_[static_cast<size_t>(rows_[from + i].racer)].value;
+        u[i] += placing_[static_cast<size_t>(race.racer[i])].value;
         top = std::max(top, u[i]);
       }
       weigh();
@@ -242,24 +250,24 @@ void RatingTable::RateRace(size_t from, size_t to, std::array<double, 6>& course
         if (k >= 1) later[i] -= weight[i] / sum;
       }
     }
-    step[order[k]] += 1;
-    if (k >= 1) later[order[k]] += 1;
-    left[order[k]] = false;
+    const auto came = static_cast<size_t>(race.order[k]);
+    step[came] += 1;
+    if (k >= 1) later[came] += 1;
+    left[came] = false;
   }
   for (size_t i = 0; i < n; ++i) {
-    const Row& r = rows_[from + i];
-    RacerRating& rating = ratings_[static_cast<size_t>(r.racer)];
+    RacerRating& rating = ratings_[static_cast<size_t>(race.racer[i])];
     rating.value = static_cast<float>(rating.value + kRatingStep * step[i]);
     ++rating.races;
-    RacerRating& placing = placing_[static_cast<size_t>(r.racer)];
+    RacerRating& placing = placing_[static_cast<size_t>(race.racer[i])];
     placing.value = static_cast<float>(placing.value + kPlacingStep * later[i]);
     ++placing.races;
-    if (r.motor >= 0) {
-      RacerRating& motor = ratings_[static_cast<size_t>(r.motor)];
+    if (race.motor[i] >= 0) {
+      RacerRating& motor = ratings_[static_cast<size_t>(race.motor[i])];
       motor.value = static_cast<float>(motor.value + kMotorRatingStep * step[i]);
       ++motor.races;
     }
-    if (r.course >= 2) course[static_cast<size_t>(r.course - 1)] += kCourseStrengthStep * step[i];
+    if (race.course[i] >= 2) course[static_cast<size_t>(race.course[i] - 1)] += kCourseStrengthStep * step[i];
   }
 }
 

@@ -177,7 +177,7 @@ class RatingTable {
   RacerRating Of(qint32 lngKey) const;
   // A racer's strength for the places after the winner's, as last learned.
   RacerRating Placing(qint32 lngToban) const;
-  size_t Held() const { return rows_.size(); }
+  size_t Held() const { return held_; }
   // The ratings and strengths for the places as last learned, as bytes
   // (without the rows held); and a table of those read back, which only
   // looks them up (none when the bytes are not such).
@@ -185,16 +185,23 @@ class RatingTable {
   static std::optional<RatingTable> Load(const QByteArray& bytes);
 
  private:
-  struct Row {
-    qint32 race;
-    qint32 racer;  // index into ratings_
-    qint32 motor;  // index into ratings_ (-1: not known)
-    qint8 course;  // 1..6
-    qint8 place;   // 1..6, or 0: started and not placed
+  // A race's rows held, in the order they were added (艇番), and its boats
+  // placed in their order (a dead heat in boat order): every day's ratings
+  // read the same races again, so a race is read off its rows once.
+  struct Race {
+    qint32 race = 0;
+    qint8 rows = 0;                 // rows added (more than 6: the race is not read)
+    qint8 placed = 0;               // boats placed: the first of `order`
+    std::array<qint32, 6> racer{};  // index into ratings_
+    std::array<qint32, 6> motor{};  // index into ratings_ (-1: not known)
+    std::array<qint8, 6> course{};  // 1..6
+    std::array<qint8, 6> place{};   // 1..6, or 0: started and not placed
+    std::array<qint8, 6> order{};   // rows by place
   };
   qint32 Index(qint32 key);
-  void RateRace(size_t from, size_t to, std::array<double, 6>& course);
-  std::deque<Row> rows_;
+  void RateRace(const Race& race, std::array<double, 6>& course);
+  std::deque<Race> races_;
+  size_t held_ = 0;                   // rows of races_
   QHash<qint32, qint32> keys_;        // 登録番号 or MotorKey: index into ratings_
   std::vector<RacerRating> ratings_;  // of every racer and motor added
   std::vector<RacerRating> placing_;  // of every racer added, by his index (a motor's: none)
