@@ -305,45 +305,9 @@ struct BlendMonth {
 struct MonthPowers {
   std::array<std::vector<double>, 3> pre, tenji;
   // The temperatures and surprises of the trees that read each month,
-  // tempered on it, by place.
-  std::array<std::vector<double>, 3> preTemperature, tenjiTemperature, preSurprise, tenjiSurprise;
+  // tempered on it.
+  TemperatureSpread temperatures;
 };
-
-// Adds the temperatures and surprises of `trees`' places (tempered on a
-// month) to `out`: the first model's, and the second's when it was fitted.
-void AddMonthTemperatures(const LearnModel& trees, MonthPowers& out) {
-  const TreeStages& t = std::get<TreeStages>(trees.stages);
-  const bool tenji = TenjiFitted(trees);
-  for (size_t st = 0; st < 3; ++st) {
-    if (t.pre[st].booster) {
-      out.preTemperature[st].push_back(t.pre[st].temperature);
-      out.preSurprise[st].push_back(t.pre[st].surprise);
-    }
-    if (tenji && t.tenji[st].booster) {
-      out.tenjiTemperature[st].push_back(t.tenji[st].temperature);
-      out.tenjiSurprise[st].push_back(t.tenji[st].surprise);
-    }
-  }
-}
-
-// Each place's temperature and surprise of `trees` (tempered on the last
-// month) kept within the earlier months' trees' by a margin.
-void BoundTemperatures(const MonthPowers& earlier, TreeStages& trees) {
-  const auto bound = [](double& v, const std::vector<double>& by, double margin) {
-    if (by.empty()) return;
-    const auto [lo, hi] = std::minmax_element(by.begin(), by.end());
-    v = std::clamp(v, *lo - margin, *hi + margin);
-  };
-  for (int tenji = 0; tenji < 2; ++tenji) {
-    for (size_t st = 0; st < 3; ++st) {
-      TreeStage& s = tenji ? trees.tenji[st] : trees.pre[st];
-      if (!s.booster) continue;
-      bound(s.temperature, tenji ? earlier.tenjiTemperature[st] : earlier.preTemperature[st],
-            kTemperatureMargin);
-      bound(s.surprise, tenji ? earlier.tenjiSurprise[st] : earlier.preSurprise[st], kSurpriseMargin);
-    }
-  }
-}
 
 // The power of the linear engine that gives `places` the highest penalised
 // likelihood within the bounds, by Newton's method from the prior.
@@ -448,7 +412,7 @@ LearnModel Join(const LearnModel& linear, const LearnModel& heldLinear, const Le
     m.tenjiRaces = 0;
     for (TreeStage& st : b.trees.tenji) st.booster = nullptr;
   }
-  BoundTemperatures(earlier, b.trees);
+  BoundTemperatures(earlier.temperatures, kTemperatureMargin, kSurpriseMargin, b.trees);
   LearnModel tempered = trees;
   tempered.stages = b.trees;
   const BlendMonth last{&heldLinear, &tempered, races};
@@ -525,7 +489,7 @@ bool FitEarlierMonths(const std::vector<const FitRace*>& races, double datFrom, 
     LearnModel trees = grown;
     trees.datTo = starts[k - 1] - 1;
     if (!FitTemperatures(month, trees, control.going)) return false;
-    AddMonthTemperatures(trees, out);
+    AddTemperatures(trees, out.temperatures);
     const BlendMonth read{&linear, &trees, std::move(month)};
     AddMonthPowers(read, false, threads, out.pre);
     AddMonthPowers(read, true, threads, out.tenji);

@@ -681,6 +681,38 @@ bool FitTemperatures(const std::vector<const FitRace*>& races, LearnModel& m,
          learntrees::FitTemperatures(stages.tenji, tenji, going, BaseChancesOf(stages, true));
 }
 
+void AddTemperatures(const LearnModel& trees, TemperatureSpread& out) {
+  const TreeStages& t = std::get<TreeStages>(trees.stages);
+  const bool tenji = TenjiFitted(trees);
+  for (size_t st = 0; st < 3; ++st) {
+    if (t.pre[st].booster) {
+      out.preTemperature[st].push_back(t.pre[st].temperature);
+      out.preSurprise[st].push_back(t.pre[st].surprise);
+    }
+    if (tenji && t.tenji[st].booster) {
+      out.tenjiTemperature[st].push_back(t.tenji[st].temperature);
+      out.tenjiSurprise[st].push_back(t.tenji[st].surprise);
+    }
+  }
+}
+
+void BoundTemperatures(const TemperatureSpread& by, double temperatureMargin, double surpriseMargin,
+                       TreeStages& trees) {
+  const auto bound = [](double& v, const std::vector<double>& range, double margin) {
+    if (range.empty()) return;
+    const auto [lo, hi] = std::minmax_element(range.begin(), range.end());
+    v = std::clamp(v, *lo - margin, *hi + margin);
+  };
+  for (int tenji = 0; tenji < 2; ++tenji) {
+    for (size_t st = 0; st < 3; ++st) {
+      TreeStage& s = tenji ? trees.tenji[st] : trees.pre[st];
+      if (!s.booster) continue;
+      bound(s.temperature, tenji ? by.tenjiTemperature[st] : by.preTemperature[st], temperatureMargin);
+      bound(s.surprise, tenji ? by.tenjiSurprise[st] : by.preSurprise[st], surpriseMargin);
+    }
+  }
+}
+
 }  // namespace fitting
 
 std::shared_ptr<const FitData> ReadFitData(const FitSpec& spec, FitProgress& progress) {

@@ -85,6 +85,19 @@ bool GrowTrees(const std::vector<const FitRace*>& grow, int threads,
 bool FitTemperatures(const std::vector<const FitRace*>& races, LearnModel& m,
                      const std::function<bool()>& going);
 
+// The temperatures and surprises of trees tempered on several months apart,
+// by place: the first model's, and the second's where it was fitted.
+struct TemperatureSpread {
+  std::array<std::vector<double>, 3> preTemperature, tenjiTemperature, preSurprise, tenjiSurprise;
+};
+// Adds the temperatures and surprises of `trees`' places to `out`.
+void AddTemperatures(const LearnModel& trees, TemperatureSpread& out);
+// Keeps each place's temperature and surprise of `trees` within those of
+// `by` (their least and greatest) widened by the margins; a place `by` has
+// none of stays as it is.
+void BoundTemperatures(const TemperatureSpread& by, double temperatureMargin, double surpriseMargin,
+                       TreeStages& trees);
+
 // One of the fits of a larger one: its steps as the `size` `of`ths of the
 // whole from `from`.
 class PartProgress final : public FitProgress {

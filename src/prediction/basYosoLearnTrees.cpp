@@ -306,12 +306,49 @@ void TreeStagesReader::Check(const ModelLines& file, const LearnModel& m) const 
 
 namespace {
 
+// Trees grown on a linear model's chances are tempered on the month they
+// did not grow on, whose results may be wrong: with July's fit window's
+// last month (June) read with every first and second swapped, the winner's
+// temperature went from 1.01 to 2.8 and July read worse than the market
+// (docs/learning.md). Each place's temperature and surprise are kept within
+// those the trees take on each of the last kGrownMonths months they grew
+// on, widened by margins: a month they grew on asks for a little less
+// flattening than one kept out (on the real months up to 0.09; more on a
+// few hundred races a month), and one wrong month among them only widens
+// the range.
+constexpr int kGrownMonths = 3;
+constexpr double kGrownTemperatureMargin = 0.2, kGrownSurpriseMargin = 0.1;
+
+// The temperatures and surprises of `grown` (trees grown on `grow`, the
+// races of datFrom.. before `held`) tempered on each of the last
+// kGrownMonths months of `grow`. False when `going` said no.
+bool GrownMonthsTemperatures(const std::vector<const FitRace*>& grow, double datFrom, double held,
+                             const LearnModel& grown, const std::function<bool()>& going,
+                             TemperatureSpread& out) {
+  double end = held;
+  for (int k = 0; k < kGrownMonths && end > datFrom; ++k) {
+    const double from = TemperatureFrom(datFrom, end - 1);
+    std::vector<const FitRace*> month;
+    for (const FitRace* r : grow) {
+      if (r->date >= from && r->date < end) month.push_back(r);
+    }
+    end = from;
+    if (month.empty()) continue;
+    LearnModel tempered = grown;
+    if (!FitTemperatures(month, tempered, going)) return false;
+    AddTemperatures(tempered, out);
+  }
+  return true;
+}
+
 // The trees of a period's fit by `settings`: grown on the races before the
 // month kept out, on the chances of `grownOn` (none: the trees alone); the
 // month measured with the temperatures each half of its races fitted on
 // the other half (those two models into `halves`); kept on the chances of
 // `keptOn`, tempered on the whole month (the trees are not grown again on
-// it: the temperatures belong to them).
+// it: the temperatures belong to them). Trees grown on a linear model's
+// chances keep every temperature fitted on the month within the bounds of
+// their own months (GrownMonthsTemperatures).
 LearnModel FitPeriodTrees(const FitData& fitData, FitProgress& progress, FitReport& report,
                           LearnModel* halves, const learntrees::TreeSettings& settings,
                           std::shared_ptr<const LinearStages> grownOn,
@@ -332,6 +369,7 @@ LearnModel FitPeriodTrees(const FitData& fitData, FitProgress& progress, FitRepo
         kFitSteps);
     return !progress.Cancelled();
   };
+  const bool bounded = grownOn != nullptr;
   if (!GrowTrees(fit, threads, poll, settings, m, std::move(grownOn))) Cancelled();
   std::vector<const FitRace*> half[2], held;
   for (size_t k = 0; k < holdout.size(); ++k) {
@@ -339,14 +377,22 @@ LearnModel FitPeriodTrees(const FitData& fitData, FitProgress& progress, FitRepo
     held.push_back(&data.races[holdout[k]]);
   }
   const auto going = [&] { return !progress.Cancelled(); };
+  TemperatureSpread grown;
+  if (bounded && !GrownMonthsTemperatures(fit, m.datFrom, fitData.datHoldout, m, going, grown)) Cancelled();
+  const auto temper = [&](const std::vector<const FitRace*>& on, LearnModel& model) {
+    if (!FitTemperatures(on, model, going)) Cancelled();
+    if (bounded)
+      BoundTemperatures(grown, kGrownTemperatureMargin, kGrownSurpriseMargin,
+                        std::get<TreeStages>(model.stages));
+  };
   for (int h = 0; h < 2; ++h) {
     halves[h] = m;
-    if (!FitTemperatures(half[1 - h], halves[h], going)) Cancelled();
+    temper(half[1 - h], halves[h]);
   }
   MeasureHoldout(
       fitData, holdout, [&](size_t h) -> const LearnModel& { return halves[h % 2]; }, report);
   std::get<TreeStages>(m.stages).base = std::move(keptOn);
-  if (!FitTemperatures(held, m, going)) Cancelled();
+  temper(held, m);
   FinishFit(fitData, report, progress, m);
   return m;
 }
@@ -394,8 +440,12 @@ bool FitTreeMonth(const std::vector<const FitRace*>& races, int threads, const M
   if (!FitStages(races, TenjiRaces(races), threads, control.step, staged, linear)) return false;
   m.penalty = 0;
   if (!GrowTrees(grow, threads, control.poll, BaseTreeSettings(), m, heldLinear)) return false;
+  TemperatureSpread grown;
+  if (!GrownMonthsTemperatures(grow, m.datFrom, held, m, control.going, grown)) return false;
   std::get<TreeStages>(m.stages).base = StagesOf(linear);
-  return FitTemperatures(temper, m, control.going);
+  if (!FitTemperatures(temper, m, control.going)) return false;
+  BoundTemperatures(grown, kGrownTemperatureMargin, kGrownSurpriseMargin, std::get<TreeStages>(m.stages));
+  return true;
 }
 
 }  // namespace basYosoLearn

@@ -53,13 +53,17 @@ class TreeStagesReader {
 // linear model fitted on them), the month measured with the temperatures
 // each half of its races fitted on the other half; kept on the chances of
 // `linear` (fitted on every race), their temperatures fitted on the month.
+// Every temperature and surprise fitted on the month is kept near those the
+// trees take on the last months they grew on, so that a month of wrong
+// results cannot flatten or sharpen them without bound.
 LearnModel FitTreeModel(const FitData& data, FitProgress& progress, FitReport& report,
                         const LearnModel& linear, const LearnModel& heldLinear);
 // The tree engine's model of a month walked forward into `m` (whose period
 // is set) the same way: a linear model fitted on the races of `races`
 // before the last month of the period (TemperatureFrom) and one on every
 // race, the trees grown on the first's chances before the last month,
-// tempered on it on the second's. False when stopped.
+// tempered on it on the second's within the same bounds. False when
+// stopped.
 bool FitTreeMonth(const std::vector<const FitRace*>& races, int threads, const fitting::MonthControl& control,
                   LearnModel& m);
 // The trees alone, as a blend holds them: FitTreeModel's and FitTreeMonth's

@@ -1577,7 +1577,11 @@ TEST(LearnEngineFitTest, TheTreesGrowBeforeTheLastMonthWhichFitsTheirTemperature
   ASSERT_NE(TreesOf(m).base, nullptr);
   for (int st = 0; st < 3; ++st)
     EXPECT_EQ(TreesOf(m).base->pre[st].coef, LinearOf(linear).pre[st].coef) << st;
-  for (basYosoLearn::FitRace& r : races) {
+  // A few of the month's results changed: the temperatures move, within
+  // the range the trees' own months keep them in (a month's every result
+  // wrong sends them to its edge, KeepsTheTemperaturesOfAMonthWalkedForward).
+  for (size_t k = 0; k < races.size(); k += 5) {
+    basYosoLearn::FitRace& r = races[k];
     if (vt::Month(r.date) == 5) std::rotate(r.place.begin(), r.place.begin() + 1, r.place.end());
   }
   const LearnModel again = basYosoLearn::FitModel(*basYosoLearn::MakeFitData(spec, races), steps, report);
@@ -1888,6 +1892,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, BlendPowerTest,
 // and surprises of the blend's trees: tempered on the last month alone, a
 // damaged one sent the first place's temperature to its bound, and the
 // blend read the next month worse than its linear engine alone.
+// Each place's temperature and surprise of the first model's trees of
+// `damaged` near those of `clean`.
+void ExpectTemperaturesNear(const basYosoLearn::TreeStages& damaged, const basYosoLearn::TreeStages& clean) {
+  for (size_t st = 0; st < 3; ++st) {
+    SCOPED_TRACE(testing::Message() << "the tree engine's place " << st + 1);
+    ASSERT_TRUE(damaged.pre[st].booster && clean.pre[st].booster);
+    EXPECT_NEAR(damaged.pre[st].temperature, clean.pre[st].temperature, 0.3);
+    EXPECT_NEAR(damaged.pre[st].surprise, clean.pre[st].surprise, 0.2);
+  }
+}
+
 struct DamagedCase {
   int month;  // whose results are damaged
   double tolerance;
@@ -1950,10 +1965,35 @@ TEST_P(BlendDamagedMonthTest, MovesThePowersAndTheTreesTemperaturesLittle) {
     EXPECT_NEAR(after.pre[st].temperature, before.pre[st].temperature, 0.3);
     EXPECT_NEAR(after.pre[st].surprise, before.pre[st].surprise, 0.2);
   }
+  // The tree engine's own temperatures and surprises, tempered on the last
+  // month, are kept within a margin of those its trees take on the months
+  // they grew on: a damaged last month moved them from 1.0 to 8 at first
+  // place before. The months before it damaged train its trees and linear
+  // model, whose temperatures then rightly move.
   if (GetParam().month == 5) {
-    EXPECT_GT(std::get<basYosoLearn::TreeStages>(fitted.trees.stages).pre[0].temperature,
-              std::get<basYosoLearn::TreeStages>(clean_.trees.stages).pre[0].temperature + 1);
+    ExpectTemperaturesNear(std::get<basYosoLearn::TreeStages>(fitted.trees.stages),
+                           std::get<basYosoLearn::TreeStages>(clean_.trees.stages));
   }
+}
+
+// The same of the tree engine's model of a month walked forward, the last
+// month of its fit period damaged.
+TEST(TreeEngineDamagedMonthTest, KeepsTheTemperaturesOfAMonthWalkedForward) {
+  const auto june = [](std::vector<basYosoLearn::FitRace> races) {
+    std::vector<basYosoLearn::WalkMonth> months =
+        basYosoLearn::WalkForwardMonths(vt::ToSerial(2024, 6, 1), vt::ToSerial(2024, 6, 30), 5);
+    CountSteps steps;
+    basYosoLearn::FitWalkForward(months, races, steps, 100, Engine::Trees);
+    EXPECT_NE(months[0].model, nullptr);
+    return months[0].model ? std::get<basYosoLearn::TreeStages>(months[0].model->stages)
+                           : basYosoLearn::TreeStages{};
+  };
+  std::vector<basYosoLearn::FitRace> races = WalkRaces(1500, 0.7, 0.2);
+  const basYosoLearn::TreeStages clean = june(races);
+  for (basYosoLearn::FitRace& r : races) {
+    if (vt::Month(r.date) == 5) std::swap(r.place[0], r.place[1]);
+  }
+  ExpectTemperaturesNear(june(races), clean);
 }
 
 INSTANTIATE_TEST_SUITE_P(Months, BlendDamagedMonthTest,
