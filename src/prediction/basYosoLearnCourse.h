@@ -190,7 +190,7 @@ class RatingTable {
   // read the same races again, so a race is read off its rows once.
   struct Race {
     qint32 race = 0;
-    qint8 rows = 0;                 // rows added (more than 6: the race is not read)
+    int rows = 0;                   // rows added (more than 6: the race is not read)
     qint8 placed = 0;               // boats placed: the first of `order`
     std::array<qint32, 6> racer{};  // index into ratings_
     std::array<qint32, 6> motor{};  // index into ratings_ (-1: not known)

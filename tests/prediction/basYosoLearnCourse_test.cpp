@@ -368,6 +368,41 @@ TEST(LearnRatingTableTest, ReadsEachFinishAsAChainOfChoicesOverTheBoatsLeft) {
   EXPECT_NEAR(t.Of(5001).value, -t.Of(5003).value, 1e-7);
 }
 
+// A dead heat is read in boat order: the boats placed second together read
+// as the first of them second and the other third. A race of more rows
+// than boats (a file's rows of one race repeated, 200 of them) moves
+// nothing, and the race after it is read as without it.
+TEST(LearnRatingTableTest, ADeadHeatIsReadInBoatOrderAndARaceOfTooManyRowsNotAtAll) {
+  const auto rate = [](const std::vector<basYosoLearn::CourseEntry>& rows) {
+    basYosoLearn::RatingTable t;
+    for (const basYosoLearn::CourseEntry& e : rows) t.Add(e);
+    t.Rate();
+    return t;
+  };
+  const basYosoLearn::RatingTable heat = rate({RatingRow(1, 5001, 1, 2), RatingRow(1, 5002, 2, 1),
+                                               RatingRow(1, 5003, 3, 2), RatingRow(1, 5004, 4, 4)});
+  const basYosoLearn::RatingTable ordered = rate({RatingRow(1, 5001, 1, 2), RatingRow(1, 5002, 2, 1),
+                                                  RatingRow(1, 5003, 3, 3), RatingRow(1, 5004, 4, 4)});
+  const basYosoLearn::RatingTable reversed = rate({RatingRow(1, 5001, 1, 3), RatingRow(1, 5002, 2, 1),
+                                                   RatingRow(1, 5003, 3, 2), RatingRow(1, 5004, 4, 4)});
+  for (const qint32 toban : {5001, 5002, 5003, 5004}) {
+    EXPECT_EQ(heat.Of(toban).value, ordered.Of(toban).value) << toban;
+    EXPECT_EQ(heat.Placing(toban).value, ordered.Placing(toban).value) << toban;
+  }
+  EXPECT_NE(heat.Of(5001).value, reversed.Of(5001).value);
+  std::vector<basYosoLearn::CourseEntry> rows;
+  for (int k = 0; k < 200; ++k) rows.push_back(RatingRow(1, 6001 + k % 6, 1 + k % 6, 1 + k % 6));
+  const std::vector<basYosoLearn::CourseEntry> next = {RatingRow(2, 5001, 1, 2), RatingRow(2, 5002, 2, 1)};
+  rows.insert(rows.end(), next.begin(), next.end());
+  const basYosoLearn::RatingTable crowded = rate(rows), alone = rate(next);
+  EXPECT_EQ(crowded.Held(), 202u);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(crowded.Of(6001 + k).races, 0) << k;
+  for (const qint32 toban : {5001, 5002}) {
+    EXPECT_EQ(crowded.Of(toban).value, alone.Of(toban).value) << toban;
+    EXPECT_EQ(crowded.Of(toban).races, 1) << toban;
+  }
+}
+
 // A motor's rating is learned beside its racers', figures worked out by
 // hand: its strength adds to its racer's in the chain of choices and moves
 // by the same share of the finish. Motor 8 of venue 4 lost with 5003 after
