@@ -341,6 +341,16 @@ bool GrownMonthsTemperatures(const std::vector<const FitRace*>& grow, double dat
   return true;
 }
 
+// Fits the temperatures of `m`'s trees on `races`, each then kept within
+// `grown` (when given) by the margins. False when `going` said no.
+bool TemperWithin(const std::vector<const FitRace*>& races, LearnModel& m, const TemperatureSpread* grown,
+                  const std::function<bool()>& going) {
+  if (!FitTemperatures(races, m, going)) return false;
+  if (grown)
+    BoundTemperatures(*grown, kGrownTemperatureMargin, kGrownSurpriseMargin, std::get<TreeStages>(m.stages));
+  return true;
+}
+
 // The trees of a period's fit by `settings`: grown on the races before the
 // month kept out, on the chances of `grownOn` (none: the trees alone); the
 // month measured with the temperatures each half of its races fitted on
@@ -380,10 +390,7 @@ LearnModel FitPeriodTrees(const FitData& fitData, FitProgress& progress, FitRepo
   TemperatureSpread grown;
   if (bounded && !GrownMonthsTemperatures(fit, m.datFrom, fitData.datHoldout, m, going, grown)) Cancelled();
   const auto temper = [&](const std::vector<const FitRace*>& on, LearnModel& model) {
-    if (!FitTemperatures(on, model, going)) Cancelled();
-    if (bounded)
-      BoundTemperatures(grown, kGrownTemperatureMargin, kGrownSurpriseMargin,
-                        std::get<TreeStages>(model.stages));
+    if (!TemperWithin(on, model, bounded ? &grown : nullptr, going)) Cancelled();
   };
   for (int h = 0; h < 2; ++h) {
     halves[h] = m;
@@ -443,9 +450,7 @@ bool FitTreeMonth(const std::vector<const FitRace*>& races, int threads, const M
   TemperatureSpread grown;
   if (!GrownMonthsTemperatures(grow, m.datFrom, held, m, control.going, grown)) return false;
   std::get<TreeStages>(m.stages).base = StagesOf(linear);
-  if (!FitTemperatures(temper, m, control.going)) return false;
-  BoundTemperatures(grown, kGrownTemperatureMargin, kGrownSurpriseMargin, std::get<TreeStages>(m.stages));
-  return true;
+  return TemperWithin(temper, m, &grown, control.going);
 }
 
 }  // namespace basYosoLearn
