@@ -132,7 +132,10 @@ void RatingTable::Add(const CourseEntry& e) {
   const qint32 racer = Index(e.Toban);
   const qint32 motor = e.Motor > 0 ? Index(MotorRecord::Key(e)) : -1;
   ++held_;
-  if (races_.empty() || races_.back().race != e.RaceID) races_.push_back({.race = e.RaceID});
+  if (races_.empty() || races_.back().race != e.RaceID)
+    races_.push_back({.race = e.RaceID});
+  else if (rated_ == races_.size())
+    rated_ = 0;  // a race already read: learned again from none
   Race& r = races_.back();
   const int i = r.rows++;
   if (i >= 6) return;
@@ -154,14 +157,17 @@ void RatingTable::LetGoBefore(qint32 lngRaceIDFrom) {
   while (!races_.empty() && races_.front().race < lngRaceIDFrom) {
     held_ -= static_cast<size_t>(races_.front().rows);
     races_.pop_front();
+    rated_ = 0;
   }
 }
 
 void RatingTable::Rate() {
-  std::fill(ratings_.begin(), ratings_.end(), RacerRating{});
-  std::fill(placing_.begin(), placing_.end(), RacerRating{});
-  std::array<double, 6> course = kCourseStrength;
-  for (const Race& r : races_) RateRace(r, course);
+  if (rated_ == 0) {
+    std::fill(ratings_.begin(), ratings_.end(), RacerRating{});
+    std::fill(placing_.begin(), placing_.end(), RacerRating{});
+    course_ = kCourseStrength;
+  }
+  for (; rated_ < races_.size(); ++rated_) RateRace(races_[rated_], course_);
 }
 
 RacerRating RatingTable::Of(qint32 lngKey) const {
@@ -333,7 +339,7 @@ CourseScan::CourseScan(vt::Database& db, const QString& strList) : db_(&db) {
         u"SELECT Min(レースＩＤ), Max(レースＩＤ) FROM Ｔレース WHERE レースＩＤ In ("_s + strList + u')',
         vt::RecordsetType::ForwardOnly);
     if (!rs.Eof() && !rs.Fields(0).Value().isNull()) {
-      from = basFunction::GetRaceIDFrom(basFunction::RaceIDDate(rs.Fields(0).Value().toInt()) - kCourseDays);
+      from = basFunction::GetRaceIDFrom(RatingFromDay(basFunction::RaceIDDate(rs.Fields(0).Value().toInt())));
       to = rs.Fields(1).Value().toInt();
     }
     rs.Close();
@@ -382,7 +388,7 @@ void CourseScan::Read(qint32 lngRaceID, RaceCourse& out) {
   form_.LetGoBefore(basFunction::GetRaceIDFrom(day - kFormDays));
   motor_.LetGoBefore(basFunction::GetRaceIDFrom(day - kMotorDays));
   if (day != ratedDay_) {
-    ratings_.LetGoBefore(basFunction::GetRaceIDFrom(day - kRatingDays));
+    ratings_.LetGoBefore(basFunction::GetRaceIDFrom(RatingFromDay(day)));
     ratings_.Rate();
     ratedDay_ = day;
   }
@@ -420,7 +426,7 @@ namespace {
 // s on five years of races. Keeping them is no part of the work asked for:
 // a database that cannot be written to now (read only, or another program
 // writing) is read again next time.
-const QString kKeptRatingsKey = u"learn.ratings.1"_s;
+const QString kKeptRatingsKey = u"learn.ratings.2"_s;
 
 const QStringList& KeptRatingsTables() {
   static const QStringList tables{u"Ｔ出走選手"_s};
@@ -455,7 +461,7 @@ RatingTable RatingsOfDay(vt::Database& db, double day) {
   vt::Recordset rs = db.OpenRecordset(
       u"SELECT レースＩＤ, 登録番号, 進入コース, 着順, モーター番号 FROM Ｔ出走選手"
       u" WHERE レースＩＤ Between %1 And %2 ORDER BY レースＩＤ, 艇番"_s
-          .arg(basFunction::GetRaceIDFrom(day - kRatingDays))
+          .arg(basFunction::GetRaceIDFrom(RatingFromDay(day)))
           .arg(basFunction::GetRaceIDFrom(day) - 1),
       vt::RecordsetType::ForwardOnly);
   for (; !rs.Eof(); rs.MoveNext()) {

@@ -32,6 +32,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <array>
+#include <cmath>
 #include <deque>
 #include <optional>
 #include <utility>
@@ -123,9 +124,19 @@ struct MotorRecord {
   bool Empty() const { return races == 0 && finishes == 0; }
 };
 
-// The days before the race's day whose races make the racers' ratings.
+// The days before the race's day whose races make the racers' ratings: at
+// least kRatingDays, from the last day before those that falls on a step of
+// kRatingStartDays (day serials), so that the days of a step learn theirs
+// from the same first day and each goes on from the day before's ratings
+// (RatingTable::Rate), where learning every day's from none read every
+// race some kRatingDays times.
 inline constexpr int kRatingDays = 180;
+inline constexpr int kRatingStartDays = 7;
 static_assert(kRatingDays <= kCourseDays);
+// The first day whose races make the ratings of `day`.
+inline double RatingFromDay(double day) {
+  return kRatingStartDays * std::floor((day - kRatingDays) / kRatingStartDays);
+}
 // How far a race moves its starters' ratings (RatingTable), their
 // motors', and their strengths for the places after the winner's.
 inline constexpr double kRatingStep = 0.2;
@@ -170,7 +181,9 @@ class RatingTable {
   void Add(const CourseEntry& e);
   // Lets go of the rows before `lngRaceIDFrom`.
   void LetGoBefore(qint32 lngRaceIDFrom);
-  // Learns the ratings from the rows held, from none.
+  // Learns the ratings from the rows held, as if from none: it goes on from
+  // the ratings last learned over the races added since, unless rows were
+  // let go or added to a race already read since then.
   void Rate();
   // A racer's rating (his 登録番号), or a venue's motor's (MotorKey), as
   // last learned.
@@ -202,6 +215,8 @@ class RatingTable {
   void RateRace(const Race& race, std::array<double, 6>& course);
   std::deque<Race> races_;
   size_t held_ = 0;                   // rows of races_
+  size_t rated_ = 0;                  // the first races_ the ratings were last learned from
+  std::array<double, 6> course_{};    // the courses' strengths, as last learned
   QHash<qint32, qint32> keys_;        // 登録番号 or MotorKey: index into ratings_
   std::vector<RacerRating> ratings_;  // of every racer and motor added
   std::vector<RacerRating> placing_;  // of every racer added, by his index (a motor's: none)

@@ -403,6 +403,74 @@ TEST(LearnRatingTableTest, ADeadHeatIsReadInBoatOrderAndARaceOfTooManyRowsNotAtA
   }
 }
 
+// Ratings learned a race or a part of a race at a time go on from those
+// learned before and read, to the bit, as the rows held learned at once
+// from none: after more races, after more rows of a race already read,
+// after the first races were let go.
+TEST(LearnRatingTableTest, RatingsLearnedInStepsReadAsLearnedAtOnce) {
+  std::mt19937 rng(5);
+  std::vector<basYosoLearn::CourseEntry> rows;
+  for (qint32 race = 1; race <= 40; ++race) {
+    std::vector<int> finishes{1, 2, 3, 4, 5, 6};
+    std::shuffle(finishes.begin(), finishes.end(), rng);
+    for (int b = 0; b < 6; ++b)
+      rows.push_back(RatingRow(race, 5001 + static_cast<qint32>(rng() % 10), b + 1,
+                               finishes[static_cast<size_t>(b)], 1 + static_cast<int>(rng() % 4)));
+  }
+  const auto atOnce = [&](qint32 from, size_t count) {
+    basYosoLearn::RatingTable t;
+    for (size_t k = 0; k < count; ++k)
+      if (rows[k].RaceID >= from) t.Add(rows[k]);
+    t.Rate();
+    return t;
+  };
+  const auto expectSame = [](const basYosoLearn::RatingTable& a, const basYosoLearn::RatingTable& b,
+                             const std::string& when) {
+    for (qint32 key = 5001; key <= 5010; ++key) {
+      EXPECT_EQ(a.Of(key).value, b.Of(key).value) << when << " " << key;
+      EXPECT_EQ(a.Of(key).races, b.Of(key).races) << when << " " << key;
+      EXPECT_EQ(a.Placing(key).value, b.Placing(key).value) << when << " " << key;
+    }
+    for (int motor = 1; motor <= 4; ++motor)
+      EXPECT_EQ(a.Of(basYosoLearn::MotorKey(0, motor)).value, b.Of(basYosoLearn::MotorKey(0, motor)).value)
+          << when << " motor " << motor;
+  };
+  basYosoLearn::RatingTable steps;
+  qint32 from = 1;
+  // Learned after each race but the 21st, which is learned after its first
+  // three rows and again after the rest; the first ten races let go after
+  // the 30th.
+  for (size_t k = 0; k < rows.size(); ++k) {
+    steps.Add(rows[k]);
+    if (k % 6 == 5 || k == 20 * 6 + 2) {
+      steps.Rate();
+      expectSame(steps, atOnce(from, k + 1), "after row " + std::to_string(k));
+    }
+    if (k == 30 * 6 - 1) {
+      from = 11;
+      steps.LetGoBefore(from);
+      steps.Rate();
+      expectSame(steps, atOnce(from, k + 1), "let go");
+    }
+  }
+  EXPECT_NE(steps.Of(5001).value, atOnce(1, rows.size()).Of(5001).value);
+}
+
+// The ratings of the days of a step of kRatingStartDays are learned from
+// the same first day, at least kRatingDays before each of them.
+TEST(LearnRatingTableTest, TheDaysOfAStepLearnFromOneFirstDay) {
+  const double first = vt::ToSerial(2024, 9, 1);
+  int starts = 0;
+  for (double day = first; day < first + 30; ++day) {
+    const double from = basYosoLearn::RatingFromDay(day);
+    EXPECT_LE(from, day - basYosoLearn::kRatingDays) << day;
+    EXPECT_GT(from, day - basYosoLearn::kRatingDays - basYosoLearn::kRatingStartDays) << day;
+    if (from != basYosoLearn::RatingFromDay(day - 1)) ++starts;
+  }
+  EXPECT_GE(starts, 4);
+  EXPECT_LE(starts, 5);
+}
+
 // A motor's rating is learned beside its racers', figures worked out by
 // hand: its strength adds to its racer's in the chain of choices and moves
 // by the same share of the finish. Motor 8 of venue 4 lost with 5003 after
@@ -459,8 +527,8 @@ TEST(LearnRatingTableTest, APlacingIsLearnedFromTheChoicesAfterTheWinner) {
 }
 
 // The ratings of a race's racers, read in one pass or alone, to the bit: of
-// every racer's starts of the kRatingDays days before the race's day, and
-// never of the race's own day.
+// every racer's starts from the race's day's RatingFromDay on, and never of
+// the race's own day.
 TEST(LearnRatingScanTest, RateEachRaceAsItsRacersStartsOfTheDaysBefore) {
   const ScratchRaceDatabase scratch;
   testing_race::RaceRows rows(basData::RaceDatabase);
@@ -497,7 +565,7 @@ TEST(LearnRatingScanTest, RateEachRaceAsItsRacersStartsOfTheDaysBefore) {
   const auto counted = [&](qint32 key, double day) {
     int n = 0;
     for (const auto& [d, counts] : starts[key])
-      n += counts && d < day && d >= day - basYosoLearn::kRatingDays;
+      n += counts && d < day && d >= basYosoLearn::RatingFromDay(day);
     return n;
   };
   int rated = 0, motorsRated = 0, placed = 0;
@@ -572,7 +640,7 @@ TEST(LearnRatingScanTest, ADaysRatingsAreKeptInTheDatabase) {
                      {{u"進入コース"_s, b + 1}, {u"着順"_s, finishes[static_cast<size_t>(b)]}});
     }
   }
-  const QString key = u"learn.ratings.1"_s;
+  const QString key = u"learn.ratings.2"_s;
   const QStringList tables{u"Ｔ出走選手"_s};
   RaceCourse learned;
   basYosoLearn::ReadRaceCourse(basData::RaceDatabase, last, learned);
