@@ -27,6 +27,7 @@
 #include "prediction/basYosoLearn.h"
 #include "prediction/basYosoLearnCourse.h"
 #include "prediction/basYosoLearnStages.h"
+#include "prediction/fitgram.h"
 #include "prediction/learntrees.h"
 
 using namespace Qt::StringLiterals;
@@ -73,8 +74,8 @@ constexpr int kHessianBlock = 64;
 struct Scratch {
   Eigen::VectorXd xbar;
   RowMatrix all;
-  RowMatrixF rows;
-  Eigen::MatrixXf block;
+  RowMatrixF rows;  // rows fitgram::Stride(p) floats long, the floats past p zero
+  RowMatrixF block;
 };
 
 // What a fit's passes over its races keep from one to the next: each
@@ -106,18 +107,25 @@ void Accumulate(const std::vector<const FitRace*>& races, size_t begin, size_t e
   Eigen::VectorXd& xbar = scratch.xbar;
   RowMatrix& all = scratch.all;
   RowMatrixF& rows = scratch.rows;
-  Eigen::MatrixXf& block = scratch.block;
+  RowMatrixF& block = scratch.block;
   xbar.resize(p);
   all.resize(6, p);
+  const bool kernel = fitgram::KernelRuns();
   if (hessian) {
-    rows.resize(6 * kHessianBlock, p);
+    if (rows.rows() != 6 * kHessianBlock || rows.cols() != fitgram::Stride(p))
+      rows.setZero(6 * kHessianBlock, fitgram::Stride(p));
     block.resize(p, p);
   }
   int gathered = 0;
   const auto flush = [&] {
     if (gathered == 0) return;
-    block.setZero();
-    block.selfadjointView<Eigen::Lower>().rankUpdate(rows.topRows(gathered).transpose());
+    if (kernel) {
+      fitgram::LowerGram(rows.data(), gathered, static_cast<int>(rows.cols()), p, block.data(),
+                         static_cast<int>(block.cols()));
+    } else {
+      block.setZero();
+      block.selfadjointView<Eigen::Lower>().rankUpdate(rows.topLeftCorner(gathered, p).transpose());
+    }
     out.H.triangularView<Eigen::Lower>() += block.cast<double>();
     gathered = 0;
   };
@@ -167,7 +175,8 @@ void Accumulate(const std::vector<const FitRace*>& races, size_t begin, size_t e
     if (!hessian) continue;
     if (gathered + n > rows.rows()) flush();
     for (int k = 0; k < n; ++k) {
-      if (u[k] > 0) rows.row(gathered++) = (std::sqrt(u[k]) * (X.row(k) - xbar.transpose())).cast<float>();
+      if (u[k] > 0)
+        rows.row(gathered++).head(p) = (std::sqrt(u[k]) * (X.row(k) - xbar.transpose())).cast<float>();
     }
   }
   if (hessian) flush();

@@ -1180,14 +1180,16 @@ TEST_F(BacktestLearnTest, AnOverlappingFitRunsWithInSample) {
 // The figures of a run that any change of a prediction moves: races, the
 // likeliest winner's hits (win_hit) and ◎'s of the setting 予想指数
 // (mark_hit), the log-likelihood, and per kind its races, first ticket's hits,
-// any ticket's hits and return, each to 17 significant digits.
+// any ticket's hits and return, each to 17 significant digits but the
+// log-likelihood, to 10: the linear fits add their Hessians up in another
+// order on a processor with AVX2 (fitgram.h), which moves it by some 1e-13.
 std::string Figures(const QJsonObject& o) {
-  const auto number = [](const QJsonValue& v) {
-    return v.isNull() ? std::string("null") : QString::asprintf("%.17g", v.toDouble()).toStdString();
+  const auto number = [](const QJsonValue& v, int digits = 17) {
+    return v.isNull() ? std::string("null") : QString::asprintf("%.*g", digits, v.toDouble()).toStdString();
   };
   std::string out = "races=" + std::to_string(o.value(u"races"_s).toInt()) +
                     " win=" + number(o.value(u"win_hit"_s)) + " mark=" + number(o.value(u"mark_hit"_s)) +
-                    " ll=" + number(o.value(u"log_likelihood"_s));
+                    " ll=" + number(o.value(u"log_likelihood"_s), 10);
   for (const QString& name : {u"2連単"_s, u"2連複"_s, u"3連単"_s, u"3連複"_s, u"拡連複"_s}) {
     const QJsonObject k = o.value(u"kinds"_s).toObject().value(name).toObject();
     out += " | " + name.toStdString() + " " + std::to_string(k.value(u"races"_s).toInt()) + " " +
@@ -1413,7 +1415,7 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   const Outcome& walk = Walked(WalkedByDefault());
   ASSERT_EQ(walk.status, 0) << walk.err.toStdString();
   EXPECT_EQ(Figures(s),
-            "races=9458 win=0.51374497779657435 mark=0.50243180376400931 ll=-1.3720454141501401"
+            "races=9458 win=0.51374497779657435 mark=0.50243180376400931 ll=-1.372045414"
             " | 2連単 9435 0.1953365129835718 0.59724430312665611 0.78588212716960215"
             " | 2連複 9431 0.29063726009967128 0.61340260841904359 0.83111229566453448"
             " | 3連単 9397 0.080344790890709797 0.39789294455677343 0.78234499545284331"
@@ -1433,7 +1435,7 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   // ratings both (-1.1806, -3.7710); the racers' strengths for the places
   // both (-1.1800, -3.7704).
   EXPECT_EQ(Figures(l),
-            "races=9458 win=0.5722139987312328 mark=0.570628039754705 ll=-1.1833523086915843"
+            "races=9458 win=0.5722139987312328 mark=0.570628039754705 ll=-1.183352309"
             " | 2連単 9424 0.2427843803056027 0.66065365025466893 0.81520389219640232"
             " | 2連複 9419 0.33145769189935237 0.66503875145981528 0.84817541613316261"
             " | 3連単 9398 0.1088529474356246 0.46892955948074061 0.81979393858299321"
@@ -1493,7 +1495,7 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   EXPECT_LT(kind(t, u"3連単"_s, u"first_ticket_hit"_s), 0.13);
 
   EXPECT_EQ(Figures(Json(walk)),
-            "races=9458 win=0.57179107633749204 mark=0.57094523155001053 ll=-1.1816644499427011"
+            "races=9458 win=0.57179107633749204 mark=0.57094523155001053 ll=-1.18166445"
             " | 2連単 9425 0.24328912466843503 0.66217506631299738 0.82018863495721572"
             " | 2連複 9420 0.33025477707006368 0.66592356687898091 0.85115758028379385"
             " | 3連単 9400 0.11031914893617022 0.46957446808510639 0.82240417419225365"
