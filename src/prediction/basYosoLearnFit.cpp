@@ -110,7 +110,7 @@ void Accumulate(const std::vector<const FitRace*>& races, size_t begin, size_t e
   RowMatrixF& block = scratch.block;
   xbar.resize(p);
   all.resize(6, p);
-  const bool kernel = fitgram::KernelRuns();
+  const fitgram::Kernel kernel = fitgram::Widest();
   if (hessian) {
     if (rows.rows() != 6 * kHessianBlock || rows.cols() != fitgram::Stride(p))
       rows.setZero(6 * kHessianBlock, fitgram::Stride(p));
@@ -119,8 +119,8 @@ void Accumulate(const std::vector<const FitRace*>& races, size_t begin, size_t e
   int gathered = 0;
   const auto flush = [&] {
     if (gathered == 0) return;
-    if (kernel) {
-      fitgram::LowerGram(rows.data(), gathered, static_cast<int>(rows.cols()), p, block.data(),
+    if (kernel != fitgram::Kernel::None) {
+      fitgram::LowerGram(kernel, rows.data(), gathered, static_cast<int>(rows.cols()), p, block.data(),
                          static_cast<int>(block.cols()));
     } else {
       block.setZero();
@@ -441,8 +441,11 @@ bool FitPenalised(const std::vector<const FitRace*>& races, int stage, int featu
     if (!(slope < 0) || -slope < 1e-9 * std::max<double>(1.0, static_cast<double>(races.size()))) break;
     // Near the optimum (the step promises little) the Hessian hardly changes
     // over the steps left: the one at hand serves them, and they add up the
-    // gradient alone.
-    const Needs derivatives = -slope < 1e-4 * std::max<double>(1.0, static_cast<double>(races.size()))
+    // gradient alone. From a step that promises under 1e-3 a race: a fit
+    // again on a month more starts there, and a twelve-month fit of the
+    // tree engine adds up 23 Hessians instead of 32, the models the same
+    // to some 1e-7.
+    const Needs derivatives = -slope < 1e-3 * std::max<double>(1.0, static_cast<double>(races.size()))
                                   ? Needs::Gradient
                                   : Needs::Hessian;
     // The whole step is nearly always taken: it is evaluated with the

@@ -1428,7 +1428,7 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
             " | 3連単 9404 0.093045512547851983 0.39653339004678861 0.77364476976809538"
             " | 3連複 9402 0.25632844075728567 0.62093171665603064 0.81588292003642016"
             " | 拡連複 9405 0.56097820308346624 0.76523125996810204 0.85855206999573197");
-  // Pinned to the bit: the later places' まくり share moved the orders'
+  // Pinned (the log-likelihood to ten places): the later places' まくり share moved the orders'
   // figures (the 3連単 order that came in -3.7749 → -3.7743), not the
   // winner's; the kind of race both (-1.1823 → -1.1821, -3.7741); the
   // racers' ratings both (-1.1816, the order -3.7728); their motors'
@@ -1495,7 +1495,7 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   EXPECT_LT(kind(t, u"3連単"_s, u"first_ticket_hit"_s), 0.13);
 
   EXPECT_EQ(Figures(Json(walk)),
-            "races=9458 win=0.57179107633749204 mark=0.57094523155001053 ll=-1.18166445"
+            "races=9458 win=0.57179107633749204 mark=0.57094523155001053 ll=-1.18166446"
             " | 2連単 9425 0.24328912466843503 0.66217506631299738 0.82018863495721572"
             " | 2連複 9420 0.33025477707006368 0.66592356687898091 0.85115758028379385"
             " | 3連単 9400 0.11031914893617022 0.46957446808510639 0.82240417419225365"
