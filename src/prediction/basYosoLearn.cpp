@@ -74,24 +74,30 @@ bool UsesTenjiModel(const LearnModel& model, const YosoSenshuArray& senshu) {
 }
 
 void ChainProbabilities(const LearnStage (&stages)[3], const RaceFeatures& race, RaceProbabilities& p) {
+  ChainAlong(stages, race, -1, -1, p);
+}
+
+void ChainAlong(const LearnStage (&stages)[3], const RaceFeatures& race, int first, int second,
+                RaceProbabilities& p) {
   p = RaceProbabilities{};
   p.starters = race.starters;
   const int n = race.starters;
   if (n == 0) return;
   Softmax(stages[0], race, 0, p.first);
   if (HasPlacedStages(stages)) {
-    LaterPlaces(stages, race, p);
+    LaterPlaces(stages, race, p, first, first >= 0 ? second : -1);
     return;
   }
   std::array<double, 6> s2{}, s3{};
   for (int i = 0; i < n; ++i) {
     if (n < 2) break;
+    if (first >= 0 && i != first) continue;
     Softmax(stages[1], race, 1u << i, s2);
     for (int j = 0; j < n; ++j) {
       if (j == i) continue;
       const double pij = p.first[static_cast<size_t>(i)] * s2[static_cast<size_t>(j)];
       p.second[static_cast<size_t>(i)][static_cast<size_t>(j)] = pij;
-      if (n < 3) continue;
+      if (n < 3 || (first >= 0 && second >= 0 && j != second)) continue;
       Softmax(stages[2], race, (1u << i) | (1u << j), s3);
       for (int k = 0; k < n; ++k) {
         if (k == i || k == j) continue;

@@ -254,6 +254,11 @@ RaceDetails RaceDetailsOf(const YosoRows& rsKaisaiRace);
 // ---- Probabilities ----
 
 void ChainProbabilities(const LearnStage (&stages)[3], const RaceFeatures& race, RaceProbabilities& p);
+// The same along one order: p.first, p.second after `first` and p.third
+// after `first` and `second` (-1: every one), the same entries as the whole
+// chain's, the others 0.
+void ChainAlong(const LearnStage (&stages)[3], const RaceFeatures& race, int first, int second,
+                RaceProbabilities& p);
 // The finishing orders of a blend of two chains of the same race: at each
 // place, a candidate's chance given the places before is the product of
 // `linear`'s to the power weights.linear[place] and `trees`' to the power

@@ -569,8 +569,8 @@ learntrees::TreeSettings BaseTreeSettings() {
 
 learntrees::BaseChances BaseChancesOf(const TreeStages& stages, bool tenji) {
   if (!stages.base) return {};
-  return [base = stages.base, tenji](const RaceFeatures& race, RaceProbabilities& p) {
-    ChainProbabilities(tenji ? base->tenji : base->pre, race, p);
+  return [base = stages.base, tenji](const RaceFeatures& race, int first, int second, RaceProbabilities& p) {
+    ChainAlong(tenji ? base->tenji : base->pre, race, first, second, p);
   };
 }
 

@@ -319,7 +319,8 @@ void PlacedStageChances(const LearnStage& stage, const RaceFeatures& race, std::
   Chances(stage, race, Courses(race), FeatureScores(stage, race), placed, out);
 }
 
-void LaterPlaces(const LearnStage (&stages)[3], const RaceFeatures& race, RaceProbabilities& p) {
+void LaterPlaces(const LearnStage (&stages)[3], const RaceFeatures& race, RaceProbabilities& p, int first,
+                 int second) {
   const int n = race.starters;
   if (n < 2) return;
   const std::array<int, 6> course = Courses(race);
@@ -327,13 +328,14 @@ void LaterPlaces(const LearnStage (&stages)[3], const RaceFeatures& race, RacePr
   const std::array<double, 6> u3 = n >= 3 ? FeatureScores(stages[2], race) : std::array<double, 6>{};
   std::array<double, 6> s2{}, s3{};
   for (int i = 0; i < n; ++i) {
-    const int first[1] = {i};
-    Chances(stages[1], race, course, u2, first, s2);
+    if (first >= 0 && i != first) continue;
+    const int winner[1] = {i};
+    Chances(stages[1], race, course, u2, winner, s2);
     for (int j = 0; j < n; ++j) {
       if (j == i) continue;
       const double pij = p.first[static_cast<size_t>(i)] * s2[static_cast<size_t>(j)];
       p.second[static_cast<size_t>(i)][static_cast<size_t>(j)] = pij;
-      if (n < 3) continue;
+      if (n < 3 || (first >= 0 && second >= 0 && j != second)) continue;
       const int two[2] = {i, j};
       Chances(stages[2], race, course, u3, two, s3);
       for (int k = 0; k < n; ++k) {

@@ -108,7 +108,10 @@ bool FitPlacedStage(const std::vector<const FitRace*>& races, int stage, int fea
                     const std::function<bool(int)>& step, LearnStage& out);
 
 // Fills p.second and p.third from p.first by the stages of second and third
-// place.
-void LaterPlaces(const LearnStage (&stages)[3], const RaceFeatures& race, RaceProbabilities& p);
+// place: every order, or (`first` >= 0) those after `first` alone, and
+// (`second` >= 0 as well) the thirds after `first` and `second` alone, the
+// others left as they were; the entries made are the same either way.
+void LaterPlaces(const LearnStage (&stages)[3], const RaceFeatures& race, RaceProbabilities& p,
+                 int first = -1, int second = -1);
 
 }  // namespace basYosoLearn

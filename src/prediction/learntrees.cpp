@@ -948,7 +948,7 @@ std::array<std::vector<float>, 3> BaseRowScores(const std::vector<const FitRace*
     bool read = false;
     for (int s = 0; s < 3; ++s) {
       if (!Placed(*race, s, placed)) continue;
-      if (!read) base(race->features, q);
+      if (!read) base(race->features, race->place[0], race->place[0] >= 0 ? race->place[1] : -1, q);
       read = true;
       const int i = s >= 1 ? placed[0] : -1, j = s >= 2 ? placed[1] : -1;
       for (const int c : Left(race->features, placed))

@@ -72,8 +72,11 @@ struct TreeStage {
 // gives them): at each place a candidate's score is the log of his chance
 // there by that model, given the boats placed before, plus the trees'
 // leaves, so that the trees learn only what that model leaves out. Empty:
-// the trees alone.
-using BaseChances = std::function<void(const RaceFeatures&, RaceProbabilities&)>;
+// the trees alone. It is asked along the race's order as far as known
+// (`first`, `second`; -1 not known): only the first place's chances, the
+// second's after `first` and the third's after both are read, and the
+// others may be left out.
+using BaseChances = std::function<void(const RaceFeatures&, int first, int second, RaceProbabilities&)>;
 
 struct TreeSettings {
   int rounds = 300;

@@ -131,6 +131,43 @@ TEST_P(PlacedChainTest, LaterPlacesAddTheWeightsOfThePlacedBoatsCourses) {
   EXPECT_GT(moved, 0.01);
 }
 
+// The chain along one order (what trees grown on the linear chances read
+// of them) gives the whole chain's entries along it to the bit, the second
+// place after its first for every boat, the third after its first two, and
+// leaves the others 0; with the placed boats' columns and without them.
+TEST_P(PlacedChainTest, TheChainAlongAnOrderIsTheWholeChainsEntries) {
+  const ChainCase& c = GetParam();
+  std::mt19937 rng(c.seed);
+  LearnModel plain = yosotest::PlacedModel(c.seed);
+  const LearnModel placed = plain;
+  for (int st = 1; st < 3; ++st) {
+    LinearOf(plain).pre[st].coef.resize(LinearOf(plain).pre[st].coef.size() -
+                                        static_cast<size_t>(LinearOf(plain).pre[st].placed));
+    LinearOf(plain).pre[st].placed = 0;
+  }
+  const RaceFeatures race = Field(c.course, rng);
+  const int n = race.starters;
+  for (const LearnModel* m : {&placed, static_cast<const LearnModel*>(&plain)}) {
+    RaceProbabilities whole;
+    basYosoLearn::ChainProbabilities(LinearOf(*m).pre, race, whole);
+    for (const auto& [first, second] : std::vector<std::pair<int, int>>{{1, 0}, {0, n - 1}, {n - 1, -1}}) {
+      RaceProbabilities along;
+      basYosoLearn::ChainAlong(LinearOf(*m).pre, race, first, second, along);
+      for (size_t a = 0; a < 6; ++a) {
+        EXPECT_EQ(along.first[a], whole.first[a]);
+        for (size_t b = 0; b < 6; ++b) {
+          const bool onSecond = static_cast<int>(a) == first;
+          EXPECT_EQ(along.second[a][b], onSecond ? whole.second[a][b] : 0.0) << a << b;
+          for (size_t k = 0; k < 6; ++k) {
+            const bool onThird = onSecond && (second < 0 || static_cast<int>(b) == second);
+            EXPECT_EQ(along.third[a][b][k], onThird ? whole.third[a][b][k] : 0.0) << a << b << k;
+          }
+        }
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, PlacedChainTest,
                          testing::Values(ChainCase{"six boats from their own courses", 1, {1, 2, 3, 4, 5, 6}},
                                          ChainCase{"a changed entry", 2, {2, 1, 3, 6, 4, 5}},

@@ -391,8 +391,10 @@ TEST(LearnTreesFitTest, TreesOnAModelsChancesKeepWhatItKnowsAndLearnWhatItLeaves
   std::vector<FitRace> grow = MakeRaces(4000, 1), hold = MakeRaces(1500, 2), test = MakeRaces(2000, 3);
   Strengths strengths;
   for (std::vector<FitRace>* races : {&grow, &hold, &test}) HideStrengths(*races, strengths);
-  const learntrees::BaseChances known = [&](const RaceFeatures& r, RaceProbabilities& p) {
-    StrengthChances(strengths, r, p);
+  const auto chances = [&](const RaceFeatures& r, RaceProbabilities& p) { StrengthChances(strengths, r, p); };
+  // Asked along an order, it gives every order's chances: as allowed.
+  const learntrees::BaseChances known = [&](const RaceFeatures& r, int, int, RaceProbabilities& p) {
+    chances(r, p);
   };
   learntrees::TreeSettings settings;
   settings.rounds = 40;
@@ -410,19 +412,19 @@ TEST(LearnTreesFitTest, TreesOnAModelsChancesKeepWhatItKnowsAndLearnWhatItLeaves
   learntrees::FitTemperatures(alone.stages, Pointers(hold));
   learntrees::FitTemperatures(
       on.stages, Pointers(hold), [] { return true; }, known);
-  const double base = MeanOrderLikelihood(test, known);
+  const double base = MeanOrderLikelihood(test, chances);
   const double trees = MeanOrderLikelihood(test, [&](const RaceFeatures& r, RaceProbabilities& p) {
     learntrees::ChainProbabilities(alone.stages, r, p);
   });
   const double both = MeanOrderLikelihood(test, [&](const RaceFeatures& r, RaceProbabilities& p) {
     RaceProbabilities b;
-    known(r, b);
+    chances(r, b);
     learntrees::ChainProbabilities(on.stages, r, p, &b);
   });
   // As the races were drawn: course 1's start and course 2 behind its win.
   const double truth = MeanOrderLikelihood(test, [&](const RaceFeatures& r, RaceProbabilities& p) {
     RaceProbabilities b;
-    known(r, b);
+    chances(r, b);
     p = b;
     std::vector<double> u(6), u2(6);
     for (int k = 0; k < 6; ++k) u[size_t(k)] = strengths.at(&r)[size_t(k)] + (k == 0 ? 1.2 : 0);
@@ -446,7 +448,7 @@ TEST(LearnTreesFitTest, TreesOnAModelsChancesKeepWhatItKnowsAndLearnWhatItLeaves
   EXPECT_GT(both, trees + 0.3) << "trees " << trees;
   EXPECT_GT(both, truth - 0.08) << "truth " << truth;
   RaceProbabilities b, p;
-  known(test[0].features, b);
+  chances(test[0].features, b);
   learntrees::ChainProbabilities(on.stages, test[0].features, p, &b);
   double sum = 0;
   for (const auto& second : p.third) {
