@@ -295,22 +295,37 @@ bool WeighsMakuriShare(const LearnStage (&stages)[3]) {
   return false;
 }
 
-void PutPlacedCourses(const RaceFeatures& race, std::span<const int> placed, int r, double* row) {
+namespace {
+
+void PutPlacedCourses(const std::array<int, 6>& courses, std::span<const int> placed, int r, double* row) {
   const int stage = static_cast<int>(placed.size());
   std::fill(row, row + PlacedCourseColumns(stage), 0.0);
-  const int c = learntrees::CourseOf(race, r);
+  const int c = courses[static_cast<size_t>(r)];
   for (size_t m = 0; m < placed.size(); ++m) {
-    const int col = PlacedColumn(static_cast<int>(m), learntrees::CourseOf(race, placed[m]), c);
+    const int col = PlacedColumn(static_cast<int>(m), courses[static_cast<size_t>(placed[m])], c);
     if (col >= 0) row[col] = 1;
   }
 }
 
+}  // namespace
+
+void PutPlacedCourses(const RaceFeatures& race, std::span<const int> placed, int r, double* row) {
+  PutPlacedCourses(Courses(race), placed, r, row);
+}
+
+std::array<int, 6> StarterCourses(const RaceFeatures& race) { return Courses(race); }
+
 void PutPlacedColumns(const RaceFeatures& race, std::span<const int> placed, int r, int columns, bool tenji,
                       double* row) {
+  PutPlacedColumns(race, Courses(race), placed, r, columns, tenji, row);
+}
+
+void PutPlacedColumns(const RaceFeatures& race, const std::array<int, 6>& courses,
+                      std::span<const int> placed, int r, int columns, bool tenji, double* row) {
   const int stage = static_cast<int>(placed.size());
-  PutPlacedCourses(race, placed, r, row);
+  PutPlacedCourses(courses, placed, r, row);
   if (columns > PlacedCourseColumns(stage))
-    PutRelations(race, Courses(race), placed, r, tenji, RelationsPerBoat(stage, columns),
+    PutRelations(race, courses, placed, r, tenji, RelationsPerBoat(stage, columns),
                  row + PlacedCourseColumns(stage));
 }
 

@@ -94,6 +94,11 @@ void PutPlacedCourses(const RaceFeatures& race, std::span<const int> placed, int
 // time).
 void PutPlacedColumns(const RaceFeatures& race, std::span<const int> placed, int r, int columns, bool tenji,
                       double* row);
+// The same with the course of each starter (StarterCourses) made once for
+// the race's rows.
+std::array<int, 6> StarterCourses(const RaceFeatures& race);
+void PutPlacedColumns(const RaceFeatures& race, const std::array<int, 6>& courses,
+                      std::span<const int> placed, int r, int columns, bool tenji, double* row);
 
 // The chance of each starter to take the place after the starters `placed`
 // (in order of place; 1 or 2 of them), by the stage of that place: the
