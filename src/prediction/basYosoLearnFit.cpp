@@ -74,7 +74,7 @@ constexpr int kHessianBlock = 64;
 struct Scratch {
   Eigen::VectorXd xbar;
   RowMatrix all;
-  RowMatrixF rows;  // rows fitgram::Stride(p) floats long, the floats past p zero
+  RowMatrixF rows;  // rows fitgram::Stride(p) floats long (past p: zero, or not read)
   RowMatrixF block;
 };
 
