@@ -86,6 +86,28 @@ struct Passes {
   std::vector<Scratch> scratch;
 };
 
+// PreColumns() as runs of consecutive columns: the first model's features
+// of a race known with the exhibition are read a run at a time.
+struct ColumnRun {
+  int to = 0, from = 0, length = 0;
+};
+const std::vector<ColumnRun>& PreColumnRuns() {
+  static const std::vector<ColumnRun> runs = [] {
+    std::vector<ColumnRun> out;
+    const std::vector<int>& columns = PreColumns();
+    for (int j = 0; j < static_cast<int>(columns.size()); ++j) {
+      const int from = columns[static_cast<size_t>(j)];
+      if (!out.empty() && out.back().to + out.back().length == j &&
+          out.back().from + out.back().length == from)
+        ++out.back().length;
+      else
+        out.push_back({j, from, 1});
+    }
+    return out;
+  }();
+  return runs;
+}
+
 // The negative log-likelihood of the races [begin, end), with its gradient
 // and Hessian as `needs` asks. A race's features are read as they are
 // kept (floats, the second model's for a race whose exhibition is known)
@@ -130,6 +152,7 @@ void Accumulate(const std::vector<const FitRace*>& races, size_t begin, size_t e
     gathered = 0;
   };
   const std::vector<int>& preColumns = PreColumns();
+  const std::vector<ColumnRun>& preRuns = PreColumnRuns();
   // The features, then the placed boats' courses (the last `placed` columns).
   const int f = p - placed;
   for (size_t i = begin; i < end; ++i) {
@@ -145,7 +168,11 @@ void Accumulate(const std::vector<const FitRace*>& races, size_t begin, size_t e
       }
     } else if (static_cast<int>(preColumns.size()) == f) {
       for (int k = 0; k < n; ++k) {
-        for (int j = 0; j < f; ++j) all(k, j) = x[k * q + preColumns[static_cast<size_t>(j)]];
+        const float* from = x + k * q;
+        double* to = &all(k, 0);
+        for (const ColumnRun& run : preRuns) {
+          for (int t = 0; t < run.length; ++t) to[run.to + t] = from[run.from + t];
+        }
       }
     } else {
       vt::Raise(vt::ErrFailure, u"学習予想の特徴量の数が合いません。"_s);
