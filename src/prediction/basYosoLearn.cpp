@@ -85,7 +85,7 @@ void ChainAlong(const LearnStage (&stages)[3], const RaceFeatures& race, int fir
   if (n == 0) return;
   Softmax(stages[0], race, 0, p.first);
   if (HasPlacedStages(stages)) {
-    LaterPlaces(stages, race, p, first, first >= 0 ? second : -1);
+    LaterPlaces(stages, race, p, first, second);
     return;
   }
   std::array<double, 6> s2{}, s3{};

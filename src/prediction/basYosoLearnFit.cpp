@@ -180,7 +180,7 @@ void Accumulate(const std::vector<const FitRace*>& races, size_t begin, size_t e
     if (placed > 0) {
       const std::span<const int> before(r.place.data(), static_cast<size_t>(stage));
       const bool tenji = f == static_cast<int>(FeatureNames(true).size());
-      const std::array<int, 6> courses = StarterCourses(r.features);
+      const std::array<int, 6> courses = learntrees::StarterCourses(r.features);
       for (int k = 0; k < n; ++k) PutPlacedColumns(r.features, courses, before, k, placed, tenji, &all(k, f));
     }
     const auto X = all.topRows(n);

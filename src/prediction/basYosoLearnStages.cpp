@@ -190,12 +190,6 @@ void Chances(const LearnStage& st, const RaceFeatures& race, const std::array<in
   }
 }
 
-std::array<int, 6> Courses(const RaceFeatures& race) {
-  std::array<int, 6> c{};
-  for (int r = 0; r < race.starters; ++r) c[static_cast<size_t>(r)] = learntrees::CourseOf(race, r);
-  return c;
-}
-
 }  // namespace
 
 std::array<double, 6> FeatureScores(const LearnStage& st, const RaceFeatures& race) {
@@ -297,7 +291,7 @@ bool WeighsMakuriShare(const LearnStage (&stages)[3]) {
 
 namespace {
 
-void PutPlacedCourses(const std::array<int, 6>& courses, std::span<const int> placed, int r, double* row) {
+void PutCoursesPlaced(const std::array<int, 6>& courses, std::span<const int> placed, int r, double* row) {
   const int stage = static_cast<int>(placed.size());
   std::fill(row, row + PlacedCourseColumns(stage), 0.0);
   const int c = courses[static_cast<size_t>(r)];
@@ -310,20 +304,18 @@ void PutPlacedCourses(const std::array<int, 6>& courses, std::span<const int> pl
 }  // namespace
 
 void PutPlacedCourses(const RaceFeatures& race, std::span<const int> placed, int r, double* row) {
-  PutPlacedCourses(Courses(race), placed, r, row);
+  PutCoursesPlaced(learntrees::StarterCourses(race), placed, r, row);
 }
-
-std::array<int, 6> StarterCourses(const RaceFeatures& race) { return Courses(race); }
 
 void PutPlacedColumns(const RaceFeatures& race, std::span<const int> placed, int r, int columns, bool tenji,
                       double* row) {
-  PutPlacedColumns(race, Courses(race), placed, r, columns, tenji, row);
+  PutPlacedColumns(race, learntrees::StarterCourses(race), placed, r, columns, tenji, row);
 }
 
 void PutPlacedColumns(const RaceFeatures& race, const std::array<int, 6>& courses,
                       std::span<const int> placed, int r, int columns, bool tenji, double* row) {
   const int stage = static_cast<int>(placed.size());
-  PutPlacedCourses(courses, placed, r, row);
+  PutCoursesPlaced(courses, placed, r, row);
   if (columns > PlacedCourseColumns(stage))
     PutRelations(race, courses, placed, r, tenji, RelationsPerBoat(stage, columns),
                  row + PlacedCourseColumns(stage));
@@ -331,14 +323,14 @@ void PutPlacedColumns(const RaceFeatures& race, const std::array<int, 6>& course
 
 void PlacedStageChances(const LearnStage& stage, const RaceFeatures& race, std::span<const int> placed,
                         std::array<double, 6>& out) {
-  Chances(stage, race, Courses(race), FeatureScores(stage, race), placed, out);
+  Chances(stage, race, learntrees::StarterCourses(race), FeatureScores(stage, race), placed, out);
 }
 
 void LaterPlaces(const LearnStage (&stages)[3], const RaceFeatures& race, RaceProbabilities& p, int first,
                  int second) {
   const int n = race.starters;
   if (n < 2) return;
-  const std::array<int, 6> course = Courses(race);
+  const std::array<int, 6> course = learntrees::StarterCourses(race);
   const std::array<double, 6> u2 = FeatureScores(stages[1], race);
   const std::array<double, 6> u3 = n >= 3 ? FeatureScores(stages[2], race) : std::array<double, 6>{};
   std::array<double, 6> s2{}, s3{};

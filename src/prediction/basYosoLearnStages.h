@@ -94,9 +94,8 @@ void PutPlacedCourses(const RaceFeatures& race, std::span<const int> placed, int
 // time).
 void PutPlacedColumns(const RaceFeatures& race, std::span<const int> placed, int r, int columns, bool tenji,
                       double* row);
-// The same with the course of each starter (StarterCourses) made once for
-// the race's rows.
-std::array<int, 6> StarterCourses(const RaceFeatures& race);
+// The same with the course of each starter (learntrees::StarterCourses) made once
+// for the race's rows.
 void PutPlacedColumns(const RaceFeatures& race, const std::array<int, 6>& courses,
                       std::span<const int> placed, int r, int columns, bool tenji, double* row);
 

@@ -239,13 +239,6 @@ void AppendFeatures(const RaceFeatures& race, int r, Layout layout, std::vector<
   for (size_t k = 0; k < static_cast<size_t>(features); ++k) out.push_back(x[columns[k]]);
 }
 
-// The course of each starter (CourseOf), 0 past the last.
-std::array<int, 6> Courses(const RaceFeatures& race) {
-  std::array<int, 6> out{};
-  for (int r = 0; r < race.starters && r < 6; ++r) out[static_cast<size_t>(r)] = CourseOf(race, r);
-  return out;
-}
-
 // A course as the trees read it: unknown for 0.
 float CourseValue(int course) { return course == 0 ? kUnknown : static_cast<float>(course); }
 
@@ -405,7 +398,7 @@ std::vector<int> AppendRows(const RaceFeatures& race, const std::vector<int>& pl
   for (int r = 0; r < race.starters && r < 6; ++r)
     AppendFeatures(race, r, layout, own[static_cast<size_t>(r)]);
   const bool tenji = OwnTenji(layout);
-  const std::array<int, 6> courses = Courses(race);
+  const std::array<int, 6> courses = StarterCourses(race);
   for (const int r : who) {
     const std::vector<float>& x = own[static_cast<size_t>(r)];
     out.insert(out.end(), x.begin(), x.end());
@@ -535,7 +528,7 @@ std::vector<float> ForestScores(const vt::trees::Forest& f, int s, Layout layout
   const int n = race.starters, features = layout.features, width = Columns(features, s, layout.relations);
   const unsigned relations = StageRelations(layout.relations, s);
   const bool tenji = relations != 0 && OwnTenji(layout);
-  const std::array<int, 6> courses = Courses(race);
+  const std::array<int, 6> courses = StarterCourses(race);
   // The rows (their starter, winner and second), starter by starter and
   // for each the winners and seconds in their order: the rows of a starter
   // (and of a starter after a winner) stand together, so that a leaf of
@@ -879,6 +872,12 @@ int CourseOf(const RaceFeatures& race, int starter) {
   return 1;
 }
 
+std::array<int, 6> StarterCourses(const RaceFeatures& race) {
+  std::array<int, 6> out{};
+  for (int r = 0; r < race.starters && r < 6; ++r) out[static_cast<size_t>(r)] = CourseOf(race, r);
+  return out;
+}
+
 bool FitStage(const std::vector<const FitRace*>& races, int stage, Layout layout,
               const TreeSettings& settings, int threads, const std::function<bool(int)>& step, TreeStage& out,
               const std::vector<float>& baseScores) {
@@ -948,7 +947,7 @@ std::array<std::vector<float>, 3> BaseRowScores(const std::vector<const FitRace*
     bool read = false;
     for (int s = 0; s < 3; ++s) {
       if (!Placed(*race, s, placed)) continue;
-      if (!read) base(race->features, race->place[0], race->place[0] >= 0 ? race->place[1] : -1, q);
+      if (!read) base(race->features, race->place[0], race->place[1], q);
       read = true;
       const int i = s >= 1 ? placed[0] : -1, j = s >= 2 ? placed[1] : -1;
       for (const int c : Left(race->features, placed))

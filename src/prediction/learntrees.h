@@ -142,6 +142,9 @@ Layout OwnLayout(bool tenji);
 
 // A boat's course as its features hold it (1..6), 0 when not known.
 int CourseOf(const RaceFeatures& race, int starter);
+// The course of each starter (CourseOf), 0 past the last: made once for a
+// race's rows.
+std::array<int, 6> StarterCourses(const RaceFeatures& race);
 
 // Appends the rows the trees of place `placed.size()` read of the race
 // when the starters `placed` (in order of place) took the places before: a
