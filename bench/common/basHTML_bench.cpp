@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "common/basHTML.h"
+#include "data/sitepage.h"
 #include "platform/inputlimits.h"
 #include "platform/vberror.h"
 #include "prerace/racepages.h"
@@ -61,7 +62,7 @@ void BM_PageScanBareCellsBeforeInfo(benchmark::State& state) {
   prerace::BeforeInfoTable table;
   for (auto _ : state) {
     try {
-      benchmark::DoNotOptimize(prerace::ReadBeforeInfo(html, 2, table));
+      benchmark::DoNotOptimize(prerace::ReadBeforeInfo(sitepage::Page(html), 2, table));
     } catch (const vt::VbError&) {
     }
   }

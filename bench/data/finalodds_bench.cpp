@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "data/finalodds.h"
+#include "data/sitepage.h"
 #include "data/oddspage.h"
 #include "data/oddstables.h"
 #include "platform/dayserial.h"
@@ -74,7 +75,7 @@ void ReadRace(const std::array<QByteArray, odds::kOddsPages>& bytes, double day,
   facts = odds::OddsPageFacts();
   facts.datOddsDate = day;
   for (int p = 1; p <= odds::kOddsPages; ++p) {
-    const QString html = odds::DecodeOddsPage(bytes[static_cast<size_t>(p - 1)], kContentType);
+    const sitepage::Page html = odds::DecodeOddsPage(bytes[static_cast<size_t>(p - 1)], kContentType);
     if (p == 1) odds::ReadOddsHeader(html, facts);
     odds::ReadOddsTable(p, html, kAll, tables, facts);
   }

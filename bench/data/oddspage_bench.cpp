@@ -18,6 +18,7 @@
 #include <array>
 
 #include "odds/oddscalc.h"
+#include "data/sitepage.h"
 #include "data/oddspage.h"
 #include "data/racepage.h"
 #include "data/oddstables.h"
@@ -90,7 +91,7 @@ void BM_ReadOddsPageOne(benchmark::State& state) {
   odds::InitOddsTable(tables);
   odds::OddsPageFacts facts;
   for (auto _ : state) {
-    const QString html = odds::DecodeOddsPage(page, kContentType);
+    const sitepage::Page html = odds::DecodeOddsPage(page, kContentType);
     odds::ReadOddsHeader(html, facts);
     odds::ReadOddsTable(1, html, kOnSale, tables, facts);
     benchmark::DoNotOptimize(tables.Odds3Tan.data());
@@ -107,7 +108,7 @@ void BM_ReadOddsRace(benchmark::State& state) {
   for (const QByteArray& b : Pages().bytes) bytes += b.size();
   for (auto _ : state) {
     for (int p = 1; p <= odds::kOddsPages; ++p) {
-      const QString html = odds::DecodeOddsPage(Pages().bytes[static_cast<size_t>(p - 1)], kContentType);
+      const sitepage::Page html = odds::DecodeOddsPage(Pages().bytes[static_cast<size_t>(p - 1)], kContentType);
       if (p == 1) odds::ReadOddsHeader(html, facts);
       odds::ReadOddsTable(p, html, kOnSale, tables, facts);
     }
@@ -123,7 +124,7 @@ void BM_ComputeAfterFetch(benchmark::State& state) {
   odds::OddsPageFacts facts;
   facts.datOddsDate = 45413;
   for (int p = 1; p <= odds::kOddsPages; ++p) {
-    const QString html = odds::DecodeOddsPage(Pages().bytes[static_cast<size_t>(p - 1)], kContentType);
+    const sitepage::Page html = odds::DecodeOddsPage(Pages().bytes[static_cast<size_t>(p - 1)], kContentType);
     if (p == 1) odds::ReadOddsHeader(html, facts);
     odds::ReadOddsTable(p, html, kOnSale, read, facts);
   }
@@ -194,7 +195,7 @@ void BM_ReadOddsPageOfAnyShape(benchmark::State& state) {
   odds::OddsPageFacts facts;
   facts.datOddsDate = 45413;
   for (auto _ : state) {
-    const QString html = odds::DecodeOddsPage(bytes, kContentType);
+    const sitepage::Page html = odds::DecodeOddsPage(bytes, kContentType);
     benchmark::DoNotOptimize(racepage::PageOtherRace(html, race));
     benchmark::DoNotOptimize(odds::IsOddsPageEmpty(html));
     benchmark::DoNotOptimize(odds::IsFinalOddsPage(html));

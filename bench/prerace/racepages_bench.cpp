@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "prerace/racepages.h"
+#include "data/sitepage.h"
 #include "support/preracepages.h"
 
 namespace {
@@ -37,7 +38,7 @@ QString ResultPage(qsizetype pad = 95000) {
 void BM_ReadBeforeInfo(benchmark::State& state) {
   const QString html = BeforePage();
   prerace::BeforeInfoTable table;
-  for (auto _ : state) benchmark::DoNotOptimize(prerace::ReadBeforeInfo(html, 2, table));
+  for (auto _ : state) benchmark::DoNotOptimize(prerace::ReadBeforeInfo(sitepage::Page(html), 2, table));
   state.counters["KB"] = html.size() / 1024.0;
 }
 BENCHMARK(BM_ReadBeforeInfo)->Unit(benchmark::kMicrosecond);
@@ -46,7 +47,7 @@ void BM_ReadZenhanBeforeInfo(benchmark::State& state) {
   const QString html = BeforePage();
   prerace::InputZenhan zenhan;
   zenhan.Teiban = 3;
-  for (auto _ : state) benchmark::DoNotOptimize(prerace::ReadZenhanBeforeInfo(html, zenhan));
+  for (auto _ : state) benchmark::DoNotOptimize(prerace::ReadZenhanBeforeInfo(sitepage::Page(html), zenhan));
 }
 BENCHMARK(BM_ReadZenhanBeforeInfo)->Unit(benchmark::kMicrosecond);
 
@@ -55,7 +56,7 @@ void BM_ReadRaceResult(benchmark::State& state) {
   prerace::InputZenhan zenhan;
   zenhan.Teiban = 3;
   int chakujun = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(prerace::ReadRaceResult(html, zenhan, chakujun));
+  for (auto _ : state) benchmark::DoNotOptimize(prerace::ReadRaceResult(sitepage::Page(html), zenhan, chakujun));
   state.counters["KB"] = html.size() / 1024.0;
 }
 BENCHMARK(BM_ReadRaceResult)->Unit(benchmark::kMicrosecond);
@@ -67,7 +68,7 @@ void BM_ReadRaceResults(benchmark::State& state) {
   const QString html = ResultPage(state.range(0));
   std::array<prerace::InputZenhan, 6> zenhan;
   std::array<int, 6> chakujun{};
-  for (auto _ : state) benchmark::DoNotOptimize(prerace::ReadRaceResults(html, zenhan, chakujun));
+  for (auto _ : state) benchmark::DoNotOptimize(prerace::ReadRaceResults(sitepage::Page(html), zenhan, chakujun));
   state.counters["KB"] = html.size() / 1024.0;
 }
 BENCHMARK(BM_ReadRaceResults)->Arg(95000)->Arg(9000000)->Unit(benchmark::kMillisecond);

@@ -311,16 +311,17 @@ QUrl OddsPageUrl(int intPage, qint32 lngRaceID) {
 
 QString OddsRequestHeaders(const QUrl& url) { return basHTML::RequestHeaders(url.toString(QUrl::FullyEncoded)); }
 
-QString DecodeOddsPage(const QByteArray& bytes, const QString& strContentType) {
-  return basHTML::DecodePage(bytes, strContentType);
+sitepage::Page DecodeOddsPage(const QByteArray& bytes, const QString& strContentType) {
+  return sitepage::Page(basHTML::DecodePage(bytes, strContentType));
 }
 
-bool IsOddsPageEmpty(const QString& strPage) {
-  const QStringView race = racepage::RacePart(strPage);
+bool IsOddsPageEmpty(const sitepage::Page& page) {
+  const QStringView race = racepage::RacePart(page);
   return race.contains(u"レースは中止"_s) || race.contains(u"データはありません"_s);
 }
 
-void ReadOddsHeader(const QString& strPage, OddsPageFacts& facts) {
+void ReadOddsHeader(const sitepage::Page& page, OddsPageFacts& facts) {
+  const QString& strPage = page.Text();
   // The deadline: the column of the race (the heading without a class) in
   // the table marked "is-fs13", the cell below it.
   const qsizetype at = Find(strPage, u"is-fs13"_s);
@@ -353,25 +354,28 @@ void ReadOddsHeader(const QString& strPage, OddsPageFacts& facts) {
   double time = 0;
   if (TimeOfDay(UpdateClockTime(strPage), &time)) facts.datOddsUpdate = facts.datOddsDate + time;
 
-  if (IsFinalOddsPage(strPage)) facts.blnKakuteiOdds = true;
+  if (IsFinalOddsPage(page)) facts.blnKakuteiOdds = true;
 }
 
-bool IsFinalOddsPage(const QString& strPage) {
+bool IsFinalOddsPage(const sitepage::Page& page) {
+  const QString& strPage = page.Text();
   // The label is an element of its own ("<p class=\"tab4_time\">締切時オッズ</p>");
   // the notes below the tables name it too, inside a sentence.
   static const QRegularExpression re(u">\\s*締切時オッズ\\s*<"_s);
   return strPage.contains(re);
 }
 
-void ReadOddsTable(int intPage, const QString& strPage, const std::array<bool, 7>& blnHatubai,
+void ReadOddsTable(int intPage, const sitepage::Page& page, const std::array<bool, 7>& blnHatubai,
                    OddsTables& tables, OddsPageFacts& facts) {
+  const QString& strPage = page.Text();
   const std::vector<int> kinds = BetKindsOfPage(intPage);
   if (kinds.empty()) RaiseUnreadable();
   for (int k : kinds) ReadBlock(BlockOf(k), strPage, blnHatubai, tables, facts);
 }
 
-void ReadOddsKind(int intRensho, const QString& strPage, const std::array<bool, 7>& blnHatubai,
+void ReadOddsKind(int intRensho, const sitepage::Page& page, const std::array<bool, 7>& blnHatubai,
                   OddsTables& tables, OddsPageFacts& facts) {
+  const QString& strPage = page.Text();
   if (FindBetKind(intRensho) == nullptr) RaiseUnreadable();
   ReadBlock(BlockOf(intRensho), strPage, blnHatubai, tables, facts);
 }

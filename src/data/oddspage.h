@@ -17,6 +17,7 @@
 #include <array>
 
 #include "data/oddstables.h"
+#include "data/sitepage.h"
 #include "platform/nullable.h"
 
 namespace odds {
@@ -43,26 +44,27 @@ QUrl OddsPageUrl(int intPage, qint32 lngRaceID);
 // The request's extra header lines, joined by CR LF, the last one
 // "Referer:" with the address itself.
 QString OddsRequestHeaders(const QUrl& url);
-// The page as text: by the charset that Content-Type or the page's own
-// meta element names, Shift-JIS (code page 932) or else UTF-8.
-QString DecodeOddsPage(const QByteArray& bytes, const QString& strContentType);
+// The page as its readers take it (made plain: data/sitepage.h), decoded by
+// the charset that Content-Type or the page's own meta element names,
+// Shift-JIS (code page 932) or else UTF-8.
+sitepage::Page DecodeOddsPage(const QByteArray& bytes, const QString& strContentType);
 
 // Whether page 1 says that the race has no odds (cancelled, or no data) in
 // the race's own part of the page (racepage::RacePart; the words in a news
 // line or in the table of the day's races say nothing of the race): the
 // run reads no further page.
-bool IsOddsPageEmpty(const QString& strPage);
+bool IsOddsPageEmpty(const sitepage::Page& page);
 
 // Page 1's header: the deadline (only when its cell can be found and holds
 // a time), the update time: the clock time after "更新時間" and the blanks
 // the site puts between them (a space; a line break and tabs), null
 // without one, and the final-odds marker (only ever set).
-void ReadOddsHeader(const QString& strPage, OddsPageFacts& facts);
+void ReadOddsHeader(const sitepage::Page& page, OddsPageFacts& facts);
 
 // Whether the page shows the final odds (締切時オッズ): the label as an
 // element of its own, as every odds page of a closed race carries it above
 // its tables. A page without it shows live odds, never to be kept as final.
-bool IsFinalOddsPage(const QString& strPage);
+bool IsFinalOddsPage(const sitepage::Page& page);
 
 // Reads page p's odds blocks into their tables (each sorted by combination
 // first). The site's layouts: a block is a table whose columns are the
@@ -91,11 +93,11 @@ bool IsFinalOddsPage(const QString& strPage);
 // that block's table (and the scratches) as they were; blocks read before
 // it stay stored. `blnHatubai[k - 1]` tells whether kind k is on sale: a
 // kind not on sale gets null odds.
-void ReadOddsTable(int intPage, const QString& strPage, const std::array<bool, 7>& blnHatubai,
+void ReadOddsTable(int intPage, const sitepage::Page& page, const std::array<bool, 7>& blnHatubai,
                    OddsTables& tables, OddsPageFacts& facts);
 // One kind's block of its page, read as ReadOddsTable reads it: a page of
 // two kinds whose one block cannot be read still gives the other.
-void ReadOddsKind(int intRensho, const QString& strPage, const std::array<bool, 7>& blnHatubai,
+void ReadOddsKind(int intRensho, const sitepage::Page& page, const std::array<bool, 7>& blnHatubai,
                   OddsTables& tables, OddsPageFacts& facts);
 
 // An odds text as the site writes it: digits (commas between groups of

@@ -18,7 +18,8 @@ qsizetype MenuAt(const QString& strPage) { return strPage.indexOf(u"class=\"tab3
 
 }  // namespace
 
-QString PageOtherRace(const QString& strPage, qint32 lngRaceID) {
+QString PageOtherRace(const sitepage::Page& page, qint32 lngRaceID) {
+  const QString& strPage = page.Text();
   const QString unnamed = u"ページにレースが記されていません。"_s;
   const qsizetype menu = MenuAt(strPage);
   if (menu < 0) return unnamed;
@@ -52,7 +53,8 @@ QString PageOtherRace(const QString& strPage, qint32 lngRaceID) {
   return u"別のレース ("_s + basFunction::FormatRaceID(shown) + u") のページです。"_s;
 }
 
-QStringView RacePart(const QString& strPage) {
+QStringView RacePart(const sitepage::Page& page) {
+  const QString& strPage = page.Text();
   const qsizetype menu = MenuAt(strPage);
   if (menu < 0) return {};
   // The title block ("title16", "title16__add2020") before the menu, not
@@ -70,6 +72,6 @@ QStringView RacePart(const QString& strPage) {
   return QStringView(strPage).mid(from, end - from);
 }
 
-bool RaceCancelled(const QString& strPage) { return RacePart(strPage).contains(u"レース中止"_s); }
+bool RaceCancelled(const sitepage::Page& page) { return RacePart(page).contains(u"レース中止"_s); }
 
 }  // namespace racepage

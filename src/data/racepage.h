@@ -14,22 +14,25 @@
 #include <QStringView>
 #include <QtGlobal>
 
+#include "data/sitepage.h"
+
 namespace racepage {
 
 // Why the page is not the one of the race asked for, empty when it is. A
 // page of another race or day, or one whose menu names no race or two, is
 // not the race's: "別のレース (…) のページです。", "別の日 (…) のページです。",
 // "ページにレースが記されていません。".
-QString PageOtherRace(const QString& strPage, qint32 lngRaceID);
+QString PageOtherRace(const sitepage::Page& page, qint32 lngRaceID);
 
 // The race's own part of the page (see above): from its title block, or
 // from its menu when the page has no title block, to the end of the main
 // part or of the page. Empty when the page has no race menu.
-QStringView RacePart(const QString& strPage);
+QStringView RacePart(const sitepage::Page& page);
+QStringView RacePart(const sitepage::Page&& page) = delete;  // the view would outlive the page
 
 // Whether the race's own part says that the race is cancelled (レース中止).
 // The words anywhere else (a news line, the table of the day's races with
 // another race cancelled) cancel nothing.
-bool RaceCancelled(const QString& strPage);
+bool RaceCancelled(const sitepage::Page& page);
 
 }  // namespace racepage

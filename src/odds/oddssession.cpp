@@ -72,12 +72,12 @@ void OddsSession::CancelDownload() {
   itcInet.Cancel();
 }
 
-QString OddsSession::GetOddsHtml(const QUrl& url) {
+sitepage::Page OddsSession::GetOddsHtml(const QUrl& url) {
   vt::InetResponse r;
   try {
     r = vt::RunRequest(itcInet, url, blnCancelDownload, u"GET"_s, OddsRequestHeaders(url));
   } catch (const vt::VbError& e) {
-    if (e.Number() == vt::ErrCancel && blnCancelDownload) return QString();
+    if (e.Number() == vt::ErrCancel && blnCancelDownload) return {};
     if (e.Number() == vt::ErrNetwork) {
       // The transfer itself failed: no answer of the site to ask again.
       blnDownloadError = true;
@@ -85,7 +85,7 @@ QString OddsSession::GetOddsHtml(const QUrl& url) {
     }
     throw;
   }
-  if (blnCancelDownload) return QString();
+  if (blnCancelDownload) return {};
   if (!r.ok()) vt::Raise(vt::ErrNetwork, u"'公式レース情報サイト' からのデータ取得に失敗しました。"_s);
   return DecodeOddsPage(r.body, r.header(u"Content-Type"_s));
 }
@@ -112,7 +112,7 @@ void OddsSession::DownloadOdds(const OddsRaceCard& card) {
       status(1, vt::Format(page / 5.0 * 100, u"0\\%"_s));
       const QUrl url = OddsPageUrl(page, lngOddsRaceID);
       blnDownloadError = false;
-      const QString html = GetOddsHtml(url);
+      const sitepage::Page html = GetOddsHtml(url);
       if (blnCancelDownload) {
         // The cancel exit: what was read stays, nothing is computed.
         status(0, u"算出時刻"_s);

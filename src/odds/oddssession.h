@@ -149,7 +149,7 @@ class OddsSession {
   static void SetRetryPause(int intMilliseconds);
 
  private:
-  QString GetOddsHtml(const QUrl& url);
+  sitepage::Page GetOddsHtml(const QUrl& url);
 
   // The prediction shown (LoadChances).
   prediction::RacePrediction shown_;

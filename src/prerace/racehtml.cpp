@@ -30,8 +30,8 @@ QString RaceAddress() { return basMenu::GetSiteAddress(basMenu::kSiteOfficial) +
 
 // A page of another race or day (the site, a proxy or an old cache file
 // serving the wrong one) is read for nothing: the page is unusable.
-void CheckRace(const QString& strHtml, double datDate, int intJyo, int intRace) {
-  const QString other = racepage::PageOtherRace(strHtml, basFunction::MakeRaceID(datDate, intJyo, intRace));
+void CheckRace(const sitepage::Page& page, double datDate, int intJyo, int intRace) {
+  const QString other = racepage::PageOtherRace(page, basFunction::MakeRaceID(datDate, intJyo, intRace));
   if (!other.isEmpty())
     vt::Raise(vt::ErrPage, u"'公式レース情報サイト' から別のレースのページが返されました。\r\n"_s + other);
 }
@@ -65,6 +65,7 @@ void RaceHtmlSource::DownloadRaceHtml(int intKind, double datDate, int intJyo, i
   QCoreApplication::processEvents();
   if (blnStop) RaiseStopped();
   strHtml.clear();
+  page = sitepage::Page();
   strHtmlFile = QDir(basAPI::GetTempFolder()).filePath(RaceHtmlFileName(intKind, datDate, intJyo, intRace));
 
   QFile cached(strHtmlFile);
@@ -74,7 +75,8 @@ void RaceHtmlSource::DownloadRaceHtml(int intKind, double datDate, int intJyo, i
     const QStringList lines = vt::cp932::Decode(cached.readAll()).split(u"\r\n"_s);
     const qsizetype count = lines.size() - (lines.last().isEmpty() ? 1 : 0);
     for (qsizetype i = 0; i < count; ++i) strHtml += u"\r\n"_s + lines[i];
-    CheckRace(strHtml, datDate, intJyo, intRace);
+    page = sitepage::Page(strHtml);
+    CheckRace(page, datDate, intJyo, intRace);
     return;
   }
 
@@ -91,7 +93,8 @@ void RaceHtmlSource::DownloadRaceHtml(int intKind, double datDate, int intJyo, i
   if (blnStop) RaiseStopped();
   if (!r.ok()) vt::Raise(vt::ErrNetwork, u"'公式レース情報サイト' からのデータ取得に失敗しました。"_s);
   strHtml = basHTML::DecodePage(r.body, r.header(u"Content-Type"_s));
-  CheckRace(strHtml, datDate, intJyo, intRace);
+  page = sitepage::Page(strHtml);
+  CheckRace(page, datDate, intJyo, intRace);
 }
 
 void RaceHtmlSource::SaveRaceHtml() {

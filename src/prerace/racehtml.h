@@ -11,6 +11,7 @@
 #include <QString>
 #include <QUrl>
 
+#include "data/sitepage.h"
 #include "platform/inettransfer.h"
 
 namespace prerace {
@@ -53,7 +54,8 @@ class RaceHtmlSource {
   // The requests sent so far (for the progress and the tests).
   int Requests() const { return intRequests_; }
 
-  QString strHtml;
+  QString strHtml;      // the page as it came (the cache keeps it)
+  sitepage::Page page;  // the page as the readers take it
   QString strHtmlFile;
   bool blnStop = false;
   vt::InetTransfer itcInet;

@@ -289,7 +289,8 @@ NullInt WindCode(const QString& unit) {
 
 }  // namespace
 
-RaceConditions ReadRaceConditions(const QString& strHtml) {
+RaceConditions ReadRaceConditions(const sitepage::Page& page) {
+  const QString& strHtml = page.Text();
   RaceConditions c;
   constexpr int kInteger = 32767, kByte = 255;
   for (const auto& [name, unit] : WeatherUnits(strHtml)) {
@@ -312,16 +313,18 @@ RaceConditions ReadRaceConditions(const QString& strHtml) {
   return c;
 }
 
-bool ReadBeforeInfo(const QString& strHtml, int intSTenjiRule, BeforeInfoTable& table) {
+bool ReadBeforeInfo(const sitepage::Page& page, int intSTenjiRule, BeforeInfoTable& table) {
+  const QString& strHtml = page.Text();
   BeforeInfoTable work;
   work.intValid = ReadBoatBlocks(strHtml, work.boats, kBeforeError);
   if (intSTenjiRule != 1) ReadStartExhibition(strHtml, work.boats);
-  work.conditions = ReadRaceConditions(strHtml);
+  work.conditions = ReadRaceConditions(page);
   table = work;
   return work.intValid > 2;
 }
 
-bool ReadZenhanBeforeInfo(const QString& strHtml, InputZenhan& zenhan) {
+bool ReadZenhanBeforeInfo(const sitepage::Page& page, InputZenhan& zenhan) {
+  const QString& strHtml = page.Text();
   std::array<BeforeBoat, 6> boats;
   const int valid = ReadBoatBlocks(strHtml, boats, kZenhanError);
   const int t = zenhan.Teiban.isNull() ? 0 : zenhan.Teiban.value();
@@ -359,12 +362,13 @@ namespace {
 
 // The six boats of a result page, read in one pass; false when the page has
 // no result.
-bool ReadResultBoats(const QString& strHtml, std::array<ResultBoat, 6>& boats) {
+bool ReadResultBoats(const sitepage::Page& page, std::array<ResultBoat, 6>& boats) {
+  const QString& strHtml = page.Text();
   // "データはありません" of the race's own part only: the words in a news
   // line or of another race in the table of the day's races say nothing of
   // this race's result.
-  if (!Has(strHtml, u"レースタイム"_s) || racepage::RacePart(strHtml).contains(u"データはありません"_s) ||
-      racepage::RaceCancelled(strHtml))
+  if (!Has(strHtml, u"レースタイム"_s) || racepage::RacePart(page).contains(u"データはありません"_s) ||
+      racepage::RaceCancelled(page))
     return false;
   qint32 p = Find(strHtml, u"レースタイム"_s);
   int readable = 0, unknown = 0;
@@ -460,18 +464,18 @@ void TakeResultBoat(const std::array<ResultBoat, 6>& boats, int t, InputZenhan& 
 
 }  // namespace
 
-bool ReadRaceResult(const QString& strHtml, InputZenhan& zenhan, int& intChakujun) {
+bool ReadRaceResult(const sitepage::Page& page, InputZenhan& zenhan, int& intChakujun) {
   std::array<ResultBoat, 6> boats;
-  if (!ReadResultBoats(strHtml, boats)) return false;
+  if (!ReadResultBoats(page, boats)) return false;
   const int t = zenhan.Teiban.isNull() ? 0 : zenhan.Teiban.value();
   if (t < 1 || t > 6) vt::Raise(vt::ErrPage, kResultError);
   TakeResultBoat(boats, t, zenhan, intChakujun);
   return true;
 }
 
-bool ReadRaceResults(const QString& strHtml, std::array<InputZenhan, 6>& zenhan, std::array<int, 6>& intChakujun) {
+bool ReadRaceResults(const sitepage::Page& page, std::array<InputZenhan, 6>& zenhan, std::array<int, 6>& intChakujun) {
   std::array<ResultBoat, 6> boats;
-  if (!ReadResultBoats(strHtml, boats)) return false;
+  if (!ReadResultBoats(page, boats)) return false;
   for (int t = 1; t <= 6; ++t) {
     InputZenhan& z = zenhan[static_cast<size_t>(t - 1)];
     z.Teiban = t;
@@ -622,7 +626,8 @@ void ReadPayoutRow(const odds::BetKind& kind, const QString& combination, const 
 
 }  // namespace
 
-bool ReadRacePayouts(const QString& strHtml, RacePayouts& payouts) {
+bool ReadRacePayouts(const sitepage::Page& page, RacePayouts& payouts) {
+  const QString& strHtml = page.Text();
   const QString table = TableBody(strHtml, u"勝式"_s);
   if (table.isEmpty()) return false;
   std::array<KindRows, 7> kinds;

@@ -18,6 +18,7 @@
 #include <array>
 #include <vector>
 
+#include "data/sitepage.h"
 #include "prerace/inputrecords.h"
 
 namespace prerace {
@@ -50,7 +51,7 @@ void CopyBeforeBoat(const BeforeBoat& boat, InputSenshu& senshu);
 // The race's own pre-race page. The start exhibition is read unless
 // intSTenjiRule is 1. True when more than two exhibition times are valid;
 // the table is filled either way.
-bool ReadBeforeInfo(const QString& strHtml, int intSTenjiRule, BeforeInfoTable& table);
+bool ReadBeforeInfo(const sitepage::Page& page, int intSTenjiRule, BeforeInfoTable& table);
 
 // The race's conditions of a pre-race page, from its weather block (units
 // of its bodyUnit "is-…"): 気温 and 水温 ("12.5℃"), the weather's name (晴,
@@ -59,22 +60,22 @@ bool ReadBeforeInfo(const QString& strHtml, int intSTenjiRule, BeforeInfoTable& 
 // 16 北北西, 17 無風. What the page does not show (no block yet, a blank or
 // unknown value) stays null; a figure beyond its column makes the page
 // unusable (ErrPage).
-RaceConditions ReadRaceConditions(const QString& strHtml);
+RaceConditions ReadRaceConditions(const sitepage::Page& page);
 
 // The pre-race page of the racer's earlier race: the figures of the boat
 // `zenhan.Teiban` and its exhibition-time rank go into `zenhan`.
-bool ReadZenhanBeforeInfo(const QString& strHtml, InputZenhan& zenhan);
+bool ReadZenhanBeforeInfo(const sitepage::Page& page, InputZenhan& zenhan);
 
 // The result page of the racer's earlier race: the finish of the boat
 // `zenhan.Teiban` goes into `intChakujun` (ChakujunCode) and its details
 // into `zenhan`. False (nothing written) when the page has no result.
 // A result page says it has no result while it says データはありません, or
 // the race's own status says レース中止 (racepage::RaceCancelled).
-bool ReadRaceResult(const QString& strHtml, InputZenhan& zenhan, int& intChakujun);
+bool ReadRaceResult(const sitepage::Page& page, InputZenhan& zenhan, int& intChakujun);
 // The whole result of the race's own result page, read once: boat b's
 // finish into intChakujun[b - 1] and its details into zenhan[b - 1] (its
 // Teiban set to b). False (nothing written) when the page has no result.
-bool ReadRaceResults(const QString& strHtml, std::array<InputZenhan, 6>& zenhan, std::array<int, 6>& intChakujun);
+bool ReadRaceResults(const sitepage::Page& page, std::array<InputZenhan, 6>& zenhan, std::array<int, 6>& intChakujun);
 
 // One winning combination of a result page's payout table (払戻金), as a
 // row of Ｔ払戻金 holds it.
@@ -103,7 +104,7 @@ struct RacePayouts {
 // False (nothing written) when the page has no such table or every row of
 // it is blank; ErrPage when a kind is missing or repeated, a row's cells do
 // not add up, or a cell is not a value the site writes.
-bool ReadRacePayouts(const QString& strHtml, RacePayouts& payouts);
+bool ReadRacePayouts(const sitepage::Page& page, RacePayouts& payouts);
 
 // ChakujunShosaiCode of a finish text, KimariteCode of a technique text,
 // PropellerCode of a propeller text.

@@ -71,19 +71,19 @@ void RunWebInput(frmInput& dlg) {
       dlg.ShowProgress(step + 1, steps);
       source.DownloadRaceHtml(kPageRaceResult, date, jyo, r);
       int chakujun = 0;
-      if (ReadRaceResult(source.strHtml, zenhan, chakujun)) {
+      if (ReadRaceResult(source.page, zenhan, chakujun)) {
         dlg.Grid()->SetTextMatrix(b, kColZenhan, QString::number(chakujun));
         source.SaveRaceHtml();
       }
       step += 2;
       dlg.ShowProgress(step, steps);
       source.DownloadRaceHtml(kPageZenhanBeforeInfo, date, jyo, r);
-      if (ReadZenhanBeforeInfo(source.strHtml, zenhan)) source.SaveRaceHtml();
+      if (ReadZenhanBeforeInfo(source.page, zenhan)) source.SaveRaceHtml();
     }
     dlg.ShowProgress(step + 1, steps);
     source.DownloadRaceHtml(kPageBeforeInfo, date, jyo, race);
     BeforeInfoTable table;
-    const bool complete = ReadBeforeInfo(source.strHtml, dlg.Data().Race().STenjiRule, table);
+    const bool complete = ReadBeforeInfo(source.page, dlg.Data().Race().STenjiRule, table);
     ShowBeforeInfo(dlg, table);
     if (!complete)
       vt::Raise(vt::ErrInput,

@@ -322,7 +322,7 @@ SettledRace OddsFetcher::Settle(size_t item) {
       refuse(OddsPageOutcome::Result::Refused, u"サイトが空のページを返しました。後でもう一度取得します。"_s);
       break;
     }
-    const QString text = odds::DecodeOddsPage(r.body, r.header(u"Content-Type"_s));
+    const sitepage::Page text = odds::DecodeOddsPage(r.body, r.header(u"Content-Type"_s));
     // A page of another race or day (a cache or a proxy serving the wrong
     // one) is never taken for this race's, not even its word that the
     // race has no odds.

@@ -429,7 +429,7 @@ void DayRun::RunProgramme() {
   if (!day_.blnProgramme) Fail(0, u"番組表"_s, u"本日の番組表はまだありません。"_s);
 }
 
-bool DayRun::GetRacePage(RaceState& race, int intKind, const QString& strWhat, QString* text) {
+bool DayRun::GetRacePage(RaceState& race, int intKind, const QString& strWhat, sitepage::Page* text) {
   QString why;
   switch (site_->RacePage(race.lngRaceID, intKind, text, &why)) {
     case DaySite::Page::Read: return true;
@@ -442,7 +442,7 @@ bool DayRun::GetRacePage(RaceState& race, int intKind, const QString& strWhat, Q
 void DayRun::RunPrerace(RaceState& race) {
   const qint32 id = race.lngRaceID;
   race.preraceAsked = ClockMs();
-  QString text;
+  sitepage::Page text;
   if (!GetRacePage(race, prerace::kPageBeforeInfo, u"直前情報"_s, &text)) return;
   try {
     switch (SaveExhibition(db_, id, text)) {
@@ -528,7 +528,8 @@ bool DayRun::ReadOddsPage(RaceState& race, RaceData& data, const Request& r, boo
     Fail(id, strWhat, why);
     return false;
   };
-  QString text, why;
+  sitepage::Page text;
+  QString why;
   switch (site_->OddsPage(id, r.intPage, &text, &why)) {
     case DaySite::Page::Read: break;
     case DaySite::Page::Failed: return fail(why);
@@ -600,7 +601,7 @@ void DayRun::KeepOdds(RaceState& race, RaceData& data, bool blnFinal, const QStr
 void DayRun::RunResult(RaceState& race) {
   const qint32 id = race.lngRaceID;
   race.resultAsked = ClockMs();
-  QString text;
+  sitepage::Page text;
   if (!GetRacePage(race, prerace::kPageRaceResult, u"結果"_s, &text)) return;
   if (race.blnResult) {
     RunPayouts(race, text);
@@ -634,7 +635,7 @@ void DayRun::RunResult(RaceState& race) {
   if (!payoutsRefused.isEmpty()) Fail(id, u"払戻金"_s, payoutsRefused);
 }
 
-void DayRun::RunPayouts(RaceState& race, const QString& text) {
+void DayRun::RunPayouts(RaceState& race, const sitepage::Page& text) {
   const qint32 id = race.lngRaceID;
   RaceChange c;
   c.lngRaceID = id;

@@ -62,6 +62,7 @@
 #include <vector>
 
 #include "data/oddstables.h"
+#include "data/sitepage.h"
 #include "odds/oddsvalue.h"
 #include "platform/dbengine.h"
 #include "platform/nullable.h"
@@ -220,7 +221,7 @@ class DayRun {
   void UpdateWatch(RaceState& race);
   // The race's pre-race or result page (prerace::kPage...); false, the
   // failure or the cancellation reported, when it cannot be read on.
-  bool GetRacePage(RaceState& race, int intKind, const QString& strWhat, QString* text);
+  bool GetRacePage(RaceState& race, int intKind, const QString& strWhat, sitepage::Page* text);
 
   // Which odds pages and marks the stored final and live odds hold.
   void ReadStoredOdds(qint32 from, qint32 to);
@@ -239,7 +240,7 @@ class DayRun {
   void RunResult(RaceState& race);
   // The result page of a race whose finish is held, asked again for its
   // payouts: stored once they show.
-  void RunPayouts(RaceState& race, const QString& text);
+  void RunPayouts(RaceState& race, const sitepage::Page& text);
   void MarkCancelled(RaceState& race);
 
   vt::Database db_;

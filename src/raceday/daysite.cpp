@@ -23,7 +23,7 @@ void DaySite::Stop() {
   inet_.Cancel();
 }
 
-bool DaySite::Get(const QUrl& url, const QString& headers, bool blnOdds, QString* text, QString* why) {
+bool DaySite::Get(const QUrl& url, const QString& headers, bool blnOdds, sitepage::Page* page, QString* why) {
   ++requests_;
   vt::InetResponse r;
   try {
@@ -41,12 +41,12 @@ bool DaySite::Get(const QUrl& url, const QString& headers, bool blnOdds, QString
     *why = u"サイトが空のページを返しました。"_s;
     return false;
   }
-  *text = blnOdds ? odds::DecodeOddsPage(r.body, r.header(u"Content-Type"_s))
-                  : basHTML::DecodePage(r.body, r.header(u"Content-Type"_s));
+  *page = blnOdds ? odds::DecodeOddsPage(r.body, r.header(u"Content-Type"_s))
+                  : sitepage::Page(basHTML::DecodePage(r.body, r.header(u"Content-Type"_s)));
   return true;
 }
 
-DaySite::Page DaySite::RacePage(qint32 lngRaceID, int intKind, QString* text, QString* why) {
+DaySite::Page DaySite::RacePage(qint32 lngRaceID, int intKind, sitepage::Page* text, QString* why) {
   const double date = basFunction::RaceIDDate(lngRaceID);
   const int jyo = basFunction::RaceIDJyo(lngRaceID);
   const QUrl url = pubdata::OnOfficialSite(
@@ -60,7 +60,7 @@ DaySite::Page DaySite::RacePage(qint32 lngRaceID, int intKind, QString* text, QS
   return racepage::RaceCancelled(*text) ? Page::Cancelled : Page::Read;
 }
 
-DaySite::Page DaySite::OddsPage(qint32 lngRaceID, int intPage, QString* text, QString* why) {
+DaySite::Page DaySite::OddsPage(qint32 lngRaceID, int intPage, sitepage::Page* text, QString* why) {
   const QUrl url = pubdata::FinalOddsUrl(intPage, lngRaceID, settings_);
   if (!Get(url, odds::OddsRequestHeaders(url), true, text, why)) return Page::Failed;
   if (const QString other = racepage::PageOtherRace(*text, lngRaceID); !other.isEmpty()) {
@@ -70,7 +70,7 @@ DaySite::Page DaySite::OddsPage(qint32 lngRaceID, int intPage, QString* text, QS
   return odds::IsOddsPageEmpty(*text) ? Page::Cancelled : Page::Read;
 }
 
-std::optional<prerace::RacePayouts> ReadPayouts(const QString& text, const std::array<int, 6>& chakujun,
+std::optional<prerace::RacePayouts> ReadPayouts(const sitepage::Page& text, const std::array<int, 6>& chakujun,
                                                 QString* why) {
   prerace::RacePayouts payouts;
   try {
@@ -98,7 +98,7 @@ void OddsFetch::Begin(qint32 lngRaceID) {
   allFinal = true;
 }
 
-bool ReadOddsPage(int intPage, const QString& text, bool blnFinal, const std::array<bool, 7>& hatubai,
+bool ReadOddsPage(int intPage, const sitepage::Page& text, bool blnFinal, const std::array<bool, 7>& hatubai,
                   const std::array<bool, 7>& held, OddsFetch& fetch, QStringList* failedKinds, QString* why) {
   try {
     if (intPage == 1) odds::ReadOddsHeader(text, fetch.facts);

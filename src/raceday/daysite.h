@@ -35,10 +35,10 @@ class DaySite {
   // The race's pre-race or result page (prerace::kPage...). A page of
   // another race or day is read for nothing, not even its word that the
   // race is cancelled.
-  Page RacePage(qint32 lngRaceID, int intKind, QString* text, QString* why);
+  Page RacePage(qint32 lngRaceID, int intKind, sitepage::Page* page, QString* why);
   // Odds page `intPage` (1..5) of the race; an empty odds page (the site
   // has no odds of the race) is Cancelled.
-  Page OddsPage(qint32 lngRaceID, int intPage, QString* text, QString* why);
+  Page OddsPage(qint32 lngRaceID, int intPage, sitepage::Page* page, QString* why);
 
   // The requests asked so far (each counts, whether it came or not).
   int Requests() const { return requests_; }
@@ -53,7 +53,7 @@ class DaySite {
   // One request; the page as text (an odds page when `blnOdds`, decoded as
   // the odds window decodes it, else as the pre-race input does), else
   // false with why.
-  bool Get(const QUrl& url, const QString& headers, bool blnOdds, QString* text, QString* why);
+  bool Get(const QUrl& url, const QString& headers, bool blnOdds, sitepage::Page* page, QString* why);
 
   pubdata::DownloadSettings settings_;
   vt::InetTransfer inet_;
@@ -64,7 +64,7 @@ class DaySite {
 // The payouts of a result page whose finish `chakujun` was read: none when
 // the page shows none yet, or when they are refused (`why` says why: a
 // block that does not read, a refunded boat with a finish).
-std::optional<prerace::RacePayouts> ReadPayouts(const QString& text, const std::array<int, 6>& chakujun,
+std::optional<prerace::RacePayouts> ReadPayouts(const sitepage::Page& page, const std::array<int, 6>& chakujun,
                                                 QString* why);
 
 // The odds pages of one fetch of a race (live at a mark, or final) as they
@@ -84,7 +84,7 @@ struct OddsFetch {
 // does not read named in `failedKinds`, `why` the last reason, the others
 // read). `hatubai` are the kinds on sale. False, `why` saying why, when the
 // page does not read, or when final odds were asked of a page that is not.
-bool ReadOddsPage(int intPage, const QString& text, bool blnFinal, const std::array<bool, 7>& hatubai,
+bool ReadOddsPage(int intPage, const sitepage::Page& page, bool blnFinal, const std::array<bool, 7>& hatubai,
                   const std::array<bool, 7>& held, OddsFetch& fetch, QStringList* failedKinds, QString* why);
 
 }  // namespace raceday

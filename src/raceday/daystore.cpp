@@ -109,7 +109,7 @@ void ReadTenji(vt::Database& db, double datDay, const std::function<void(qint32,
   each(u"(展示タイム Is Null)"_s, false);
 }
 
-Exhibition SaveExhibition(vt::Database& db, qint32 lngRaceID, const QString& page) {
+Exhibition SaveExhibition(vt::Database& db, qint32 lngRaceID, const sitepage::Page& page) {
   prerace::InputData input(db);
   input.OpenInputData(lngRaceID);
   input.LoadInputData();

@@ -43,7 +43,7 @@ enum class Exhibition {
   NotYet,   // the page shows no exhibition yet
   Saved,    // saved as the pre-race input saves it (a boat shown 欠場 absent)
 };
-Exhibition SaveExhibition(vt::Database& db, qint32 lngRaceID, const QString& page);
+Exhibition SaveExhibition(vt::Database& db, qint32 lngRaceID, const sitepage::Page& page);
 
 // The result page's finish (`boats`, `chakujun`) into the race's Ｔ出走選手
 // rows, the race marked 競走成績WEB, and its payouts when given (the rows

@@ -3,6 +3,7 @@
 // races, counted by hand on races with and without stored final odds.
 
 #include "analysis/markettally.h"
+#include "data/sitepage.h"
 
 #include <QFile>
 #include <cmath>
@@ -425,7 +426,7 @@ TEST(UsualOverround, IsTheSumOfOneOverTheOddsOfARealFinalPage) {
     odds::OddsPageFacts facts;
     std::array<bool, 7> onSale;
     onSale.fill(true);
-    odds::ReadOddsTable(c.page, odds::DecodeOddsPage(f.readAll(), QString()), onSale, t, facts);
+    odds::ReadOddsTable(c.page, sitepage::Page(odds::DecodeOddsPage(f.readAll(), QString())), onSale, t, facts);
     double sum = 0;
     for (const odds::OddsData& d : t.Table(c.rensho)) {
       if (d.Odds.hasValue() && d.Odds.value() > 0) sum += 1 / d.Odds.value();

@@ -3,6 +3,7 @@
 // and another order writing the same rows, refused values writing nothing,
 // races without odds, and the reading of ranges of races.
 #include "data/finalodds.h"
+#include "data/sitepage.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ odds::OddsTables ReadPages(const OddsPages& pages) {
   odds::InitOddsTable(t);
   odds::OddsPageFacts facts;
   facts.datOddsDate = kDay;
-  for (int p = 1; p <= odds::kOddsPages; ++p) odds::ReadOddsTable(p, pages.Page(p), kAll, t, facts);
+  for (int p = 1; p <= odds::kOddsPages; ++p) odds::ReadOddsTable(p, sitepage::Page(pages.Page(p)), kAll, t, facts);
   return t;
 }
 

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "data/finalodds.h"
+#include "data/sitepage.h"
 #include "data/oddspage.h"
 #include "platform/dayserial.h"
 #include "support/dbtesting.h"
@@ -32,7 +33,7 @@ QString RealPage(const QString& name, QString* why) {
     *why = u"the real odds pages are not beside the checkout ("_s + path + u"): they are not part of the project"_s;
     return QString();
   }
-  return odds::DecodeOddsPage(f.readAll(), QString());
+  return odds::DecodeOddsPage(f.readAll(), QString()).Text();
 }
 
 // What the page shows, read apart from the reader: each odds cell of a
@@ -124,15 +125,15 @@ TEST(RealOddsPages, TheTwoPairKindsOfAFinalPage) {
   const QString page = RealPage(u"odds2tf-final-20260405-04-01.html"_s, &why);
   if (page.isEmpty()) GTEST_SKIP() << why.toStdString();
 
-  EXPECT_TRUE(odds::IsFinalOddsPage(page));
-  EXPECT_FALSE(odds::IsOddsPageEmpty(page));
+  EXPECT_TRUE(odds::IsFinalOddsPage(sitepage::Page(page)));
+  EXPECT_FALSE(odds::IsOddsPageEmpty(sitepage::Page(page)));
   odds::OddsTables t;
   odds::InitOddsTable(t);
   odds::OddsPageFacts facts;
   facts.datOddsDate = vt::ToSerial(2026, 4, 5);
-  odds::ReadOddsHeader(page, facts);
+  odds::ReadOddsHeader(sitepage::Page(page), facts);
   EXPECT_TRUE(facts.blnKakuteiOdds);
-  odds::ReadOddsTable(3, page, kAllOnSale, t, facts);
+  odds::ReadOddsTable(3, sitepage::Page(page), kAllOnSale, t, facts);
 
   ExpectTheShownOdds(t.Odds2Tan, Shown(page, u"2連単オッズ"_s, 2, false));
   ExpectTheShownOdds(t.Odds2Fuku, Shown(page, u"2連複オッズ"_s, 2, true));
@@ -159,14 +160,14 @@ TEST(RealOddsPages, TheTrifectaOfARaceWithAScratchedBoat) {
   const QString page = RealPage(u"odds3t-final-20170919-19-11-boat6-scratched.html"_s, &why);
   if (page.isEmpty()) GTEST_SKIP() << why.toStdString();
 
-  EXPECT_TRUE(odds::IsFinalOddsPage(page));
+  EXPECT_TRUE(odds::IsFinalOddsPage(sitepage::Page(page)));
   odds::OddsTables t;
   odds::InitOddsTable(t);
   odds::OddsPageFacts facts;
   facts.datOddsDate = vt::ToSerial(2017, 9, 19);
-  odds::ReadOddsHeader(page, facts);
+  odds::ReadOddsHeader(sitepage::Page(page), facts);
   EXPECT_TRUE(facts.blnKakuteiOdds);
-  odds::ReadOddsTable(1, page, kAllOnSale, t, facts);
+  odds::ReadOddsTable(1, sitepage::Page(page), kAllOnSale, t, facts);
 
   ExpectTheShownOdds(t.Odds3Tan, Shown(page, u"3連単オッズ"_s, 3, false));
   EXPECT_EQ(t.Odds3Tan[0].Kumiban, 123);

@@ -3,6 +3,7 @@
 // odds cells of every block, including pages that cannot be read.
 
 #include "data/oddspage.h"
+#include "data/sitepage.h"
 
 #include <gtest/gtest.h>
 
@@ -50,13 +51,13 @@ TEST(OddsPageRequest, AddressesTheRaceOnTheOfficialSite) {
 TEST(OddsPageText, FollowsTheCharsetOfTheReplyOrThePage) {
   const QString text = u"<p>更新時間 14:35 ①</p>"_s;
   const QByteArray sjis = vt::cp932::Encode(text);
-  EXPECT_EQ(odds::DecodeOddsPage(sjis, u"text/html; charset=Shift_JIS"_s), text);
-  EXPECT_EQ(odds::DecodeOddsPage("<meta charset=\"windows-31j\">" + sjis, QString()),
+  EXPECT_EQ(odds::DecodeOddsPage(sjis, u"text/html; charset=Shift_JIS"_s).Text(), text);
+  EXPECT_EQ(odds::DecodeOddsPage("<meta charset=\"windows-31j\">" + sjis, QString()).Text(),
             u"<meta charset=\"windows-31j\">"_s + text);
   const QByteArray meta = "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=x-sjis\">";
-  EXPECT_EQ(odds::DecodeOddsPage(meta + sjis, u"text/html"_s).mid(meta.size()), text);
-  EXPECT_EQ(odds::DecodeOddsPage(text.toUtf8(), u"text/html; charset=UTF-8"_s), text);
-  EXPECT_EQ(odds::DecodeOddsPage(text.toUtf8(), QString()), text);
+  EXPECT_EQ(odds::DecodeOddsPage(meta + sjis, u"text/html"_s).Text().mid(meta.size()), text);
+  EXPECT_EQ(odds::DecodeOddsPage(text.toUtf8(), u"text/html; charset=UTF-8"_s).Text(), text);
+  EXPECT_EQ(odds::DecodeOddsPage(text.toUtf8(), QString()).Text(), text);
 }
 
 class PageTest : public TicketListTest {
@@ -66,7 +67,7 @@ class PageTest : public TicketListTest {
     facts.datOddsDate = kDay;
   }
   void Read(int page, const std::array<bool, 7>& hatubai = kAllOnSale) {
-    odds::ReadOddsTable(page, pages.Page(page), hatubai, tables, facts);
+    odds::ReadOddsTable(page, sitepage::Page(pages.Page(page)), hatubai, tables, facts);
   }
   OddsPages pages;
   odds::OddsTables tables;
@@ -233,7 +234,7 @@ TEST_F(PageTest, ARowOutOfPlaceRefusesTheBlock) {
   const qsizetype r3 = page.indexOf(u"<tr>"_s, r2 + 1);
   const qsizetype r4 = page.indexOf(u"<tr>"_s, r3 + 1);
   page = page.left(r2) + page.mid(r3, r4 - r3) + page.mid(r2, r3 - r2) + page.mid(r4);
-  EXPECT_EQ(testsupport::Raised([&] { odds::ReadOddsTable(1, page, kAllOnSale, tables, facts); }).first,
+  EXPECT_EQ(testsupport::Raised([&] { odds::ReadOddsTable(1, sitepage::Page(page), kAllOnSale, tables, facts); }).first,
             vt::ErrFailure);
   for (const odds::OddsData& d : tables.Odds3Tan) EXPECT_TRUE(d.Odds.isEmpty()) << d.Kumiban;
 }
@@ -306,7 +307,7 @@ TEST_P(TrioPageFault, RefusesTheBlock) {
     page.replace(page.indexOf(from), from.size(), QString::fromUtf16(c.to));
   }
   const auto [number, text] =
-      testsupport::Raised([&] { odds::ReadOddsTable(2, page, kAllOnSale, tables, facts); });
+      testsupport::Raised([&] { odds::ReadOddsTable(2, sitepage::Page(page), kAllOnSale, tables, facts); });
   EXPECT_EQ(number, vt::ErrFailure);
   EXPECT_EQ(text, u"オッズ データの読み込み中にエラーが発生しました。"_s);
   for (size_t i = 0; i < tables.Odds3Fuku.size(); ++i) {
@@ -361,7 +362,7 @@ TEST_P(UnreadablePage, RaisesAndLeavesTheBlockAsItWas) {
   changed.intMissingKind = b.missingKind;
   const odds::OddsTables before = tables;
   const auto [number, text] = testsupport::Raised(
-      [&] { odds::ReadOddsTable(b.page, changed.Page(b.page), kAllOnSale, tables, facts); });
+      [&] { odds::ReadOddsTable(b.page, sitepage::Page(changed.Page(b.page)), kAllOnSale, tables, facts); });
   EXPECT_EQ(number, vt::ErrFailure);
   EXPECT_EQ(text, u"オッズ データの読み込み中にエラーが発生しました。"_s);
   const int bad = b.extraKind != 0 ? b.extraKind : b.missingKind;
@@ -433,7 +434,7 @@ TEST_F(PageTest, MutatedPagesReadOrAreRefused) {
     for (const QByteArray& variant : testsupport::Mutations(pages.Page(page).toUtf8(), 400, 19 + page, tokens)) {
       odds::InitOddsTable(tables);
       const auto [number, text] = testsupport::Raised(
-          [&] { odds::ReadOddsTable(page, QString::fromUtf8(variant), kAllOnSale, tables, facts); });
+          [&] { odds::ReadOddsTable(page, sitepage::Page(QString::fromUtf8(variant)), kAllOnSale, tables, facts); });
       if (number != 0) {
         ASSERT_EQ(number, vt::ErrFailure) << text.toStdString();
         ++refused;
@@ -460,7 +461,7 @@ TEST_F(PageTest, BlocksReadBeforeAnUnreadableOneStay) {
   EXPECT_EQ(Show(tables.Odds2Tan[0].Odds), u"1.2"_s);
   EXPECT_EQ(Show(tables.Odds2Fuku[0].Odds), u"empty"_s);
   // A page without its block's marker cannot be read either.
-  EXPECT_EQ(testsupport::Raised([&] { odds::ReadOddsTable(4, pages.Page(3), kAllOnSale, tables, facts); }).first,
+  EXPECT_EQ(testsupport::Raised([&] { odds::ReadOddsTable(4, sitepage::Page(pages.Page(3)), kAllOnSale, tables, facts); }).first,
             vt::ErrFailure);
 }
 
@@ -477,22 +478,22 @@ TEST_F(PageTest, ScratchesAreStoredWithTheirBlockOnly) {
 }
 
 TEST_F(PageTest, PageOneGivesDeadlineUpdateTimeAndFinalOdds) {
-  odds::ReadOddsHeader(pages.Page(1), facts);
+  odds::ReadOddsHeader(sitepage::Page(pages.Page(1)), facts);
   EXPECT_EQ(facts.datShimekiri.value(), At(14, 30));
   EXPECT_EQ(facts.datOddsUpdate.value(), At(14, 35));
   EXPECT_FALSE(facts.blnKakuteiOdds);
-  EXPECT_FALSE(odds::IsOddsPageEmpty(pages.Page(1)));
+  EXPECT_FALSE(odds::IsOddsPageEmpty(sitepage::Page(pages.Page(1))));
 
   // A later page 1: the final odds stay once shown; no update time is null.
   pages.blnKakutei = true;
   pages.strShimekiri = u"9:05"_s;
-  odds::ReadOddsHeader(pages.Page(1), facts);
+  odds::ReadOddsHeader(sitepage::Page(pages.Page(1)), facts);
   EXPECT_EQ(facts.datShimekiri.value(), At(9, 5));
   EXPECT_TRUE(facts.blnKakuteiOdds);
   pages.blnKakutei = false;
   pages.strUpdate.clear();
   pages.strShimekiri = u"中止"_s;
-  odds::ReadOddsHeader(pages.Page(1), facts);
+  odds::ReadOddsHeader(sitepage::Page(pages.Page(1)), facts);
   EXPECT_TRUE(facts.blnKakuteiOdds);
   EXPECT_TRUE(facts.datOddsUpdate.isNull());
   EXPECT_EQ(facts.datShimekiri.value(), At(9, 5));
@@ -513,7 +514,7 @@ class UpdateTimeTest : public PageTest, public testing::WithParamInterface<Updat
 TEST_P(UpdateTimeTest, IsTheClockTimeThatFollowsTheLabel) {
   pages.strUpdate = QString::fromUtf16(GetParam().written);
   pages.strUpdateLead = GetParam().lead;
-  odds::ReadOddsHeader(pages.Page(1), facts);
+  odds::ReadOddsHeader(sitepage::Page(pages.Page(1)), facts);
   if (GetParam().found) {
     ASSERT_FALSE(facts.datOddsUpdate.isNull());
     EXPECT_EQ(facts.datOddsUpdate.value(), At(GetParam().hour, GetParam().minute));
@@ -538,40 +539,40 @@ INSTANTIATE_TEST_SUITE_P(Times, UpdateTimeTest,
 TEST_F(PageTest, OnlyTheFinalOddsLabelMakesAPageFinal) {
   for (int p = 1; p <= odds::kOddsPages; ++p) {
     // A live page names the final odds in its notes, not as its label.
-    EXPECT_FALSE(odds::IsFinalOddsPage(pages.Page(p))) << p;
+    EXPECT_FALSE(odds::IsFinalOddsPage(sitepage::Page(pages.Page(p)))) << p;
     pages.blnKakutei = true;
-    EXPECT_TRUE(odds::IsFinalOddsPage(pages.Page(p))) << p;
+    EXPECT_TRUE(odds::IsFinalOddsPage(sitepage::Page(pages.Page(p)))) << p;
     pages.blnKakutei = false;
   }
-  EXPECT_TRUE(odds::IsFinalOddsPage(u"<span class=\"label2 is-type1\">締切時オッズ</span>"_s));
-  EXPECT_TRUE(odds::IsFinalOddsPage(u"<p class=\"tab4_time\">\n\t\t締切時オッズ\n\t</p>"_s));
-  EXPECT_FALSE(odds::IsFinalOddsPage(u"<p class=\"tab4_time\">オッズ更新時間 10:48</p>"_s));
-  EXPECT_FALSE(odds::IsFinalOddsPage(u"<li>締切時オッズは、発売票数の集計が完了した時点でのオッズです。</li>"_s));
+  EXPECT_TRUE(odds::IsFinalOddsPage(sitepage::Page(u"<span class=\"label2 is-type1\">締切時オッズ</span>"_s)));
+  EXPECT_TRUE(odds::IsFinalOddsPage(sitepage::Page(u"<p class=\"tab4_time\">\n\t\t締切時オッズ\n\t</p>"_s)));
+  EXPECT_FALSE(odds::IsFinalOddsPage(sitepage::Page(u"<p class=\"tab4_time\">オッズ更新時間 10:48</p>"_s)));
+  EXPECT_FALSE(odds::IsFinalOddsPage(sitepage::Page(u"<li>締切時オッズは、発売票数の集計が完了した時点でのオッズです。</li>"_s)));
 }
 
 TEST_F(PageTest, ADeadlineThatCannotBeFoundIsKept) {
   facts.datShimekiri = vt::null;
   // Every race heading has a class: no column.
   pages.intRNumber = 13;
-  odds::ReadOddsHeader(pages.Page(1), facts);
+  odds::ReadOddsHeader(sitepage::Page(pages.Page(1)), facts);
   EXPECT_TRUE(facts.datShimekiri.isNull());
   // No deadline table at all.
   QString page = pages.Page(1);
   page.replace(u"is-fs13"_s, u"is-fs12"_s);
   facts.datShimekiri = At(10, 0);
-  odds::ReadOddsHeader(page, facts);
+  odds::ReadOddsHeader(sitepage::Page(page), facts);
   EXPECT_EQ(facts.datShimekiri.value(), At(10, 0));
   EXPECT_EQ(facts.datOddsUpdate.value(), At(14, 35));
 }
 
 TEST_F(PageTest, APageOfNoDataIsToldApart) {
   pages.blnNoData = true;
-  EXPECT_TRUE(odds::IsOddsPageEmpty(pages.Page(1)));
+  EXPECT_TRUE(odds::IsOddsPageEmpty(sitepage::Page(pages.Page(1))));
   pages.blnNoData = false;
   const QString page = pages.Page(1);
   const qsizetype content = page.indexOf(u"<div class=\"table1"_s);
   ASSERT_GT(content, 0);
-  EXPECT_TRUE(odds::IsOddsPageEmpty(QString(page).insert(content, u"<p>このレースは中止されました</p>"_s)));
+  EXPECT_TRUE(odds::IsOddsPageEmpty(sitepage::Page(QString(page).insert(content, u"<p>このレースは中止されました</p>"_s))));
   // The words outside the race's own part of the page: a news line of the
   // page head, the foot.
   for (const QString& where : {u"<main"_s, u"</footer>"_s}) {
@@ -579,7 +580,7 @@ TEST_F(PageTest, APageOfNoDataIsToldApart) {
     const qsizetype at = page.indexOf(where);
     ASSERT_GT(at, 0);
     EXPECT_FALSE(odds::IsOddsPageEmpty(
-        QString(page).insert(at, u"<p class=\"news\">本日の3Rはレースは中止となりました。データはありません。</p>"_s)));
+        sitepage::Page(QString(page).insert(at, u"<p class=\"news\">本日の3Rはレースは中止となりました。データはありません。</p>"_s))));
   }
 }
 
@@ -596,7 +597,7 @@ class PageRaceTest : public PageTest, public testing::WithParamInterface<RaceCas
 TEST_P(PageRaceTest, OnlyTheRaceAskedForIsTaken) {
   pages.lngRaceID = GetParam().shown;
   for (int p = 1; p <= odds::kOddsPages; ++p) {
-    EXPECT_EQ(racepage::PageOtherRace(pages.Page(p), kRace), QString::fromUtf16(GetParam().why)) << p;
+    EXPECT_EQ(racepage::PageOtherRace(sitepage::Page(pages.Page(p)), kRace), QString::fromUtf16(GetParam().why)) << p;
   }
 }
 
@@ -615,7 +616,7 @@ TEST_F(PageTest, AMenuThatNamesTwoRacesNamesNone) {
   pages.lngRaceID = kRace;
   QString page = pages.Page(1);
   page.replace(u"odds3f?rno=7"_s, u"odds3f?rno=8"_s);
-  EXPECT_EQ(racepage::PageOtherRace(page, kRace), u"ページにレースが記されていません。"_s);
+  EXPECT_EQ(racepage::PageOtherRace(sitepage::Page(page), kRace), u"ページにレースが記されていません。"_s);
 }
 
 TEST_F(PageTest, APageFullOfUpdateLabelsGivesTheTimeAfterThem) {
@@ -623,7 +624,7 @@ TEST_F(PageTest, APageFullOfUpdateLabelsGivesTheTimeAfterThem) {
   pages.strUpdate = u"10:48"_s;
   QString page = pages.Page(1);
   page.insert(page.indexOf(u"<p class=\"tab4_refreshText\">"_s), u"更新時間 \t&nbsp;"_s.repeated(5000));
-  odds::ReadOddsHeader(page, facts);
+  odds::ReadOddsHeader(sitepage::Page(page), facts);
   ASSERT_FALSE(facts.datOddsUpdate.isNull());
   EXPECT_EQ(facts.datOddsUpdate.value(), At(10, 48));
 }

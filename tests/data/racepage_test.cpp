@@ -3,6 +3,7 @@
 // race is cancelled only when its own part of the page says so.
 
 #include "data/racepage.h"
+#include "data/sitepage.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +36,8 @@ TEST_P(RacePageOtherRace, APreRaceOrResultPageIsTheRaceItsMenuNames) {
   testsupport::BeforeInfoPage before;
   testsupport::RaceResultPage result;
   before.lngRaceID = result.lngRaceID = GetParam().shown;
-  EXPECT_EQ(racepage::PageOtherRace(before.Page(), kRace), QString::fromUtf16(GetParam().why));
-  EXPECT_EQ(racepage::PageOtherRace(result.Page(), kRace), QString::fromUtf16(GetParam().why));
+  EXPECT_EQ(racepage::PageOtherRace(sitepage::Page(before.Page()), kRace), QString::fromUtf16(GetParam().why));
+  EXPECT_EQ(racepage::PageOtherRace(sitepage::Page(result.Page()), kRace), QString::fromUtf16(GetParam().why));
 }
 
 INSTANTIATE_TEST_SUITE_P(Races, RacePageOtherRace,
@@ -64,8 +65,8 @@ TEST_P(RacePageCancelled, OnlyTheRacesOwnStatusCancelsIt) {
   before.lngRaceID = result.lngRaceID = kRace;
   GetParam().put(before, before.strNotice);
   GetParam().put(result, result.strNotice);
-  EXPECT_EQ(racepage::RaceCancelled(before.Page()), GetParam().blnCancelled);
-  EXPECT_EQ(racepage::RaceCancelled(result.Page()), GetParam().blnCancelled);
+  EXPECT_EQ(racepage::RaceCancelled(sitepage::Page(before.Page())), GetParam().blnCancelled);
+  EXPECT_EQ(racepage::RaceCancelled(sitepage::Page(result.Page())), GetParam().blnCancelled);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -88,8 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
                    [](testsupport::RacePageFrame& f, QString&) { f.strDayRaces = u"レース中止"_s; }, false}));
 
 TEST(RacePage, APageWithoutARaceMenuHasNoRacePart) {
-  EXPECT_TRUE(racepage::RacePart(u"<html><body><p>レース中止</p></body></html>"_s).isEmpty());
-  EXPECT_FALSE(racepage::RaceCancelled(u"<html><body><p>レース中止</p></body></html>"_s));
+  const sitepage::Page page(u"<html><body><p>レース中止</p></body></html>"_s);
+  EXPECT_TRUE(racepage::RacePart(page).isEmpty());
+  EXPECT_FALSE(racepage::RaceCancelled(page));
 }
 
 // The real page shows the frame as read: the race's part starts at its
@@ -98,7 +100,7 @@ TEST(RacePage, TheRacePartOfARealPage) {
   const QString path = testsupport::SharedPath(u"official-pages/odds2tf-final-20260405-04-01.html"_s);
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) GTEST_SKIP() << "the real odds pages are not beside the checkout";
-  const QString page = odds::DecodeOddsPage(f.readAll(), QString());
+  const sitepage::Page page = odds::DecodeOddsPage(f.readAll(), QString());
   EXPECT_EQ(racepage::PageOtherRace(page, basFunction::MakeRaceID(vt::ToSerial(2026, 4, 5), 4, 1)), QString());
   const QStringView part = racepage::RacePart(page);
   EXPECT_TRUE(part.startsWith(u"class=\"title16__add2020\""_s));

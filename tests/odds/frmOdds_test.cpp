@@ -4,6 +4,7 @@
 // calculator while a fetch runs, the views, and picking tickets.
 
 #include "odds/frmOdds.h"
+#include "data/sitepage.h"
 
 #include <gtest/gtest.h>
 
@@ -1099,7 +1100,7 @@ class KeptOddsWindow : public StoredOddsWindow {
     odds::OddsPageFacts facts;
     facts.datOddsDate = kRaceDay;
     const std::array<bool, 7> all = {true, true, true, true, true, true, true};
-    for (int p = 1; p <= odds::kOddsPages; ++p) odds::ReadOddsTable(p, pages.Page(p), all, t, facts);
+    for (int p = 1; p <= odds::kOddsPages; ++p) odds::ReadOddsTable(p, sitepage::Page(pages.Page(p)), all, t, facts);
     return t;
   }
   // Every odds value of every kind, as text, for comparing two sets.
@@ -1293,7 +1294,7 @@ class CombinedOddsWindow : public OddsWindow {
     odds::OddsPageFacts facts;
     facts.datOddsDate = kRaceDay;
     const std::array<bool, 7> all = {true, true, true, true, true, true, true};
-    for (int p = 1; p <= odds::kOddsPages; ++p) odds::ReadOddsTable(p, site.pages.Page(p), all, t, facts);
+    for (int p = 1; p <= odds::kOddsPages; ++p) odds::ReadOddsTable(p, sitepage::Page(site.pages.Page(p)), all, t, facts);
     return t;
   }
   // What a prediction by a learned model of the linear engine says made it.

@@ -2,6 +2,7 @@
 // its finishing-order tables, and a ticket's value: chance times odds.
 
 #include "prediction/market.h"
+#include "data/sitepage.h"
 
 #include <gtest/gtest.h>
 
@@ -169,7 +170,7 @@ TEST(MarketChances, OfARealFinalPageWithAScratchedBoat) {
   odds::OddsPageFacts facts;
   std::array<bool, 7> onSale;
   onSale.fill(true);
-  odds::ReadOddsTable(1, odds::DecodeOddsPage(f.readAll(), QString()), onSale, t, facts);
+  odds::ReadOddsTable(1, sitepage::Page(odds::DecodeOddsPage(f.readAll(), QString())), onSale, t, facts);
 
   double inverse = 0, smallest = 0;
   int sold = 0;

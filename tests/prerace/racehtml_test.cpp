@@ -1,4 +1,5 @@
 #include "prerace/racehtml.h"
+#include "data/sitepage.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,7 @@ TEST_F(RaceHtmlTest, ASavedPageIsReadFromTheCacheWithoutARequest) {
   source.DownloadRaceHtml(prerace::kPageBeforeInfo, kPageDay, 4, 7);
   EXPECT_EQ(server.requestCount(), 1);
   prerace::BeforeInfoTable t;
-  EXPECT_TRUE(prerace::ReadBeforeInfo(source.strHtml, 2, t));
+  EXPECT_TRUE(prerace::ReadBeforeInfo(sitepage::Page(source.strHtml), 2, t));
   EXPECT_EQ(t.boats[5].TenjiTime.value(), 686);
 }
 
@@ -116,7 +117,7 @@ TEST_P(RaceHtmlCharset, ThePageIsDecodedByItsDeclaredCharset) {
   prerace::InputZenhan z;
   z.Teiban = 1;
   int chakujun = 0;
-  EXPECT_TRUE(prerace::ReadRaceResult(source.strHtml, z, chakujun));
+  EXPECT_TRUE(prerace::ReadRaceResult(sitepage::Page(source.strHtml), z, chakujun));
   EXPECT_EQ(z.Kimarite.value(), 1);
 }
 

@@ -1,4 +1,5 @@
 #include "prerace/racepages.h"
+#include "data/sitepage.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ TEST(BeforeInfo, ReadsEveryBoatsFigures) {
   page.boats[2].parts = {u"ピストンリング×2"_s, u"ピストン"_s, u"キャリアボデー"_s};
   page.boats[4].blnMiss = true;
   BeforeInfoTable t;
-  EXPECT_TRUE(prerace::ReadBeforeInfo(page.Page(), 2, t));
+  EXPECT_TRUE(prerace::ReadBeforeInfo(sitepage::Page(page.Page()), 2, t));
   EXPECT_EQ(t.intValid, 6);
   const auto& b3 = t.boats[2];
   EXPECT_EQ(V(b3.Taiju), 520);
@@ -71,7 +72,7 @@ TEST(BeforeInfo, AnItemWithoutAPartKeywordRaisesAndLeavesTheTable) {
   page.boats[1].parts = {u"新品"_s};
   BeforeInfoTable t;
   t.intValid = 99;
-  const auto [number, text] = Raised([&] { prerace::ReadBeforeInfo(page.Page(), 2, t); });
+  const auto [number, text] = Raised([&] { prerace::ReadBeforeInfo(sitepage::Page(page.Page()), 2, t); });
   EXPECT_EQ(number, vt::ErrPage);
   EXPECT_EQ(text, kBeforeError);
   EXPECT_EQ(t.intValid, 99);
@@ -81,7 +82,7 @@ TEST(BeforeInfo, NoExhibitionYetGivesFalseAndNoTiltUnderZero) {
   BeforeInfoPage page;
   for (int b = 0; b < 6; ++b) page.boats[b].strTenji = b % 2 ? u"&nbsp;"_s : u"0.00"_s;
   BeforeInfoTable t;
-  EXPECT_FALSE(prerace::ReadBeforeInfo(page.Page(), 2, t));
+  EXPECT_FALSE(prerace::ReadBeforeInfo(sitepage::Page(page.Page()), 2, t));
   EXPECT_EQ(t.intValid, 0);
   EXPECT_TRUE(Missing(t.boats[0].Tilt));
   EXPECT_EQ(V(t.boats[1].Tilt), -5);
@@ -94,7 +95,7 @@ TEST(BeforeInfo, WithoutAWeightThereIsNoAdjustment) {
   page.boats[1].strAdjust = u"&nbsp;"_s;
   page.boats[1].strWeight = u"&nbsp;"_s;
   BeforeInfoTable t;
-  prerace::ReadBeforeInfo(page.Page(), 2, t);
+  prerace::ReadBeforeInfo(sitepage::Page(page.Page()), 2, t);
   EXPECT_EQ(V(t.boats[0].TaijuChosei), 0);
   EXPECT_FALSE(Missing(t.boats[0].TaijuChosei));
   EXPECT_TRUE(Missing(t.boats[1].Taiju));
@@ -113,7 +114,7 @@ TEST_P(BeforeInvalid, MoreThanTwoInvalidTextsMakeThePageUnusable) {
   BeforeInfoPage page;
   for (int i = 0; i < GetParam().texts.size(); ++i) page.boats[i].strTenji = GetParam().texts[i];
   BeforeInfoTable t;
-  const auto [number, text] = Raised([&] { prerace::ReadBeforeInfo(page.Page(), 2, t); });
+  const auto [number, text] = Raised([&] { prerace::ReadBeforeInfo(sitepage::Page(page.Page()), 2, t); });
   EXPECT_EQ(number, GetParam().blnRaises ? vt::ErrPage : 0);
 }
 
@@ -127,7 +128,7 @@ TEST(BeforeInfo, TenPointZeroFiveIsNoValidTime) {
   BeforeInfoPage page;
   page.boats[0].strTenji = u"10.05"_s;
   BeforeInfoTable t;
-  prerace::ReadBeforeInfo(page.Page(), 2, t);
+  prerace::ReadBeforeInfo(sitepage::Page(page.Page()), 2, t);
   EXPECT_EQ(t.intValid, 5);
   EXPECT_TRUE(Missing(t.boats[0].TenjiTime));
 }
@@ -144,7 +145,7 @@ TEST_P(StartExhibition, ReadsTheTimingOfTheBoatInItsCourse) {
   BeforeInfoPage page;
   page.starts = {{u"4"_s, u".10"_s}, {u"2"_s, GetParam().strTiming}};
   BeforeInfoTable t;
-  prerace::ReadBeforeInfo(page.Page(), 2, t);
+  prerace::ReadBeforeInfo(sitepage::Page(page.Page()), 2, t);
   EXPECT_EQ(t.boats[1].intSTenjiCourse, 2);
   EXPECT_TRUE(t.boats[1].STenjiST.same(GetParam().expected));
   EXPECT_EQ(t.boats[3].intSTenjiCourse, 1);
@@ -160,7 +161,7 @@ TEST(StartExhibitionRule, RuleOneDoesNotReadIt) {
   BeforeInfoPage page;
   page.starts = {{u"9"_s, u"x"_s}};  // would raise when read
   BeforeInfoTable t;
-  EXPECT_TRUE(prerace::ReadBeforeInfo(page.Page(), 1, t));
+  EXPECT_TRUE(prerace::ReadBeforeInfo(sitepage::Page(page.Page()), 1, t));
   for (const auto& b : t.boats) {
     EXPECT_EQ(b.intSTenjiCourse, 0);
     EXPECT_TRUE(Missing(b.STenjiST));
@@ -171,7 +172,7 @@ TEST(StartExhibitionRule, ARowWithoutTheMarkerStillCountsACourse) {
   BeforeInfoPage page;
   page.starts = {{QString(), u".10"_s}, {u"5"_s, u".20"_s}};
   BeforeInfoTable t;
-  prerace::ReadBeforeInfo(page.Page(), 2, t);
+  prerace::ReadBeforeInfo(sitepage::Page(page.Page()), 2, t);
   EXPECT_EQ(t.boats[4].intSTenjiCourse, 2);
   EXPECT_EQ(V(t.boats[4].STenjiST), 20);
 }
@@ -186,7 +187,7 @@ class StartExhibitionBad : public testing::TestWithParam<BadStartCase> {};
 
 TEST_P(StartExhibitionBad, Raises) {
   BeforeInfoTable t;
-  EXPECT_EQ(Raised([&] { prerace::ReadBeforeInfo(GetParam().strPage, 2, t); }).first, vt::ErrPage);
+  EXPECT_EQ(Raised([&] { prerace::ReadBeforeInfo(sitepage::Page(GetParam().strPage), 2, t); }).first, vt::ErrPage);
 }
 
 BeforeInfoPage WithStart(const QString& number, const QString& timing) {
@@ -218,13 +219,13 @@ TEST(ZenhanBeforeInfo, TakesTheRacersBlockAndItsRank) {
   page.boats[3].parts = {u"ギヤケース"_s};
   InputZenhan z;
   z.Teiban = 4;
-  EXPECT_TRUE(prerace::ReadZenhanBeforeInfo(page.Page(), z));
+  EXPECT_TRUE(prerace::ReadZenhanBeforeInfo(sitepage::Page(page.Page()), z));
   EXPECT_EQ(V(z.TenjiTime), 670);
   EXPECT_EQ(V(z.TenjiJuni), 1);  // shares 6.70 with boat 1
   EXPECT_EQ(V(z.Taiju), 505);
   EXPECT_EQ(V(z.Parts[4]), 1);
   z.Teiban = 3;
-  prerace::ReadZenhanBeforeInfo(page.Page(), z);
+  prerace::ReadZenhanBeforeInfo(sitepage::Page(page.Page()), z);
   EXPECT_EQ(V(z.TenjiJuni), 3);
 }
 
@@ -234,7 +235,7 @@ TEST(ZenhanBeforeInfo, AScratchedBoatHasNoTimeNorRank) {
   InputZenhan z;
   z.Teiban = 3;
   z.TenjiJuni = 2;
-  prerace::ReadZenhanBeforeInfo(page.Page(), z);
+  prerace::ReadZenhanBeforeInfo(sitepage::Page(page.Page()), z);
   EXPECT_TRUE(Missing(z.TenjiTime));
   EXPECT_TRUE(Missing(z.TenjiJuni));
 }
@@ -244,7 +245,7 @@ TEST(ZenhanBeforeInfo, RaisesItsOwnText) {
   page.boats[0].parts = {u"新品"_s};
   InputZenhan z;
   z.Teiban = 1;
-  EXPECT_EQ(Raised([&] { prerace::ReadZenhanBeforeInfo(page.Page(), z); }).second,
+  EXPECT_EQ(Raised([&] { prerace::ReadZenhanBeforeInfo(sitepage::Page(page.Page()), z); }).second,
             u"'直前情報 (前半成績)' ページの読み込みに失敗しました。"_s);
 }
 
@@ -259,7 +260,7 @@ TEST(RaceResult, ReadsTheRacersFinish) {
   InputZenhan z;
   z.Teiban = 3;
   int chakujun = -1;
-  EXPECT_TRUE(prerace::ReadRaceResult(page.Page(), z, chakujun));
+  EXPECT_TRUE(prerace::ReadRaceResult(sitepage::Page(page.Page()), z, chakujun));
   EXPECT_EQ(chakujun, 1);
   EXPECT_EQ(V(z.ChakujunShosai), 1);
   EXPECT_EQ(V(z.RaceTime), 1095);
@@ -269,7 +270,7 @@ TEST(RaceResult, ReadsTheRacersFinish) {
   EXPECT_EQ(V(z.SJuni), 4);  // .12, .13 and .14 come before it; boat 5 shares .15
   EXPECT_FALSE(z.Ketsujo);
   z.Teiban = 1;
-  prerace::ReadRaceResult(page.Page(), z, chakujun);
+  prerace::ReadRaceResult(sitepage::Page(page.Page()), z, chakujun);
   EXPECT_EQ(chakujun, 3);
   EXPECT_TRUE(Missing(z.RaceTime));
   EXPECT_EQ(V(z.ShinnyuCourse), 3);
@@ -296,7 +297,7 @@ TEST_P(StartCell, SplitsTheTimingFromTheTechnique) {
   InputZenhan z;
   z.Teiban = 3;
   int chakujun = -1;
-  ASSERT_TRUE(prerace::ReadRaceResult(page.Page(), z, chakujun));
+  ASSERT_TRUE(prerace::ReadRaceResult(sitepage::Page(page.Page()), z, chakujun));
   EXPECT_EQ(V(z.STiming), GetParam().timing);
   if (GetParam().kimarite == 0) {
     EXPECT_TRUE(Missing(z.Kimarite));
@@ -324,19 +325,19 @@ TEST(RaceResult, AFlyingBoatHasNoRankAndIsNotRanked) {
   InputZenhan z;
   z.Teiban = 1;
   int chakujun = 0;
-  prerace::ReadRaceResult(page.Page(), z, chakujun);
+  prerace::ReadRaceResult(sitepage::Page(page.Page()), z, chakujun);
   EXPECT_EQ(chakujun, 13);
   EXPECT_EQ(V(z.ChakujunShosai), 11);
   EXPECT_EQ(V(z.STiming), -1);
   EXPECT_TRUE(Missing(z.SJuni));
   z.Teiban = 2;
-  prerace::ReadRaceResult(page.Page(), z, chakujun);
+  prerace::ReadRaceResult(sitepage::Page(page.Page()), z, chakujun);
   EXPECT_EQ(V(z.SJuni), 1);
   z.Teiban = 4;
-  prerace::ReadRaceResult(page.Page(), z, chakujun);
+  prerace::ReadRaceResult(sitepage::Page(page.Page()), z, chakujun);
   EXPECT_EQ(V(z.SJuni), 1);
   z.Teiban = 3;
-  prerace::ReadRaceResult(page.Page(), z, chakujun);
+  prerace::ReadRaceResult(sitepage::Page(page.Page()), z, chakujun);
   EXPECT_EQ(V(z.SJuni), 3);
 }
 
@@ -347,14 +348,14 @@ TEST(RaceResult, FourPlacesAndTwoBlankRowsAreRead) {
   InputZenhan z;
   z.Teiban = 6;
   int chakujun = -1;
-  EXPECT_TRUE(prerace::ReadRaceResult(page.Page(), z, chakujun));
+  EXPECT_TRUE(prerace::ReadRaceResult(sitepage::Page(page.Page()), z, chakujun));
   EXPECT_EQ(chakujun, 0);
   EXPECT_TRUE(z.Ketsujo);
   EXPECT_EQ(V(z.ChakujunShosai), 21);
   page.rows[5].strFinish = u"_"_s;
-  EXPECT_TRUE(prerace::ReadRaceResult(page.Page(), z, chakujun));
+  EXPECT_TRUE(prerace::ReadRaceResult(sitepage::Page(page.Page()), z, chakujun));
   page.rows[3].strFinish = u"_"_s;
-  EXPECT_EQ(Raised([&] { prerace::ReadRaceResult(page.Page(), z, chakujun); }).second, kResultError);
+  EXPECT_EQ(Raised([&] { prerace::ReadRaceResult(sitepage::Page(page.Page()), z, chakujun); }).second, kResultError);
 }
 
 struct NoResultCase {
@@ -370,7 +371,7 @@ TEST_P(RaceResultNone, GivesFalseAndWritesNothing) {
   z.Teiban = 1;
   z.STiming = 7;
   int chakujun = -1;
-  EXPECT_FALSE(prerace::ReadRaceResult(page.Page(), z, chakujun));
+  EXPECT_FALSE(prerace::ReadRaceResult(sitepage::Page(page.Page()), z, chakujun));
   EXPECT_EQ(chakujun, -1);
   EXPECT_EQ(V(z.STiming), 7);
 }
@@ -389,11 +390,11 @@ TEST(RaceResult, TheWordsOutsideTheRacesOwnPartCancelNothing) {
   InputZenhan z;
   z.Teiban = 2;
   int chakujun = -1;
-  EXPECT_TRUE(prerace::ReadRaceResult(page.Page(), z, chakujun));
+  EXPECT_TRUE(prerace::ReadRaceResult(sitepage::Page(page.Page()), z, chakujun));
   EXPECT_EQ(chakujun, 2);
   page.strLabel = u"レース中止"_s;
   chakujun = -1;
-  EXPECT_FALSE(prerace::ReadRaceResult(page.Page(), z, chakujun));
+  EXPECT_FALSE(prerace::ReadRaceResult(sitepage::Page(page.Page()), z, chakujun));
   EXPECT_EQ(chakujun, -1);
 }
 
@@ -407,11 +408,11 @@ TEST(RaceResult, NoDataOutsideTheRacesOwnPartHidesNoResult) {
   page.strDayRaces = u"データはありません"_s;
   std::array<InputZenhan, 6> boats;
   std::array<int, 6> finishes{};
-  ASSERT_TRUE(prerace::ReadRaceResults(page.Page(), boats, finishes));
+  ASSERT_TRUE(prerace::ReadRaceResults(sitepage::Page(page.Page()), boats, finishes));
   EXPECT_EQ(finishes, (std::array<int, 6>{1, 2, 3, 4, 5, 6}));
   page.strNotice = u"データはありません"_s;
   finishes = {};
-  EXPECT_FALSE(prerace::ReadRaceResults(page.Page(), boats, finishes));
+  EXPECT_FALSE(prerace::ReadRaceResults(sitepage::Page(page.Page()), boats, finishes));
   EXPECT_EQ(finishes, (std::array<int, 6>{}));
 }
 
@@ -426,13 +427,13 @@ TEST(RaceResult, AllSixBoatsAtOnceAsOneByOne) {
   const QString html = page.Page();
   std::array<InputZenhan, 6> all;
   std::array<int, 6> finishes{};
-  ASSERT_TRUE(prerace::ReadRaceResults(html, all, finishes));
+  ASSERT_TRUE(prerace::ReadRaceResults(sitepage::Page(html), all, finishes));
   for (int b = 1; b <= 6; ++b) {
     SCOPED_TRACE(b);
     InputZenhan one;
     one.Teiban = b;
     int finish = -1;
-    ASSERT_TRUE(prerace::ReadRaceResult(html, one, finish));
+    ASSERT_TRUE(prerace::ReadRaceResult(sitepage::Page(html), one, finish));
     const InputZenhan& z = all[static_cast<size_t>(b - 1)];
     EXPECT_EQ(V(z.Teiban), b);
     EXPECT_EQ(finishes[static_cast<size_t>(b - 1)], finish);
@@ -450,7 +451,7 @@ TEST(RaceResult, AllSixBoatsAtOnceAsOneByOne) {
   EXPECT_EQ(V(all[1].Kimarite), 2);
   page.strNotice = u"データはありません"_s;
   finishes = {};
-  EXPECT_FALSE(prerace::ReadRaceResults(page.Page(), all, finishes));
+  EXPECT_FALSE(prerace::ReadRaceResults(sitepage::Page(page.Page()), all, finishes));
   EXPECT_EQ(finishes, (std::array<int, 6>{}));
 }
 
@@ -465,7 +466,7 @@ TEST_P(RaceResultBad, Raises) {
   InputZenhan z;
   z.Teiban = 1;
   int chakujun = 0;
-  const auto [number, text] = Raised([&] { prerace::ReadRaceResult(GetParam().strPage, z, chakujun); });
+  const auto [number, text] = Raised([&] { prerace::ReadRaceResult(sitepage::Page(GetParam().strPage), z, chakujun); });
   EXPECT_EQ(number, vt::ErrPage);
   EXPECT_EQ(text, kResultError);
 }
@@ -497,7 +498,7 @@ INSTANTIATE_TEST_SUITE_P(
 // 気温 and 水温 in tenths.
 TEST(RaceConditions, ReadsEveryConditionOfThePage) {
   BeforeInfoTable t;
-  ASSERT_TRUE(prerace::ReadBeforeInfo(BeforeInfoPage().Page(), 2, t));
+  ASSERT_TRUE(prerace::ReadBeforeInfo(sitepage::Page(BeforeInfoPage().Page()), 2, t));
   const prerace::RaceConditions& c = t.conditions;
   EXPECT_EQ(V(c.Tenko), 2);
   EXPECT_EQ(V(c.Fui), 25);
@@ -513,14 +514,14 @@ TEST(RaceConditions, WhatThePageDoesNotShowStaysNull) {
   BeforeInfoPage page;
   page.blnWeather = false;
   BeforeInfoTable t;
-  ASSERT_TRUE(prerace::ReadBeforeInfo(page.Page(), 2, t));
+  ASSERT_TRUE(prerace::ReadBeforeInfo(sitepage::Page(page.Page()), 2, t));
   for (const NullInt* n : {&t.conditions.Tenko, &t.conditions.Fui, &t.conditions.Fusoku, &t.conditions.Hako,
                            &t.conditions.Kion, &t.conditions.Suion}) {
     EXPECT_TRUE(Missing(*n));
   }
   page.blnWeather = true;
   page.weather = {u"&nbsp;"_s, u"&nbsp;"_s, u"-m"_s, 0, QString(), u"cm"_s};
-  ASSERT_TRUE(prerace::ReadBeforeInfo(page.Page(), 2, t));
+  ASSERT_TRUE(prerace::ReadBeforeInfo(sitepage::Page(page.Page()), 2, t));
   for (const NullInt* n : {&t.conditions.Tenko, &t.conditions.Fui, &t.conditions.Fusoku, &t.conditions.Hako,
                            &t.conditions.Kion, &t.conditions.Suion}) {
     EXPECT_TRUE(Missing(*n));
@@ -543,7 +544,7 @@ TEST_P(WindPoint, GivesTheCompassCodeOfTheResults) {
   BeforeInfoPage page;
   page.weather.intWindPoint = GetParam().intPoint;
   BeforeInfoTable t;
-  ASSERT_TRUE(prerace::ReadBeforeInfo(page.Page(), 2, t));
+  ASSERT_TRUE(prerace::ReadBeforeInfo(sitepage::Page(page.Page()), 2, t));
   if (GetParam().intCode == 0) {
     EXPECT_TRUE(Missing(t.conditions.Fui));
     return;
@@ -571,7 +572,7 @@ TEST(RaceConditions, TheWindsPictureIsReadInAnyUnit) {
                                            u"<p class=\"weather1_bodyUnitImage is-wind7\"></p>"
                                            u"<span class=\"weather1_bodyUnitLabelTitle\">風速</span>"_s);
   BeforeInfoTable t;
-  ASSERT_TRUE(prerace::ReadBeforeInfo(html, 2, t));
+  ASSERT_TRUE(prerace::ReadBeforeInfo(sitepage::Page(html), 2, t));
   EXPECT_EQ(V(t.conditions.Fui), 43);
   EXPECT_EQ(V(t.conditions.Fusoku), 4);
 }
@@ -591,7 +592,7 @@ TEST_P(ConditionText, ReadsAsTheColumnHoldsIt) {
   BeforeInfoPage page;
   GetParam().change(page.weather);
   BeforeInfoTable t;
-  ASSERT_TRUE(prerace::ReadBeforeInfo(page.Page(), 2, t));
+  ASSERT_TRUE(prerace::ReadBeforeInfo(sitepage::Page(page.Page()), 2, t));
   const auto expect = [](const NullInt& n, int v, const char* what) {
     if (v == kNone) {
       EXPECT_TRUE(Missing(n)) << what;
@@ -699,7 +700,7 @@ TEST_P(FigureBeyondItsField, MakesThePageUnusableAndHandsOutNothing) {
   z.STiming = 45;
   if (GetParam().intWhere == kResult) {
     int chakujun = 77;
-    const auto [number, text] = Raised([&] { prerace::ReadRaceResult(html, z, chakujun); });
+    const auto [number, text] = Raised([&] { prerace::ReadRaceResult(sitepage::Page(html), z, chakujun); });
     EXPECT_EQ(number, vt::ErrPage);
     EXPECT_EQ(text, kResultError);
     EXPECT_EQ(chakujun, 77);
@@ -708,12 +709,12 @@ TEST_P(FigureBeyondItsField, MakesThePageUnusableAndHandsOutNothing) {
   }
   BeforeInfoTable t;
   t.intValid = 99;
-  const auto [number, text] = Raised([&] { prerace::ReadBeforeInfo(html, 2, t); });
+  const auto [number, text] = Raised([&] { prerace::ReadBeforeInfo(sitepage::Page(html), 2, t); });
   EXPECT_EQ(number, vt::ErrPage);
   EXPECT_EQ(text, kBeforeError);
   EXPECT_EQ(t.intValid, 99);
   if (GetParam().intWhere == kBlocks) {  // an earlier race's page is read without its start exhibition
-    EXPECT_EQ(Raised([&] { prerace::ReadZenhanBeforeInfo(html, z); }).first, vt::ErrPage);
+    EXPECT_EQ(Raised([&] { prerace::ReadZenhanBeforeInfo(sitepage::Page(html), z); }).first, vt::ErrPage);
     EXPECT_EQ(V(z.Taiju), 123);
   }
 }
@@ -727,7 +728,7 @@ TEST(BeforeInfo, FiguresAtTheEdgesOfTheirFieldRead) {
   page.boats[1].strTilt = u"3276.7"_s;
   page.boats[2].strWeight = u"3276kg"_s;
   BeforeInfoTable t;
-  ASSERT_TRUE(prerace::ReadBeforeInfo(page.Page(), 2, t));
+  ASSERT_TRUE(prerace::ReadBeforeInfo(sitepage::Page(page.Page()), 2, t));
   EXPECT_EQ(V(t.boats[0].Tilt), -32768);
   EXPECT_EQ(V(t.boats[1].Tilt), 32767);
   EXPECT_EQ(V(t.boats[2].Taiju), 32760);
@@ -751,7 +752,7 @@ TEST(BeforeInfo, MutatedPagesReadOrAreRefused) {
     const QString html = QString::fromUtf8(variant);
     BeforeInfoTable t;
     t.intValid = 99;
-    const auto [number, text] = Raised([&] { prerace::ReadBeforeInfo(html, 2, t); });
+    const auto [number, text] = Raised([&] { prerace::ReadBeforeInfo(sitepage::Page(html), 2, t); });
     if (number != 0) {
       ASSERT_EQ(number, vt::ErrPage) << text.toStdString();
       ASSERT_EQ(t.intValid, 99);
@@ -789,7 +790,7 @@ TEST(RaceResult, MutatedPagesReadOrAreRefused) {
     z.STiming = 45;
     int chakujun = 77;
     bool given = false;
-    const auto [number, text] = Raised([&] { given = prerace::ReadRaceResult(html, z, chakujun); });
+    const auto [number, text] = Raised([&] { given = prerace::ReadRaceResult(sitepage::Page(html), z, chakujun); });
     if (number != 0) {
       ASSERT_EQ(number, vt::ErrPage) << text.toStdString();
       ASSERT_EQ(chakujun, 77);
@@ -814,14 +815,14 @@ TEST(PageReaders, APageOfBareCellsIsReadOrRefused) {
   BeforeInfoPage before;
   before.boats[0].strWeight = cells;
   BeforeInfoTable t;
-  const int beforeError = Raised([&] { prerace::ReadBeforeInfo(before.Page(), 2, t); }).first;
+  const int beforeError = Raised([&] { prerace::ReadBeforeInfo(sitepage::Page(before.Page()), 2, t); }).first;
   EXPECT_TRUE(beforeError == 0 || beforeError == vt::ErrPage) << beforeError;
   RaceResultPage result;
   result.rows[0].strTime = cells;
   InputZenhan z;
   z.Teiban = 1;
   int chakujun = 0;
-  const int resultError = Raised([&] { prerace::ReadRaceResult(result.Page(), z, chakujun); }).first;
+  const int resultError = Raised([&] { prerace::ReadRaceResult(sitepage::Page(result.Page()), z, chakujun); }).first;
   EXPECT_TRUE(resultError == 0 || resultError == vt::ErrPage) << resultError;
 }
 

@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "data/oddstables.h"
+#include "data/sitepage.h"
 #include "prerace/racepages.h"
 #include "support/preracepages.h"
 #include "support/raised.h"
@@ -67,7 +68,7 @@ TEST_P(RacePayoutsRead, AsTheResultsFileGivesThem) {
   RaceResultPage page;
   GetParam().change(page);
   RacePayouts p;
-  ASSERT_TRUE(prerace::ReadRacePayouts(page.Page(), p));
+  ASSERT_TRUE(prerace::ReadRacePayouts(sitepage::Page(page.Page()), p));
   EXPECT_EQ(Lines(p), GetParam().lines);
   EXPECT_EQ(p.intHatubai, GetParam().hatubai);
   EXPECT_EQ(p.blnHenkan, GetParam().henkan);
@@ -157,11 +158,11 @@ TEST(RacePayouts, APageWithoutThemGivesFalseAndWritesNothing) {
   p.intHatubai.fill(9);
   RaceResultPage none;
   none.payouts.clear();
-  EXPECT_FALSE(prerace::ReadRacePayouts(none.Page(), p));
+  EXPECT_FALSE(prerace::ReadRacePayouts(sitepage::Page(none.Page()), p));
   RaceResultPage blank;
   for (RaceResultPage::PayoutKind& k : blank.payouts)
     for (auto& r : k.rows) r = {QString(), u"&nbsp;"_s, u"&nbsp;"_s};
-  EXPECT_FALSE(prerace::ReadRacePayouts(blank.Page(), p)) << "the table before its payouts are posted";
+  EXPECT_FALSE(prerace::ReadRacePayouts(sitepage::Page(blank.Page()), p)) << "the table before its payouts are posted";
   EXPECT_EQ(p.intHatubai[0], 9);
 }
 
@@ -177,7 +178,7 @@ TEST_P(RacePayoutsBad, AreRefusedWhole) {
   GetParam().change(page);
   RacePayouts p;
   p.intHatubai.fill(9);
-  const auto [number, text] = Raised([&] { prerace::ReadRacePayouts(page.Page(), p); });
+  const auto [number, text] = Raised([&] { prerace::ReadRacePayouts(sitepage::Page(page.Page()), p); });
   EXPECT_EQ(number, vt::ErrPage);
   EXPECT_TRUE(text.startsWith(u"'レース結果' ページの払戻金を読み取れません。"_s)) << text.toStdString();
   EXPECT_EQ(p.intHatubai[0], 9) << "nothing handed out";
