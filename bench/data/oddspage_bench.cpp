@@ -197,7 +197,7 @@ void BM_ReadOddsPageOfAnyShape(benchmark::State& state) {
   for (auto _ : state) {
     const sitepage::Page html = odds::DecodeOddsPage(bytes, kContentType);
     benchmark::DoNotOptimize(racepage::PageOtherRace(html, race));
-    benchmark::DoNotOptimize(odds::IsOddsPageEmpty(html));
+    benchmark::DoNotOptimize(odds::OddsPageStateOf(html));
     benchmark::DoNotOptimize(odds::IsFinalOddsPage(html));
     if (page == 1) odds::ReadOddsHeader(html, facts);
     try {

@@ -315,9 +315,11 @@ sitepage::Page DecodeOddsPage(const QByteArray& bytes, const QString& strContent
   return sitepage::Page(basHTML::DecodePage(bytes, strContentType));
 }
 
-bool IsOddsPageEmpty(const sitepage::Page& page) {
+OddsPageState OddsPageStateOf(const sitepage::Page& page) {
   const QStringView race = racepage::RacePart(page);
-  return race.contains(u"レースは中止"_s) || race.contains(u"データはありません"_s);
+  if (race.contains(u"レースは中止"_s)) return OddsPageState::Cancelled;
+  if (race.contains(u"データはありません"_s)) return OddsPageState::NoData;
+  return OddsPageState::Odds;
 }
 
 void ReadOddsHeader(const sitepage::Page& page, OddsPageFacts& facts) {

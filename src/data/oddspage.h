@@ -49,11 +49,16 @@ QString OddsRequestHeaders(const QUrl& url);
 // Shift-JIS (code page 932) or else UTF-8.
 sitepage::Page DecodeOddsPage(const QByteArray& bytes, const QString& strContentType);
 
-// Whether page 1 says that the race has no odds (cancelled, or no data) in
-// the race's own part of the page (racepage::RacePart; the words in a news
-// line or in the table of the day's races say nothing of the race): the
-// run reads no further page.
-bool IsOddsPageEmpty(const sitepage::Page& page);
+// What an odds page says of the race's odds, by the race's own part of the
+// page (racepage::RacePart; the words in a news line or in the table of the
+// day's races say nothing of the race).
+enum class OddsPageState {
+  Odds,       // it shows the race's odds
+  NoData,     // "※ データはありません。": no odds shown (not yet, or not
+              // kept by the site); no word that the race is cancelled
+  Cancelled,  // "※ 該当レースは中止になりました。": the race is cancelled
+};
+OddsPageState OddsPageStateOf(const sitepage::Page& page);
 
 // Page 1's header: the deadline (only when its cell can be found and holds
 // a time), the update time: the clock time after "更新時間" and the blanks

@@ -129,7 +129,7 @@ void OddsSession::DownloadOdds(const OddsRaceCard& card) {
       }
       if (page == 1) {
         ReadOddsHeader(html, facts);
-        if (IsOddsPageEmpty(html)) break;
+        if (OddsPageStateOf(html) != OddsPageState::Odds) break;
       }
       ReadOddsTable(page, html, hatubai, tables, facts);
       for (int k : KindsOfPage(page)) read[static_cast<size_t>(k - 1)] = true;

@@ -330,7 +330,14 @@ SettledRace OddsFetcher::Settle(size_t item) {
       refuse(OddsPageOutcome::Result::Refused, other);
       continue;
     }
-    if (odds::IsOddsPageEmpty(text)) {
+    const odds::OddsPageState state = odds::OddsPageStateOf(text);
+    if (state == odds::OddsPageState::NoData) {
+      // No odds shown, and no word of a cancellation: not recorded as a
+      // race without odds, asked again by a later download.
+      refuse(OddsPageOutcome::Result::Refused, u"サイトにこのレースのオッズがありません。後でもう一度取得します。"_s);
+      break;
+    }
+    if (state == odds::OddsPageState::Cancelled) {
       // The race was cancelled or had no sales: nothing more of it.
       s.got = SettledRace::Got::NoOdds;
       s.pages.clear();

@@ -534,7 +534,6 @@ bool DayRun::ReadOddsPage(RaceState& race, RaceData& data, const Request& r, boo
     case DaySite::Page::Read: break;
     case DaySite::Page::Failed: return fail(why);
     case DaySite::Page::Cancelled:
-      if (!blnFinal) return fail(u"オッズはまだありません。"_s);
       GiveUpOdds(race, r.intMark, blnFinal);
       MarkCancelled(race);
       return false;

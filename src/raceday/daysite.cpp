@@ -67,7 +67,14 @@ DaySite::Page DaySite::OddsPage(qint32 lngRaceID, int intPage, sitepage::Page* t
     *why = other;
     return Page::Failed;
   }
-  return odds::IsOddsPageEmpty(*text) ? Page::Cancelled : Page::Read;
+  switch (odds::OddsPageStateOf(*text)) {
+    case odds::OddsPageState::Odds: return Page::Read;
+    case odds::OddsPageState::Cancelled: return Page::Cancelled;
+    case odds::OddsPageState::NoData: break;
+  }
+  // No odds shown, and no word of a cancellation: not yet.
+  *why = u"オッズはまだありません。"_s;
+  return Page::Failed;
 }
 
 std::optional<prerace::RacePayouts> ReadPayouts(const sitepage::Page& text, const std::array<int, 6>& chakujun,

@@ -29,15 +29,15 @@ class DaySite {
   enum class Page {
     Read,       // the race's own page, as text
     Failed,     // it did not come, or is another race's or day's (`why` says which)
-    Cancelled,  // the race's own status says レース中止 (a race page), or it has no odds (an odds page)
+    Cancelled,  // the race's own status says レース中止 (a race page), or 中止になりました (an odds page)
   };
 
   // The race's pre-race or result page (prerace::kPage...). A page of
   // another race or day is read for nothing, not even its word that the
   // race is cancelled.
   Page RacePage(qint32 lngRaceID, int intKind, sitepage::Page* page, QString* why);
-  // Odds page `intPage` (1..5) of the race; an empty odds page (the site
-  // has no odds of the race) is Cancelled.
+  // Odds page `intPage` (1..5) of the race: Cancelled when it says the race
+  // is cancelled; a page of no data (no odds yet) Failed.
   Page OddsPage(qint32 lngRaceID, int intPage, sitepage::Page* page, QString* why);
 
   // The requests asked so far (each counts, whether it came or not).

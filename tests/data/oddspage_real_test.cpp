@@ -126,7 +126,7 @@ TEST(RealOddsPages, TheTwoPairKindsOfAFinalPage) {
   if (page.isEmpty()) GTEST_SKIP() << why.toStdString();
 
   EXPECT_TRUE(odds::IsFinalOddsPage(sitepage::Page(page)));
-  EXPECT_FALSE(odds::IsOddsPageEmpty(sitepage::Page(page)));
+  EXPECT_EQ(odds::OddsPageStateOf(sitepage::Page(page)), odds::OddsPageState::Odds);
   odds::OddsTables t;
   odds::InitOddsTable(t);
   odds::OddsPageFacts facts;

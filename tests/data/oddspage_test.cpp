@@ -482,7 +482,7 @@ TEST_F(PageTest, PageOneGivesDeadlineUpdateTimeAndFinalOdds) {
   EXPECT_EQ(facts.datShimekiri.value(), At(14, 30));
   EXPECT_EQ(facts.datOddsUpdate.value(), At(14, 35));
   EXPECT_FALSE(facts.blnKakuteiOdds);
-  EXPECT_FALSE(odds::IsOddsPageEmpty(sitepage::Page(pages.Page(1))));
+  EXPECT_EQ(odds::OddsPageStateOf(sitepage::Page(pages.Page(1))), odds::OddsPageState::Odds);
 
   // A later page 1: the final odds stay once shown; no update time is null.
   pages.blnKakutei = true;
@@ -567,20 +567,22 @@ TEST_F(PageTest, ADeadlineThatCannotBeFoundIsKept) {
 
 TEST_F(PageTest, APageOfNoDataIsToldApart) {
   pages.blnNoData = true;
-  EXPECT_TRUE(odds::IsOddsPageEmpty(sitepage::Page(pages.Page(1))));
+  EXPECT_EQ(odds::OddsPageStateOf(sitepage::Page(pages.Page(1))), odds::OddsPageState::NoData);
   pages.blnNoData = false;
   const QString page = pages.Page(1);
   const qsizetype content = page.indexOf(u"<div class=\"table1"_s);
   ASSERT_GT(content, 0);
-  EXPECT_TRUE(odds::IsOddsPageEmpty(sitepage::Page(QString(page).insert(content, u"<p>このレースは中止されました</p>"_s))));
+  EXPECT_EQ(odds::OddsPageStateOf(sitepage::Page(QString(page).insert(content, u"<p>※ 該当レースは中止になりました。</p>"_s))),
+            odds::OddsPageState::Cancelled);
   // The words outside the race's own part of the page: a news line of the
   // page head, the foot.
   for (const QString& where : {u"<main"_s, u"</footer>"_s}) {
     SCOPED_TRACE(where.toStdString());
     const qsizetype at = page.indexOf(where);
     ASSERT_GT(at, 0);
-    EXPECT_FALSE(odds::IsOddsPageEmpty(
-        sitepage::Page(QString(page).insert(at, u"<p class=\"news\">本日の3Rはレースは中止となりました。データはありません。</p>"_s))));
+    EXPECT_EQ(odds::OddsPageStateOf(
+        sitepage::Page(QString(page).insert(at, u"<p class=\"news\">本日の3Rはレースは中止となりました。データはありません。</p>"_s))),
+              odds::OddsPageState::Odds);
   }
 }
 
