@@ -128,7 +128,7 @@ int ReadBoatBlocks(const QString& strHtml, std::array<BeforeBoat, 6>& boats, con
       ++valid;
       boat.strTenji = s;
       boat.TenjiTime = Scaled(s, 100, error);
-    } else if (s.compare(u"&nbsp;"_s, Qt::CaseInsensitive) != 0 && s != u"0.00"_s) {
+    } else if (!s.isEmpty() && s != u"0.00"_s) {
       ++invalid;
     }
     if (s != u"0.00"_s) boat.Tilt = Scaled(cell(6), 10, error);
@@ -419,24 +419,12 @@ bool ReadResultBoats(const sitepage::Page& page, std::array<ResultBoat, 6>& boat
     boat.Course = i;
     q = Find(row, u"table1_boatImage1Time"_s);
     if (q == 0) vt::Raise(vt::ErrPage, kResultError);
-    QString span = basHTML::GetNextTag(row, u"SPAN"_s, q);
-    const qsizetype mark = span.indexOf(u"???"_s);
-    if (mark >= 0) {
-      span.replace(mark, 3, u'|');
-    } else {
-      // The full-width blank, or another blank that a page decoded without
-      // loss may put there (thin, no-break or figure space): the first one.
-      static const QRegularExpression kBlank(u"[\u3000\u2009\u00A0\u2007]"_s);
-      const qsizetype blank = span.indexOf(kBlank);
-      if (blank >= 0) span.replace(blank, 1, u'|');
-    }
-    const QString s = basHTML::GetTagText(span);
-    const qsizetype bar = s.indexOf(u'|');
-    if (bar < 0) vt::Raise(vt::ErrPage, kResultError);
-    boat.STiming = ResultTiming(s.left(bar));
-    const QString technique = s.mid(bar + 1);
-    if (!technique.isEmpty() && technique.compare(u"&nbsp;"_s, Qt::CaseInsensitive) != 0)
-      boat.Kimarite = GetKimariteCode(technique);
+    // The timing, then the technique when the boat won (".08 逃げ"), one
+    // blank between them on the plain page.
+    const QString s = sitepage::VisibleText(basHTML::GetNextTag(row, u"SPAN"_s, q));
+    const qsizetype blank = s.indexOf(u' ');
+    boat.STiming = ResultTiming(blank < 0 ? s : s.left(blank));
+    if (blank >= 0) boat.Kimarite = GetKimariteCode(s.mid(blank + 1));
   }
   return true;
 }
