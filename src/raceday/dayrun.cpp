@@ -338,7 +338,7 @@ void DayRun::UpdateWatch(RaceState& race) {
 
 std::optional<Request> DayRun::Next() const { return NextRequest(day_, settings_.schedule, ClockMs()); }
 
-bool DayRun::Done() const { return DayDone(day_, settings_.schedule); }
+bool DayRun::Done() const { return DayDone(day_, settings_.schedule, ClockMs()); }
 
 void DayRun::Stop() { site_->Stop(); }
 

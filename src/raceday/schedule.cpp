@@ -63,24 +63,30 @@ std::optional<Request> LiveOddsOf(const RaceState& race, const ScheduleSettings&
   return best;
 }
 
+// Whether a request of the race due at `due` would start after asking of
+// the race ends, kResultGiveUpMs after its close (by `now` when it is
+// later: a run that starts late asks nothing the limit has passed).
+bool GivenUp(const RaceState& race, Ms due, Ms now) { return std::max(due, now) > race.close + kResultGiveUpMs; }
+
 // When the result page is due: while the result, or its payouts, are not
 // held; none once given up.
-std::optional<Ms> ResultDue(const RaceState& race, const ScheduleSettings& settings) {
+std::optional<Ms> ResultDue(const RaceState& race, const ScheduleSettings& settings, Ms now) {
   if (race.blnResult && !race.blnPayoutsDue) return std::nullopt;
   Ms due = race.close + kResultDelayMs;
   if (race.resultAsked != 0) due = std::max(due, race.resultAsked + settings.resultRepeatMs);
-  if (due > race.close + kResultGiveUpMs) return std::nullopt;
+  if (GivenUp(race, due, now)) return std::nullopt;
   return due;
 }
 
-// When the final odds' next page is due: after the result, the first round
-// at once, a round asking again pages that failed resultRepeatMs after the
-// one before; none once given up.
-std::optional<Ms> FinalDue(const RaceState& race, const ScheduleSettings& settings) {
-  if (!race.blnResult || NextPage(settings, race.finalPagesDone) == 0) return std::nullopt;
-  if (race.finalAsked == 0) return race.close + kResultDelayMs;
-  const Ms due = std::max(race.close + kResultDelayMs, race.finalAsked + settings.resultRepeatMs);
-  if (due > race.close + kResultGiveUpMs) return std::nullopt;
+// When the final odds' next page is due: after the result (or a result page
+// that did not come or read), the first round at once, a round asking again
+// pages that failed resultRepeatMs after the one before; none once given up.
+std::optional<Ms> FinalDue(const RaceState& race, const ScheduleSettings& settings, Ms now) {
+  if (!(race.blnResult || race.blnResultFailed) || NextPage(settings, race.finalPagesDone) == 0)
+    return std::nullopt;
+  Ms due = race.close + kResultDelayMs;
+  if (race.finalAsked != 0) due = std::max(due, race.finalAsked + settings.resultRepeatMs);
+  if (GivenUp(race, due, now)) return std::nullopt;
   return due;
 }
 
@@ -105,10 +111,10 @@ void RaceRequests(const RaceState& race, const ScheduleSettings& settings, Ms no
     out.push_back({RequestKind::Prerace, race.lngRaceID, -1, 0, due});
   }
   if (std::optional<Request> odds = LiveOddsOf(race, settings, now)) out.push_back(*odds);
-  if (const std::optional<Ms> due = ResultDue(race, settings)) {
+  if (const std::optional<Ms> due = ResultDue(race, settings, now)) {
     out.push_back({RequestKind::Result, race.lngRaceID, -1, 0, *due});
   }
-  if (const std::optional<Ms> due = FinalDue(race, settings)) {
+  if (const std::optional<Ms> due = FinalDue(race, settings, now)) {
     out.push_back({RequestKind::FinalOdds, race.lngRaceID, -1, NextPage(settings, race.finalPagesDone), *due});
   }
 }
@@ -150,11 +156,11 @@ std::optional<Request> NextRequest(const DayState& day, const ScheduleSettings& 
   return best;
 }
 
-bool DayDone(const DayState& day, const ScheduleSettings& settings) {
+bool DayDone(const DayState& day, const ScheduleSettings& settings, Ms now) {
   if (!day.blnProgramme) return false;
   for (const RaceState& race : day.races) {
     if (race.blnCancelled || race.close == 0) continue;
-    if (ResultDue(race, settings) || FinalDue(race, settings)) return false;
+    if (ResultDue(race, settings, now) || FinalDue(race, settings, now)) return false;
   }
   return true;
 }

@@ -15,12 +15,17 @@
 //    prediction shows a ticket near the threshold); a mark whose time
 //    passed while a later one has come is skipped, never after the close;
 //  - after the close (kResultDelayMs), the result page, asked again every
-//    resultRepeatMs until it shows the result or kResultGiveUpMs after the
-//    close; then the final odds, a page per kind's page. A result held
-//    without its payouts (the page showed the finish first) has its page
-//    asked again every resultRepeatMs for them, and final odds whose pages
-//    did not all come or read have those pages asked again as often, each
-//    until kResultGiveUpMs after the close.
+//    resultRepeatMs until it shows the result; then the final odds, a page
+//    per kind's page. A result page that was asked and did not come or read
+//    does not hold the final odds back: they are asked all the same, their
+//    pages telling whether they are final. A result held without its
+//    payouts (the page showed the finish first) has its page asked again
+//    every resultRepeatMs for them, and final odds whose pages did not all
+//    come or read have those pages asked again as often.
+// Nothing is asked of a race after the close is kResultGiveUpMs behind:
+// the limit runs from the race's close, not from the run's start, so that a
+// run started again (or first) late in the day asks nothing of the races
+// closed more than two hours before.
 // Never two at a time: the run asks only once the answer before is in.
 // Never faster than the interval: a request starts at least the interval
 // after the end of the one before, and at least as long as that one took
@@ -68,6 +73,9 @@ struct RaceState {
   std::array<bool, kMaxMarks> oddsMarkDone{};
   bool blnResult = false;     // the result is held
   Ms resultAsked = 0;         // the last request of its result page, 0 none
+  // Its result page was asked and did not come, or did not read: the final
+  // odds are asked without waiting for the result.
+  bool blnResultFailed = false;
   bool blnPayoutsDue = false;  // the result is held without its payouts
   quint8 finalPagesDone = 0;   // final-odds pages asked (bit p - 1)
   // The end of the last round of the final odds that left pages to ask
@@ -100,11 +108,11 @@ struct Request {
 // for nothing more. The returned time may lie before `now` (it is due).
 std::optional<Request> NextRequest(const DayState& day, const ScheduleSettings& settings, Ms now);
 
-// Whether nothing is left to ask of the day: the programme held and each
-// race cancelled, or its result, payouts and final odds asked, or what is
-// missing given up (none came kResultGiveUpMs after the close), or its
-// close not known.
-bool DayDone(const DayState& day, const ScheduleSettings& settings);
+// Whether nothing is left to ask of the day at `now`: the programme held
+// and each race cancelled, or its result, payouts and final odds asked, or
+// what is missing given up (kResultGiveUpMs after the close is past), or
+// its close not known.
+bool DayDone(const DayState& day, const ScheduleSettings& settings, Ms now);
 
 // The earliest start of the next request after the one that ran last.
 Ms EarliestStart(const DayState& day, const ScheduleSettings& settings);

@@ -212,6 +212,42 @@ std::vector<NextCase> NextCases() {
   againLate.finalAsked = Min(718);
   v.push_back(NoneCase("final odds still failing two hours after the close: given up",
                        DayStateOf({againLate}), Min(719)));
+
+  // The limit runs from the close, whatever the run holds of the race: a
+  // run started (again) after it asks nothing more, one started before it
+  // asks what is missing.
+  RaceState fresh = Race(kRaceA, 600);
+  fresh.blnTenji = true;
+  v.push_back(NoneCase("started ten hours after the close: nothing asked", DayStateOf({fresh}), Min(1200)));
+  v.push_back(Case("started an hour after the close: the result", DayStateOf({fresh}), Min(660),
+                   RequestKind::Result, kRaceA, Min(605)));
+  RaceState restartedPayouts = fresh;
+  restartedPayouts.blnResult = restartedPayouts.blnPayoutsDue = true;
+  restartedPayouts.finalPagesDone = 1;
+  v.push_back(NoneCase("payouts due, started three hours after the close: nothing asked",
+                       DayStateOf({restartedPayouts}), Min(780)));
+  v.push_back(Case("payouts due, started an hour after the close: the result page", DayStateOf({restartedPayouts}),
+                   Min(660), RequestKind::Result, kRaceA, Min(605)));
+  RaceState restartedFinal = fresh;
+  restartedFinal.blnResult = true;
+  v.push_back(NoneCase("a final kind missing, started three hours after the close: nothing asked",
+                       DayStateOf({restartedFinal}), Min(780)));
+
+  // A result page that did not come or read holds the final odds back no
+  // longer: their pages are asked, the result page again three minutes on.
+  RaceState resultFailed = fresh;
+  resultFailed.resultAsked = Min(605);
+  resultFailed.blnResultFailed = true;
+  v.push_back(Case("the result page failed: the final odds all the same", DayStateOf({resultFailed}),
+                   Min(605.5), RequestKind::FinalOdds, kRaceA, Min(605), -1, 1));
+  RaceState resultFailedOdds = resultFailed;
+  resultFailedOdds.finalPagesDone = 1;
+  v.push_back(Case("the result page failed, the final odds taken: the result page again",
+                   DayStateOf({resultFailedOdds}), Min(606), RequestKind::Result, kRaceA, Min(608)));
+  RaceState notYet = fresh;
+  notYet.resultAsked = Min(605);
+  v.push_back(Case("a result page without the result yet holds the final odds back", DayStateOf({notYet}),
+                   Min(605.5), RequestKind::Result, kRaceA, Min(608)));
   return v;
 }
 
@@ -222,7 +258,7 @@ TEST_P(NextRequestTest, NamesTheRequestDueAndItsTime) {
   const std::optional<Request> r = raceday::NextRequest(c.day, c.settings, c.now);
   ASSERT_EQ(r.has_value(), c.blnAny);
   if (!r) {
-    EXPECT_TRUE(raceday::DayDone(c.day, c.settings));
+    EXPECT_TRUE(raceday::DayDone(c.day, c.settings, c.now));
     return;
   }
   EXPECT_STREQ(KindName(r->kind), KindName(c.kind));
@@ -230,7 +266,7 @@ TEST_P(NextRequestTest, NamesTheRequestDueAndItsTime) {
   EXPECT_EQ(r->intMark, c.intMark);
   EXPECT_EQ(r->intPage, c.intPage);
   EXPECT_EQ((r->at - kBase) / 1000.0, (c.at - kBase) / 1000.0) << "seconds after midnight";
-  EXPECT_FALSE(raceday::DayDone(c.day, c.settings));
+  EXPECT_FALSE(raceday::DayDone(c.day, c.settings, c.now));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NextRequestTest, testing::ValuesIn(NextCases()));
@@ -307,7 +343,7 @@ TEST(ScheduleReplayTest, ADayFromItsProgrammeToItsLastResult) {
     day.lastEnd = lastEnd = end;
     now = end;
   }
-  EXPECT_TRUE(raceday::DayDone(day, s));
+  EXPECT_TRUE(raceday::DayDone(day, s, now));
   for (const auto& [id, minute] : closes) {
     SCOPED_TRACE(id);
     // Asked from 25 minutes before until 15 minutes before, every 2 minutes
