@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <unordered_map>
 
 #include "common/basData.h"
@@ -16,6 +17,7 @@
 #include "prediction/market.h"
 #include "prediction/raceprediction.h"
 #include "raceday/dayprediction.h"
+#include "raceday/daytickets.h"
 #include "raceday/racepredict.h"
 
 using namespace Qt::StringLiterals;
@@ -32,8 +34,9 @@ const std::array<ColumnInfo, kColumnCount> kColumns = {{
     {u"◎確率", 800, vt::flexAlignRightCenter},
     {u"予想", 1250, vt::flexAlignLeftCenter},
     {u"オッズ", 1600, vt::flexAlignLeftCenter},
-    {u"期待値上位", 5600, vt::flexAlignLeftCenter},
+    {u"期待値上位", 4600, vt::flexAlignLeftCenter},
     {u"期待値", 700, vt::flexAlignRightCenter},
+    {u"買い目", 3400, vt::flexAlignLeftCenter},
     {u"結果", 800, vt::flexAlignCenterCenter},
     {u"的中", 1300, vt::flexAlignLeftCenter},
 }};
@@ -174,12 +177,26 @@ void SetPrediction(BoardRow& row, const prediction::RacePrediction& p) {
   }
 }
 
-void SetTickets(BoardRow& row, const market::Chances& chances, const odds::OddsTables& tables,
-                double dblThreshold) {
-  row.tickets = odds::ValueTickets(chances, tables, dblThreshold);
-  // Every valued ticket (a value is never below 0), the best first; equal
-  // values keep the order of the kinds and combinations.
+// The best tickets by value at the odds valued and, at the final odds, the
+// listed tickets' values there.
+void SetBest(BoardRow& row, const market::Chances& chances, const odds::OddsTables& tables,
+             double dblThreshold) {
+  // Every valued ticket (a value is never below 0), by kind then
+  // combination.
   std::vector<odds::ValueTicket> all = odds::ValueTickets(chances, tables, 0.0);
+  if (row.oddsSource == OddsSource::Final) {
+    row.finalValues.assign(row.tickets.size(), vt::null);
+    for (size_t i = 0; i < row.tickets.size(); ++i) {
+      for (const odds::ValueTicket& t : all) {
+        if (t.intRensho == row.tickets[i].intRensho && t.intKumiban == row.tickets[i].intKumiban) {
+          row.finalValues[i] = t.dblValue;
+          break;
+        }
+      }
+    }
+  }
+  // The best first; equal values keep the order of the kinds and
+  // combinations.
   std::stable_sort(all.begin(), all.end(), [](const odds::ValueTicket& a, const odds::ValueTicket& b) {
     return a.dblValue > b.dblValue;
   });
@@ -260,6 +277,7 @@ Board Load(double datDay, double datNow, double dblThreshold, bool blnSettledOnl
   if (finalodds::HasTable(db)) {
     finalodds::ScanRaces(db, from, to, [&final](const finalodds::StoredOdds& s) { final[s.lngRaceID] = s; });
   }
+  const std::map<qint32, raceday::ListedTickets> listed = raceday::ReadListed(db, datDay, dblThreshold);
   const auto finishes = ReadFinishes(db, datDay);
   const auto payouts = ReadPayouts(db, datDay);
   const auto refunds = ReadRefunds(db, datDay);
@@ -297,23 +315,43 @@ Board Load(double datDay, double datNow, double dblThreshold, bool blnSettledOnl
     SetPrediction(row, p);
     row.strMethod = raceday::MethodShown(p);
 
+    row.blnNoSales = final.contains(row.lngRaceID) && final.at(row.lngRaceID).blnNoOdds;
+    SetClock(row, datNow);
+
+    // The tickets listed at the last live odds: valued anew before the
+    // close (and kept), the list kept after it.
+    const auto time = [](const finalodds::StoredOdds& o) {
+      return o.datUpdate.hasValue() ? o.datUpdate.value() : 0.0;
+    };
+    const auto l = live.find(row.lngRaceID);
+    const auto k = listed.find(row.lngRaceID);
+    const raceday::ListedTickets* kept = k == listed.end() ? nullptr : &k->second;
+    if (l != live.end() && held != nullptr && held->strError.isEmpty() && (kept == nullptr || !row.blnClosed)) {
+      raceday::ListedTickets valued;
+      valued.datOdds = l->second.datUpdate;
+      valued.tickets =
+          odds::ValueTickets(values.At(datDay, p, l->second.tables, time(l->second)).chances, l->second.tables,
+                             dblThreshold);
+      row.tickets =
+          raceday::ListTickets(db, row.lngRaceID, dblThreshold, !row.blnClosed, kept, std::move(valued)).tickets;
+    } else if (kept != nullptr) {
+      row.tickets = kept->tickets;
+    }
+
     const finalodds::StoredOdds* odds = nullptr;
     if (const auto f = final.find(row.lngRaceID); f != final.end() && !f->second.blnNoOdds) {
       odds = &f->second;
       row.oddsSource = OddsSource::Final;
-    } else if (const auto l = live.find(row.lngRaceID); l != live.end()) {
+    } else if (l != live.end()) {
       odds = &l->second;
       row.oddsSource = OddsSource::Live;
     }
     if (odds != nullptr) {
       row.datOdds = odds->datUpdate;
-      const raceday::RaceValues v =
-          values.At(datDay, p, odds->tables, odds->datUpdate.hasValue() ? odds->datUpdate.value() : 0.0);
+      const raceday::RaceValues v = values.At(datDay, p, odds->tables, time(*odds));
       row.blnMarket = v.blnMarket;
-      SetTickets(row, v.chances, odds->tables, dblThreshold);
+      SetBest(row, v.chances, odds->tables, dblThreshold);
     }
-    row.blnNoSales = final.contains(row.lngRaceID) && final.at(row.lngRaceID).blnNoOdds;
-    SetClock(row, datNow);
 
     const auto refund = refunds.find(row.lngRaceID);
     Settle(row, pay == payouts.end() ? nullptr : &pay->second,
@@ -413,10 +451,10 @@ QStringList RowTexts(const BoardRow& row) {
     t[kColLeft] = vt::Format(row.intMinutesLeft.value(), u"0"_s) + u"分"_s;
   }
   t[kColGrade] = basData::GetGradeName(row.intGrade);
-  static const char16_t* const kMarks[] = {u"◎", u"○", u"▲"};
   QStringList marks;
   for (size_t i = 0; i < 3; ++i) {
-    if (row.intMarks[i] != 0) marks << QString::fromUtf16(kMarks[i]) + QString::number(row.intMarks[i]);
+    if (row.intMarks[i] != 0)
+      marks << basData::GetYosoMark(static_cast<int>(i) + 1) + QString::number(row.intMarks[i]);
   }
   t[kColMarks] = marks.join(u' ');
   if (row.dblHonmeiChance.hasValue()) {
@@ -439,7 +477,20 @@ QStringList RowTexts(const BoardRow& row) {
                 u')';
   }
   t[kColTickets] = best.join(u"  "_s);
+  // Best at the final odds, after the race: not what was listed.
+  if (!best.isEmpty() && row.oddsSource == OddsSource::Final) t[kColTickets] = u"確定 "_s + t[kColTickets];
   if (!row.best.empty()) t[kColValue] = ValueText(row.best.front().ticket.dblValue);
+  QStringList listed;
+  for (size_t i = 0; i < row.tickets.size(); ++i) {
+    const odds::ValueTicket& l = row.tickets[i];
+    QString text = TicketText(l.intRensho, l.intKumiban) + u' ' + ValueText(l.dblValue);
+    if (i < row.finalValues.size()) {
+      text += u"（確定 "_s +
+              (row.finalValues[i].hasValue() ? ValueText(row.finalValues[i].value()) : u"-"_s) + u"）"_s;
+    }
+    listed << text;
+  }
+  t[kColListed] = listed.join(u"  "_s);
   if (FinishKnown(row) && row.intFinish[0] != 0) {
     QStringList finish;
     for (int boat : row.intFinish) {
@@ -455,6 +506,15 @@ QStringList RowTexts(const BoardRow& row) {
                                      : u"×"_s;
   }
   return t;
+}
+
+QString ColumnCaption(int intColumn) {
+  if (intColumn == kColMarks) {
+    QString marks;
+    for (int rank = 1; rank <= 3; ++rank) marks += basData::GetYosoMark(rank);
+    return marks;
+  }
+  return QString::fromUtf16(kColumns[static_cast<size_t>(intColumn)].caption);
 }
 
 QString ValuesCaption(const raceday::ValuesBasis& basis) { return u"期待値："_s + raceday::BasisText(basis); }
@@ -479,7 +539,8 @@ vt::Nullable<double> SortKey(const BoardRow& r, int intColumn) {
       return r.dblHonmeiChance.hasValue() ? vt::Nullable<double>(r.dblHonmeiChance.value()) : vt::null;
     case kColBasis: return r.intMarks[0] != 0 ? vt::Nullable<double>(r.blnExhibition ? 1 : 0) : vt::null;
     case kColOddsTime: return r.datOdds.hasValue() ? vt::Nullable<double>(r.datOdds.value()) : vt::null;
-    case kColTickets: return static_cast<double>(r.tickets.size());
+    case kColTickets:
+    case kColListed: return static_cast<double>(r.tickets.size());
     case kColValue: return r.best.empty() ? vt::null : vt::Nullable<double>(r.best.front().ticket.dblValue);
     case kColResult:
       return FinishKnown(r) && r.intFinish[0] != 0

@@ -1,15 +1,24 @@
 #pragma once
 // The race day's board "本日のレース", without widgets: one row per race of a
-// day in the order of its betting close, with its prediction (the marks ◎○▲
-// and ◎'s chance of the prediction the day's owner of predictions holds, and
-// the method's name, which says whether it stood on the exhibition), the
-// odds it is valued at (the last live odds the odds window
-// kept, or the final odds once stored) and the tickets worth buying: the
-// tickets the odds window's value view lists for those odds
-// (odds::ValueTickets at the user's threshold), and the best few by value
-// whether they reach it or not. The values are of the prediction combined
-// with those odds where the combination with the market has weights for it
-// (raceday/dayvalue.h), else of the prediction alone; the board says which.
+// day in the order of its betting close, with its prediction (the marks of
+// its first three, as the settings name them (basData::GetYosoMark) like the
+// race card's, and the first's chance of the prediction the day's owner of
+// predictions holds, and the method's name, which says whether it stood on
+// the exhibition), the odds it is valued at (the last live odds the odds
+// window or the day's run kept, or the final odds once stored), the best few
+// tickets by value at those odds whether they reach the user's threshold or
+// not, and the tickets listed: those whose value reached the threshold at the
+// race's last live odds before its close (odds::ValueTickets, as the odds
+// window's value view lists them), kept in the race database
+// (raceday/daytickets.h) so that the board, vantorel-today and a run started
+// again settle the same ones. Before the close a reading of the day lists
+// them anew at the last live odds (the prediction or the weights may have
+// changed) and keeps the list; from the close the list kept stands, whatever
+// comes after: the final odds value its tickets again beside their listed
+// value, never in their place. A race without live odds lists nothing. The
+// values are of the prediction combined with the odds valued where the
+// combination with the market has weights for it (raceday/dayvalue.h), else
+// of the prediction alone; the board says which.
 // A race whose results are in shows its finish and what its listed tickets paid (a ticket refunded, of a boat
 // flown, late or absent or of a kind not established, its stake; of a kind
 // without a winner, 特払い, 70 yen); the day's tally adds them up at 100
@@ -24,10 +33,11 @@
 //   for (const board::BoardRow& r : board::FilterRows(b.rows, 0, 0)) ... board::RowTexts(r) ...
 //
 // The day is read with one query per table (races, stored live odds, final
-// odds, finishes, payouts). The predictions are those of the day's owner
+// odds, lists, finishes, payouts). The predictions are those of the day's owner
 // (raceday/dayprediction.h), which the day's run shares: a race is
 // predicted again only when its inputs or the prediction in force changed.
-// The load raises the database's errors and reports nothing.
+// The load raises the database's errors and reports nothing; it writes
+// only the lists it makes (raceday::ListTickets).
 
 #include <QString>
 #include <QStringList>
@@ -66,8 +76,8 @@ struct BoardRow {
   vt::Nullable<int> intMinutesLeft;      // whole minutes to the close (rounded down); null unknown
   bool blnClosed = false;                // betting closed: the close passed, the results in or no sales
   int intGrade = 0;                      // the meeting's グレードコード
-  std::array<int, 3> intMarks{};         // the boats of ◎, ○, ▲ (0 none)
-  vt::Nullable<double> dblHonmeiChance;  // ◎'s chance of winning
+  std::array<int, 3> intMarks{};         // the boats predicted first, second, third (0 none)
+  vt::Nullable<double> dblHonmeiChance;  // the first's chance of winning
   bool blnExhibition = false;            // the prediction used the exhibition (Ｓ展示入力)
   // The method that predicted the race, as the race card names it
   // (prediction::MethodName): "学習・展示後", "ソフト予想", ...
@@ -81,10 +91,17 @@ struct BoardRow {
   // The values are of the prediction combined with the odds valued (else of
   // the prediction alone).
   bool blnMarket = false;
-  // Every ticket whose value reaches the threshold, as the odds window's
-  // value view lists them for the same odds (by kind, then combination).
+  // The tickets listed: every ticket whose value reached the threshold at
+  // the race's last live odds before its close, as the odds window's value
+  // view lists them for the same odds (by kind, then combination), their
+  // values those listed; none without live odds.
   std::vector<odds::ValueTicket> tickets;
-  // The best tickets by value (up to kBestTickets), highest first.
+  // Once the final odds are stored: each listed ticket's value at them (by
+  // the prediction held now; null: the ticket has no final odds), beside
+  // its listed value.
+  std::vector<vt::Nullable<double>> finalValues;
+  // The best tickets by value (up to kBestTickets), highest first, at the
+  // odds valued (the final odds once stored: oddsSource says which).
   std::vector<BestTicket> best;
   bool blnResult = false;          // the race's results are in (競走成績)
   bool blnWebResult = false;       // its finish taken from the result page (競走成績WEB)
@@ -150,12 +167,13 @@ enum Column {
   kColRace,       // R
   kColLeft,       // 残り
   kColGrade,      // グレード
-  kColMarks,      // ◎○▲
+  kColMarks,      // the settings' marks of the first three (◎○▲ by default)
   kColChance,     // ◎確率
   kColBasis,      // 予想: the method's name (学習・展示後, ソフト予想, ..) / 予想不可
   kColOddsTime,   // オッズ: 直前 hh:nn / 確定 hh:nn, ＋市場 after it when the values combine them
-  kColTickets,    // 期待値上位
+  kColTickets,    // 期待値上位: the best by value ("確定 " before them at the final odds)
   kColValue,      // 期待値 (the best)
+  kColListed,     // 買い目: the tickets listed, each with its listed value (and its final one)
   kColResult,     // 結果
   kColHit,        // 的中
   kColumnCount
@@ -166,6 +184,9 @@ struct ColumnInfo {
   int alignment;  // flexAlignLeftCenter .. as the grid takes it
 };
 extern const std::array<ColumnInfo, kColumnCount> kColumns;
+// A column's caption as the grid shows it: kColumns' but the marks'
+// column, which shows the settings' marks.
+QString ColumnCaption(int intColumn);
 
 // The texts of a row as the board shows them, by column.
 QStringList RowTexts(const BoardRow& row);

@@ -13,7 +13,7 @@ void FillBoardGrid(vt::FlexGrid& grd, const std::vector<BoardRow>& rows) {
   grd.SetFixedRows(1);
   for (int c = 0; c < kColumnCount; ++c) {
     const ColumnInfo& info = kColumns[static_cast<size_t>(c)];
-    grd.SetTextMatrix(0, c, QString::fromUtf16(info.caption));
+    grd.SetTextMatrix(0, c, ColumnCaption(c));
     grd.SetColWidth(c, info.width);
     grd.SetColAlignment(c, info.alignment);
   }
@@ -46,7 +46,7 @@ void FillBoardGrid(vt::FlexGrid& grd, const std::vector<BoardRow>& rows) {
 
 void ShowSortMark(vt::FlexGrid& grd, int intColumn, bool blnAscending) {
   for (int c = 0; c < kColumnCount && c < grd.Cols(); ++c) {
-    QString caption = QString::fromUtf16(kColumns[static_cast<size_t>(c)].caption);
+    QString caption = ColumnCaption(c);
     if (c == intColumn) caption += blnAscending ? u'▲' : u'▼';
     grd.SetTextMatrix(0, c, caption);
   }

@@ -5,6 +5,7 @@
 
 #include "common/basData.h"
 #include "common/basFunction.h"
+#include "data/basImport.h"
 #include "data/finalodds.h"
 #include "odds/oddscalc.h"
 #include "platform/dayserial.h"
@@ -15,6 +16,7 @@
 #include "raceday/dayprediction.h"
 #include "raceday/daysite.h"
 #include "raceday/daystore.h"
+#include "raceday/daytickets.h"
 
 using namespace Qt::StringLiterals;
 
@@ -46,6 +48,41 @@ bool DatabaseUnusable(qint32 number) {
   }
 }
 
+// An error the database raised (its engine's numbers): no page's fault.
+bool DatabaseError(qint32 number) {
+  return number == vt::ErrEngine || (number >= vt::ErrDbEngine && number < vt::ErrDbEngine + 1000);
+}
+
+// Runs `read`, the reading of a page: false, `why` saying why, when it
+// raises anything (a refusal or any other error of a reader) but an error
+// of the database, which goes on.
+template <class Fn>
+bool ReadsPage(Fn&& read, QString* why) {
+  try {
+    read();
+    return true;
+  } catch (...) {
+    const vt::VbError e = vt::CurrentError();
+    if (DatabaseError(e.Number())) throw;
+    *why = e.Description();
+    return false;
+  }
+}
+
+// What a request asks of its race, as a failure names it: "直前情報",
+// "オッズ(10分前)", "結果", "最終オッズ" ("番組表" of the day).
+QString RequestWhat(const Request& r, const ScheduleSettings& settings) {
+  switch (r.kind) {
+    case RequestKind::Programme: return u"番組表"_s;
+    case RequestKind::Prerace: return u"直前情報"_s;
+    case RequestKind::LiveOdds:
+      return u"オッズ("_s + QString::number(settings.oddsMinutes[static_cast<size_t>(r.intMark)]) + u"分前)"_s;
+    case RequestKind::Result: return u"結果"_s;
+    case RequestKind::FinalOdds: return u"最終オッズ"_s;
+  }
+  return {};
+}
+
 }  // namespace
 
 struct DayRun::RaceData {
@@ -60,9 +97,12 @@ struct DayRun::RaceData {
   bool finalUnderWay = false;
   // The kinds held as final odds: a page asked again reads only the others.
   std::array<bool, 7> finalHeld{};
-  // The last live odds' update time and the tickets they listed.
+  // The last live odds' update time and the tickets listed (the list kept
+  // once the race closed: raceday/daytickets.h).
   vt::Nullable<double> oddsUpdate;
   std::vector<odds::ValueTicket> tickets;
+  // The list the database keeps of the race at the run's threshold.
+  std::optional<ListedTickets> kept;
 };
 
 QString WhatName(RaceChange::What what) {
@@ -187,14 +227,20 @@ void DayRun::LoadDay() {
     race.lngRaceID = stored.lngRaceID;
     race.close = stored.close;
     race.blnResult = stored.blnResult;
+    // A result page's finish held without its payouts (this run or an
+    // earlier one took it): asked again for them while the schedule asks.
+    race.blnPayoutsDue = stored.blnPayoutsDue;
     RaceData& data = Data(race.lngRaceID);
     data.finalUnderWay = false;
     data.finalHeld = {};
     data.hatubai = stored.hatubai;
+    data.kept.reset();
     if (const auto it = before.find(race.lngRaceID); it != before.end()) {
       race.preraceAsked = it->second.preraceAsked;
       race.resultAsked = it->second.resultAsked;
-      race.blnPayoutsDue = it->second.blnPayoutsDue;
+      race.blnResultFailed = it->second.blnResultFailed;
+      // Payouts refused in this run wait for the results file.
+      race.blnPayoutsDue = race.blnPayoutsDue && it->second.blnPayoutsDue;
     }
     day_.races.push_back(race);
   }
@@ -215,6 +261,8 @@ void DayRun::LoadDay() {
     if (RaceState* r = Find(id)) r->blnTenji = blnTenji;
   });
   ReadStoredOdds(from, to);
+  for (auto& [id, listed] : ReadListed(db_, datDay_, settings_.threshold))
+    if (Find(id) != nullptr) Data(id).kept = std::move(listed);
   if (!modelFile_.blnSeen) {
     QString unused;
     FollowModelFile(modelFile_, &unused);  // noted: the model in force is the file's
@@ -246,10 +294,24 @@ void DayRun::ValueStoredOdds(RaceState& race) {
   if (!data.near.has_value()) return;
   const std::optional<RaceValues> v =
       ValuesOf(race.lngRaceID, data.fetch.tables, data.oddsUpdate.hasValue() ? data.oddsUpdate.value() : 0.0);
-  if (!v) return;
-  data.tickets = odds::ValueTickets(v->chances, data.fetch.tables, settings_.threshold);
+  if (!v) {
+    if (data.kept) data.tickets = data.kept->tickets;
+    return;
+  }
   data.near =
       !odds::ValueTickets(v->chances, data.fetch.tables, settings_.threshold - settings_.margin).empty();
+  // Listed anew before the close; the list kept after it.
+  ListedTickets valued;
+  valued.datOdds = data.oddsUpdate;
+  valued.tickets = odds::ValueTickets(v->chances, data.fetch.tables, settings_.threshold);
+  try {
+    data.kept = ListTickets(db_, race.lngRaceID, settings_.threshold, ClockMs() < race.close,
+                            data.kept ? &*data.kept : nullptr, std::move(valued));
+  } catch (const vt::VbError& e) {
+    FailStore(race.lngRaceID, u"買い目"_s, e);
+    return;
+  }
+  data.tickets = data.kept->tickets;
 }
 
 void DayRun::ReadStoredOdds(qint32 from, qint32 to) {
@@ -381,8 +443,15 @@ bool DayRun::RunDue() {
       case RequestKind::FinalOdds: RunOdds(*race, *r, true); break;
     }
   } catch (...) {
-    running_.reset();
-    throw;
+    // Only the database's own errors end the run: whatever else reading a
+    // page raised costs its race this update, as a page that does not read.
+    const vt::VbError e = vt::CurrentError();
+    if (DatabaseError(e.Number())) {
+      running_.reset();
+      throw;
+    }
+    if (r->kind == RequestKind::Result && race != nullptr) race->blnResultFailed = true;
+    Fail(r->lngRaceID, RequestWhat(*r, settings_.schedule), e.Description());
   }
   running_.reset();
   day_.lastEnd = std::max(ClockMs(), day_.lastStart + 1);
@@ -431,7 +500,10 @@ void DayRun::RunProgramme() {
 
 bool DayRun::GetRacePage(RaceState& race, int intKind, const QString& strWhat, sitepage::Page* text) {
   QString why;
-  switch (site_->RacePage(race.lngRaceID, intKind, text, &why)) {
+  DaySite::Page got = DaySite::Page::Failed;
+  if (!ReadsPage([&] { got = site_->RacePage(race.lngRaceID, intKind, text, &why); }, &why))
+    got = DaySite::Page::Failed;
+  switch (got) {
     case DaySite::Page::Read: return true;
     case DaySite::Page::Failed: Fail(race.lngRaceID, strWhat, why); return false;
     case DaySite::Page::Cancelled: MarkCancelled(race); return false;
@@ -479,21 +551,25 @@ void DayRun::RunOdds(RaceState& race, const Request& r, bool blnFinal) {
           ? u"最終オッズ"_s
           : u"オッズ("_s + QString::number(settings_.schedule.oddsMinutes[static_cast<size_t>(r.intMark)]) +
                 u"分前)"_s;
-  const bool read = ReadOddsPage(race, data, r, blnFinal, what);
+  // A page or kind that fails costs only itself: the mark's (or the final
+  // odds') other pages are asked all the same.
+  ReadOddsPage(race, data, r, blnFinal, what);
+  if (race.blnCancelled) return;
+  const bool any = std::any_of(data.fetch.read.begin(), data.fetch.read.end(), [](bool b) { return b; });
   if (!blnFinal) {
-    if (read && r.intPage == pages.back()) KeepOdds(race, data, blnFinal, what);
+    // The mark's last page asked: the kinds read kept, valued and listed.
+    if (r.intPage == pages.back() && any) KeepOdds(race, data, blnFinal, what);
     return;
   }
   // The final odds are kept once no page is left to ask, of the kinds that
-  // were read: a page or kind that failed costs only itself (and the pages
-  // given up after it), its page asked again a few minutes later (the
-  // schedule bounds how long), or when the run starts again.
+  // were read; the pages of the kinds that failed are asked again a few
+  // minutes later (the schedule bounds how long), or when the run starts
+  // again.
   const bool left = std::any_of(pages.begin(), pages.end(),
                                 [&](int p) { return (race.finalPagesDone & (1u << (p - 1))) == 0; });
   if (left) return;
   data.finalUnderWay = false;
-  const bool any = std::any_of(data.fetch.read.begin(), data.fetch.read.end(), [](bool b) { return b; });
-  if (any && data.fetch.allFinal && !race.blnCancelled) KeepOdds(race, data, blnFinal, what);
+  if (any && data.fetch.allFinal) KeepOdds(race, data, blnFinal, what);
   if (race.blnCancelled) return;
   bool again = false;
   for (int page : pages) {
@@ -507,9 +583,8 @@ void DayRun::RunOdds(RaceState& race, const Request& r, bool blnFinal) {
   if (again) race.finalAsked = ClockMs();
 }
 
-// A page that fails costs the race the other pages of this mark, nothing of
-// which is kept, or the final odds' pages after it (those read before it
-// are kept).
+// A race cancelled: nothing more of this mark, or of the final odds, is
+// asked.
 void DayRun::GiveUpOdds(RaceState& race, int intMark, bool blnFinal) {
   for (int page : settings_.schedule.oddsPages) {
     if (blnFinal) {
@@ -523,25 +598,35 @@ void DayRun::GiveUpOdds(RaceState& race, int intMark, bool blnFinal) {
 bool DayRun::ReadOddsPage(RaceState& race, RaceData& data, const Request& r, bool blnFinal,
                           const QString& strWhat) {
   const qint32 id = race.lngRaceID;
-  const auto fail = [&](const QString& why) {
-    GiveUpOdds(race, r.intMark, blnFinal);
-    Fail(id, strWhat, why);
-    return false;
-  };
+  // A page that fails is reported with its kinds chosen.
+  QStringList kinds;
+  for (int k : pubdata::OddsKindsOfPage(r.intPage))
+    if (settings_.kinds.has(k)) kinds << pubdata::OddsKindName(k);
+  const QString pageWhat = kinds.isEmpty() ? strWhat : strWhat + u' ' + kinds.join(u'・');
   sitepage::Page text;
   QString why;
-  switch (site_->OddsPage(id, r.intPage, &text, &why)) {
+  DaySite::Page got = DaySite::Page::Failed;
+  if (!ReadsPage([&] { got = site_->OddsPage(id, r.intPage, &text, &why); }, &why)) got = DaySite::Page::Failed;
+  switch (got) {
     case DaySite::Page::Read: break;
-    case DaySite::Page::Failed: return fail(why);
+    case DaySite::Page::Failed: Fail(id, pageWhat, why); return false;
     case DaySite::Page::Cancelled:
       GiveUpOdds(race, r.intMark, blnFinal);
       MarkCancelled(race);
       return false;
   }
   QStringList failed;
-  if (!raceday::ReadOddsPage(r.intPage, text, blnFinal, data.hatubai, data.finalHeld, data.fetch, &failed,
-                             &why))
-    return fail(why);
+  bool read = false;
+  if (!ReadsPage(
+          [&] {
+            read = raceday::ReadOddsPage(r.intPage, text, blnFinal, data.hatubai, data.finalHeld, data.fetch,
+                                         &failed, &why);
+          },
+          &why) ||
+      !read) {
+    Fail(id, pageWhat, why);
+    return false;
+  }
   if (!failed.isEmpty()) Fail(id, strWhat + u' ' + failed.join(u'・'), why);
   return true;
 }
@@ -550,16 +635,6 @@ void DayRun::KeepOdds(RaceState& race, RaceData& data, bool blnFinal, const QStr
   const qint32 id = race.lngRaceID;
   odds::ClearKetsujoOdds(data.fetch.tables, data.fetch.facts.blnKetsujo);
   odds::SetNinkiAll(data.fetch.tables);
-  try {
-    raceday::KeepOdds(db_, id, data.fetch, blnFinal);
-  } catch (const vt::VbError& e) {
-    FailStore(id, strWhat, e);
-    return;
-  }
-  if (blnFinal) {
-    for (size_t k = 0; k < data.fetch.read.size(); ++k)
-      data.finalHeld[k] = data.finalHeld[k] || data.fetch.read[k];
-  }
   RaceChange c;
   c.lngRaceID = id;
   const QString time =
@@ -567,33 +642,61 @@ void DayRun::KeepOdds(RaceState& race, RaceData& data, bool blnFinal, const QStr
           ? u" "_s + vt::Format(data.fetch.facts.datOddsUpdate.value(), u"hh:nn"_s)
           : QString();
   if (blnFinal) {
+    try {
+      raceday::KeepOdds(db_, id, data.fetch, blnFinal);
+    } catch (const vt::VbError& e) {
+      FailStore(id, strWhat, e);
+      return;
+    }
+    for (size_t k = 0; k < data.fetch.read.size(); ++k)
+      data.finalHeld[k] = data.finalHeld[k] || data.fetch.read[k];
     c.what = RaceChange::What::FinalOdds;
     c.text = RaceName(id) + u" 最終オッズ"_s;
-  } else {
-    c.what = RaceChange::What::Odds;
-    // Weights still to be fitted when last asked may be kept by now.
-    const HeldPrediction* held = predictions_->Find(id);
-    if (held != nullptr && !values_.Weights(datDay_, held->prediction.method)) values_.Forget();
-    const double datOdds =
-        data.fetch.facts.datOddsUpdate.hasValue() ? data.fetch.facts.datOddsUpdate.value() : 0.0;
-    if (const std::optional<RaceValues> v = ValuesOf(id, data.fetch.tables, datOdds)) {
-      c.tickets = odds::ValueTickets(v->chances, data.fetch.tables, settings_.threshold);
-      data.near =
-          !odds::ValueTickets(v->chances, data.fetch.tables, settings_.threshold - settings_.margin).empty();
-      c.blnMarket = v->blnMarket;
-      c.strValues = ValuesText(*v, values_.Basis(datDay_, held->prediction.method));
-    } else {
-      data.near = false;
-      c.strValues =
-          BasisText(held != nullptr ? values_.Basis(datDay_, held->prediction.method) : ValuesBasis{});
-    }
-    data.tickets = c.tickets;
-    data.oddsUpdate = data.fetch.facts.datOddsUpdate;
-    UpdateWatch(race);
-    c.text = RaceName(id) + u' ' + strWhat + time + u" 期待値 "_s +
-             vt::Format(settings_.threshold, u"0.00"_s) + u" 以上: "_s + QString::number(c.tickets.size()) +
-             u" 点　"_s + c.strValues;
+    Emit(std::move(c));
+    return;
   }
+  c.what = RaceChange::What::Odds;
+  // Weights still to be fitted when last asked may be kept by now.
+  const HeldPrediction* held = predictions_->Find(id);
+  if (held != nullptr && !values_.Weights(datDay_, held->prediction.method)) values_.Forget();
+  const double datOdds =
+      data.fetch.facts.datOddsUpdate.hasValue() ? data.fetch.facts.datOddsUpdate.value() : 0.0;
+  const std::optional<RaceValues> v = ValuesOf(id, data.fetch.tables, datOdds);
+  std::vector<odds::ValueTicket> valued;
+  if (v) {
+    valued = odds::ValueTickets(v->chances, data.fetch.tables, settings_.threshold);
+    c.blnMarket = v->blnMarket;
+    c.strValues = ValuesText(*v, values_.Basis(datDay_, held->prediction.method));
+  } else {
+    c.strValues = BasisText(held != nullptr ? values_.Basis(datDay_, held->prediction.method) : ValuesBasis{});
+  }
+  // The odds and the tickets they list kept together: before the close the
+  // list is the one these odds give (raceday/daytickets.h). Odds the page
+  // showed as final are no live odds and list nothing.
+  std::optional<ListedTickets> listed;
+  try {
+    basImport::InTransaction(db_, [&] {
+      raceday::KeepOdds(db_, id, data.fetch, blnFinal);
+      if (!v || data.fetch.facts.blnKakuteiOdds) return;
+      ListedTickets now;
+      now.datOdds = data.fetch.facts.datOddsUpdate;
+      now.tickets = valued;
+      listed = ListTickets(db_, id, settings_.threshold, ClockMs() < race.close,
+                           data.kept ? &*data.kept : nullptr, std::move(now));
+    });
+  } catch (const vt::VbError& e) {
+    FailStore(id, strWhat, e);
+    return;
+  }
+  if (listed) data.kept = listed;
+  c.tickets = listed ? listed->tickets : valued;
+  data.near = v && !odds::ValueTickets(v->chances, data.fetch.tables, settings_.threshold - settings_.margin)
+                        .empty();
+  data.tickets = c.tickets;
+  data.oddsUpdate = data.fetch.facts.datOddsUpdate;
+  UpdateWatch(race);
+  c.text = RaceName(id) + u' ' + strWhat + time + u" 期待値 "_s + vt::Format(settings_.threshold, u"0.00"_s) +
+           u" 以上: "_s + QString::number(c.tickets.size()) + u" 点　"_s + c.strValues;
   Emit(std::move(c));
 }
 
@@ -601,7 +704,12 @@ void DayRun::RunResult(RaceState& race) {
   const qint32 id = race.lngRaceID;
   race.resultAsked = ClockMs();
   sitepage::Page text;
-  if (!GetRacePage(race, prerace::kPageRaceResult, u"結果"_s, &text)) return;
+  if (!GetRacePage(race, prerace::kPageRaceResult, u"結果"_s, &text)) {
+    // The final odds are asked without it: their pages tell whether they
+    // are final.
+    race.blnResultFailed = !race.blnCancelled;
+    return;
+  }
   if (race.blnResult) {
     RunPayouts(race, text);
     return;
@@ -613,9 +721,14 @@ void DayRun::RunResult(RaceState& race) {
   std::optional<prerace::RacePayouts> payouts;
   QString payoutsRefused;
   try {
-    if (!prerace::ReadRaceResults(text, boats, c.chakujun)) return;  // not yet
+    race.blnResultFailed = true;
+    if (!prerace::ReadRaceResults(text, boats, c.chakujun)) {
+      race.blnResultFailed = false;  // not yet
+      return;
+    }
     payouts = ReadPayouts(text, c.chakujun, &payoutsRefused);
     StoreResult(db_, id, boats, c.chakujun, payouts ? &*payouts : nullptr);
+    race.blnResultFailed = false;
   } catch (const vt::VbError& e) {
     FailStore(id, u"結果"_s, e);
     return;

@@ -11,11 +11,15 @@
 //    predicted again by the day's owner of predictions
 //    (raceday/dayprediction.h), whose inputs changed;
 //  - live odds: the pages of the kinds chosen at each mark, read as the
-//    odds window reads them, kept as the race's last live odds (Ｔ直前オッズ,
-//    by the final-odds store's rule, finalodds::KeepFetched), and the tickets whose value
-//    reaches the threshold listed by the odds window's own function
-//    (odds::ValueTickets), valued as the board values them
-//    (raceday/dayvalue.h: combined with the market where it has weights);
+//    odds window reads them, kind by kind: the kinds that read are kept as
+//    the race's last live odds (Ｔ直前オッズ, by the final-odds store's rule,
+//    finalodds::KeepFetched), a page or kind that does not come or read
+//    costing only itself (reported; the mark's other pages asked all the
+//    same), and the tickets whose value reaches the threshold listed by the
+//    odds window's own function (odds::ValueTickets), valued as the board
+//    values them (raceday/dayvalue.h: combined with the market where it
+//    has weights) and kept with the odds as the race's list
+//    (raceday/daytickets.h), which the day's tally settles;
 //  - the result page after the close: each boat's finish, course, start
 //    timing, race time and technique into its Ｔ出走選手 row, its payouts
 //    (prerace::ReadRacePayouts) as the results file stores them (the rows
@@ -30,22 +34,27 @@
 //    pre-race or result page whose race's own status says レース中止
 //    (racepage::RaceCancelled) marks the race cancelled (recorded without
 //    odds, finalodds::StoreNoOdds);
-//  - the final odds' pages after the result (those whose kinds are not
-//    held yet), kept as final odds: the kinds read, a page or kind that
-//    does not come or read reported, and the pages of the kinds not held
-//    asked again a few minutes later (as the schedule says), reading only
-//    those kinds, or when the run starts again.
+//  - the final odds' pages after the result, or after a result page that
+//    did not come or read (those whose kinds are not held yet), kept as
+//    final odds: the kinds read, a page or kind that does not come or read
+//    reported, and the pages of the kinds not held asked again a few
+//    minutes later (as the schedule says), reading only those kinds, or
+//    when the run starts again. The final odds change nothing of the
+//    tickets listed.
 //
 // Every page must be the race's own (racepage::PageOtherRace) before
 // anything of it is read: a page of another race or day is refused. A page
 // that does not come, comes late, is another race's or does not read costs
-// that race this update only: the failure is reported as a change of the
-// race and the schedule goes on (the page asked again at the race's next
-// step). A database that cannot be read or written (locked
+// that race this update only, and so does whatever else reading a page
+// raises (any error but the database's): the failure is reported as a
+// change of the race and the schedule goes on (the page asked again at the
+// race's next step). A database that cannot be read or written (locked
 // by another program, read-only, damaged, the disk full) is no fault of a
 // page: RunDue raises it and the run goes no further; what is stored
 // stays. What the run holds comes from the database (LoadDay), so that a
-// run started again picks up where the day stands.
+// run started again picks up where the day stands: the live and final odds
+// held, the results and whether their payouts are still to come, the
+// tickets listed; the schedule's limits run from each race's close.
 //
 // "Now" is the program's clock (vt::CurrentDateTime).
 //
@@ -182,8 +191,9 @@ class DayRun {
   // for the day's predictions, asked for now (fitted now when the run's
   // source fits them); unknown before a race is predicted.
   ValuesBasis Values();
-  // The tickets the race's last live odds listed (at or above the
-  // threshold), and those odds' update time (null: none taken).
+  // The tickets listed of the race (at or above the threshold at its last
+  // live odds before its close, the list kept after it:
+  // raceday/daytickets.h), and those odds' update time (null: none taken).
   const std::vector<odds::ValueTicket>& Tickets(qint32 lngRaceID) const;
   vt::Nullable<double> OddsUpdate(qint32 lngRaceID) const;
   // A race the user picks has its live odds taken at the marks whatever
@@ -212,8 +222,9 @@ class DayRun {
   // The model file replaced, or another method or model in force: the day
   // predicted again once.
   void FollowPrediction();
-  // The race's stored live odds valued by its prediction: the tickets
-  // listed and whether one is near the threshold.
+  // The race's stored live odds valued by its prediction: whether a ticket
+  // is near the threshold, and the tickets listed (kept anew before the
+  // close, the list kept after it).
   void ValueStoredOdds(RaceState& race);
   // What the race's tickets are valued by at its odds being read; none
   // without a prediction that gives chances.
@@ -228,14 +239,14 @@ class DayRun {
   void RunProgramme();
   void RunPrerace(RaceState& race);
   void RunOdds(RaceState& race, const Request& r, bool blnFinal);
-  // One odds page of the race read into its data; false when it failed
-  // (the other pages of the mark, or of the final odds, given up). A block
-  // of the final odds that does not read is reported and costs its kind
+  // One odds page of the race read into its data, kind by kind; false,
+  // reported, when it failed (its kinds only: the other pages are asked all
+  // the same). A block that does not read is reported and costs its kind
   // only.
   bool ReadOddsPage(RaceState& race, RaceData& data, const Request& r, bool blnFinal, const QString& strWhat);
   void GiveUpOdds(RaceState& race, int intMark, bool blnFinal);
   // After the last page: the odds kept by the final-odds store's rule, the
-  // tickets listed and the change told.
+  // tickets listed (and kept with live odds) and the change told.
   void KeepOdds(RaceState& race, RaceData& data, bool blnFinal, const QString& strWhat);
   void RunResult(RaceState& race);
   // The result page of a race whose finish is held, asked again for its

@@ -318,8 +318,9 @@ int RunTodayCommand(const QStringList& args, QTextStream& out, QTextStream& err,
   run.onChange = [&](const RaceChange& c) {
     out << (o.json ? ChangeJson(c) : ChangeLine(c)) << Qt::endl;
     // What the race's listed tickets paid, as soon as it is known, and the
-    // day's tally with it; the final odds list the tickets anew.
-    if (c.what == RaceChange::What::Result || c.what == RaceChange::What::FinalOdds) {
+    // day's tally with it (the final odds change nothing of the tickets
+    // listed).
+    if (c.what == RaceChange::What::Result) {
       const QString tally = TallyOutput(
           board::LoadSettled(day, vt::Now(), settings.threshold, *run.Predictions(), FittedWeights),
           c.lngRaceID, o.json);

@@ -4,13 +4,18 @@
 // the day asks for nothing more (or, with --once, the requests due now),
 // printing a line per change: a race predicted again, live odds taken with
 // the tickets at or above the threshold, a result, the final odds, a race
-// cancelled, a request that failed; with --json one JSON object per line.
+// cancelled, a request that failed (a page that does not come or read, or
+// whatever else reading it raised: the day goes on, only a database that
+// cannot be read or written ends it); with --json one JSON object per line.
 // Once what a race paid is known (its result page's payouts, or the results
 // file's), a line (event "tally") gives what its listed tickets paid and the
 // day's tally, as the board shows them; the day done, the day's tally. The
-// tickets are those of the prediction the run holds of each race (the one
-// its "predicted" line gave), as the board's are, valued as the board
-// values them (raceday/dayvalue.h): once the day's races are predicted, a
+// tickets settled are those listed at the race's last live odds before its
+// close (its last "odds" line), kept in the race database
+// (raceday/daytickets.h) so that the board and a run started again settle
+// the same ones; the final odds list nothing anew. They are valued by the
+// prediction the run holds of each race (the one its "predicted" line
+// gave), as the board values them (raceday/dayvalue.h): once the day's races are predicted, a
 // line (event "values") says whether by the prediction combined with each
 // race's latest odds, the weights of the combination fitted then, or by
 // the prediction alone and why; each odds line says it again.

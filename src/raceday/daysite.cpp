@@ -12,6 +12,17 @@ using namespace Qt::StringLiterals;
 
 namespace raceday {
 
+namespace {
+
+PageHook& ThePageHook() {
+  static PageHook hook;
+  return hook;
+}
+
+}  // namespace
+
+void SetPageHook(PageHook hook) { ThePageHook() = std::move(hook); }
+
 DaySite::DaySite(const pubdata::DownloadSettings& settings) : settings_(settings) {
   inet_.setRequestTimeout(settings_.timeoutSeconds);
   inet_.setRequestDeadline(settings_.deadlineMs);
@@ -43,6 +54,7 @@ bool DaySite::Get(const QUrl& url, const QString& headers, bool blnOdds, sitepag
   }
   *page = blnOdds ? odds::DecodeOddsPage(r.body, r.header(u"Content-Type"_s))
                   : sitepage::Page(basHTML::DecodePage(r.body, r.header(u"Content-Type"_s)));
+  if (ThePageHook()) ThePageHook()(url, *page);
   return true;
 }
 
@@ -109,23 +121,19 @@ bool ReadOddsPage(int intPage, const sitepage::Page& text, bool blnFinal, const 
                   const std::array<bool, 7>& held, OddsFetch& fetch, QStringList* failedKinds, QString* why) {
   try {
     if (intPage == 1) odds::ReadOddsHeader(text, fetch.facts);
-    // Live odds are read whole or not at all.
-    if (!blnFinal) odds::ReadOddsTable(intPage, text, hatubai, fetch.tables, fetch.facts);
   } catch (const vt::VbError& e) {
     *why = e.Description();
     return false;
   }
-  // The final odds kind by kind: a block that does not read costs its kind.
+  // Kind by kind: a block that does not read costs its kind.
   for (int k : pubdata::OddsKindsOfPage(intPage)) {
-    if (blnFinal) {
-      if (held[static_cast<size_t>(k - 1)]) continue;  // kept already
-      try {
-        odds::ReadOddsKind(k, text, hatubai, fetch.tables, fetch.facts);
-      } catch (const vt::VbError& e) {
-        *failedKinds << pubdata::OddsKindName(k);
-        *why = e.Description();
-        continue;
-      }
+    if (blnFinal && held[static_cast<size_t>(k - 1)]) continue;  // kept already
+    try {
+      odds::ReadOddsKind(k, text, hatubai, fetch.tables, fetch.facts);
+    } catch (const vt::VbError& e) {
+      *failedKinds << pubdata::OddsKindName(k);
+      *why = e.Description();
+      continue;
     }
     fetch.read[static_cast<size_t>(k - 1)] = true;
   }

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <array>
+#include <functional>
 #include <optional>
 
 #include "data/oddspage.h"
@@ -61,6 +62,12 @@ class DaySite {
   int requests_ = 0;
 };
 
+// Tests: called with each page that came, with its address, before
+// anything of it is read; what it raises is raised as a reader of the page
+// would raise it. Empty (the default): none.
+using PageHook = std::function<void(const QUrl& url, const sitepage::Page& page)>;
+void SetPageHook(PageHook hook);
+
 // The payouts of a result page whose finish `chakujun` was read: none when
 // the page shows none yet, or when they are refused (`why` says why: a
 // block that does not read, a refunded boat with a finish).
@@ -78,12 +85,12 @@ struct OddsFetch {
   void Begin(qint32 lngRaceID);
 };
 
-// Reads an odds page (`intPage`) of the race into `fetch`: page 1's header,
-// then live odds whole (a page that does not read fails whole), or final
-// odds kind by kind (the kinds `held` already skipped; a kind whose block
-// does not read named in `failedKinds`, `why` the last reason, the others
-// read). `hatubai` are the kinds on sale. False, `why` saying why, when the
-// page does not read, or when final odds were asked of a page that is not.
+// Reads an odds page (`intPage`) of the race into `fetch`: page 1's header
+// (a header that does not read fails the page), then the odds kind by kind
+// (of final odds the kinds `held` already skipped; a kind whose block does
+// not read named in `failedKinds`, `why` the last reason, the others read).
+// `hatubai` are the kinds on sale. False, `why` saying why, when the page
+// does not read, or when final odds were asked of a page that is not.
 bool ReadOddsPage(int intPage, const sitepage::Page& page, bool blnFinal, const std::array<bool, 7>& hatubai,
                   const std::array<bool, 7>& held, OddsFetch& fetch, QStringList* failedKinds, QString* why);
 

@@ -84,14 +84,29 @@ std::vector<StoredRace> ReadDayRaces(vt::Database& db, double datDay) {
       if (serial < 1) serial += datDay;  // a time of day alone
       race.close = vt::SerialToDateTime(serial).toMSecsSinceEpoch();
     }
-    race.blnResult = rs.Fields(2).Value().toBool() || rs.Fields(3).Value().toBool();
+    const bool file = rs.Fields(2).Value().toBool(), web = rs.Fields(3).Value().toBool();
+    race.blnResult = file || web;
+    bool settledKind = false;
     for (int r = 1; r <= static_cast<int>(odds::kBetKinds.size()); ++r) {
       const vt::Variant flag = rs.Fields(3 + r).Value();
-      race.hatubai[static_cast<size_t>(r - 1)] = flag.isNull() || flag.toNullableInt().valueOr(0) != 0;
+      const int sale = flag.isNull() ? 0 : flag.toNullableInt().valueOr(0);
+      race.hatubai[static_cast<size_t>(r - 1)] = flag.isNull() || sale != 0;
+      settledKind = settledKind || sale == 2 || sale == 3;  // 不成立, 特払い
     }
+    race.blnPayoutsDue = web && !file && !settledKind;
     races.push_back(race);
   }
   rs.Close();
+  // The races with payouts stored are not waiting for them.
+  vt::Recordset paid = db.OpenRecordset(
+      u"SELECT DISTINCT レースＩＤ FROM Ｔ払戻金 WHERE レースＩＤ"_s + DayRange(datDay) + u";"_s,
+      vt::RecordsetType::ForwardOnly);
+  for (; !paid.Eof(); paid.MoveNext()) {
+    const qint32 id = paid.Fields(0).Value().toNullableInt().valueOr(0);
+    for (StoredRace& race : races)
+      if (race.lngRaceID == id) race.blnPayoutsDue = false;
+  }
+  paid.Close();
   return races;
 }
 

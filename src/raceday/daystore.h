@@ -28,8 +28,11 @@ struct StoredRace {
   // Each kind on sale (by RenshoCode - 1); a flag not known is taken as on
   // sale: the page tells.
   std::array<bool, 7> hatubai{};
+  // Its finish taken from the result page without payouts (no row of
+  // Ｔ払戻金, no kind 不成立 or 特払い), the results file not imported.
+  bool blnPayoutsDue = false;
 };
-// The races of `datDay`, in one query.
+// The races of `datDay` (two queries).
 std::vector<StoredRace> ReadDayRaces(vt::Database& db, double datDay);
 
 // Whether each race of `datDay` with rows in the pre-race input holds its

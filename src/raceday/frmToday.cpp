@@ -35,7 +35,7 @@ namespace {
 
 constexpr int kGridLeft = 120;
 constexpr int kGridTop = 955;
-constexpr int kGridWidth = 17100;
+constexpr int kGridWidth = 19500;
 constexpr int kBelowGrid = 780;  // the client height the tally and the status line take under the grid
 constexpr int kClientHeight = 7200;
 // The minutes left follow the clock this often.
@@ -52,7 +52,7 @@ QLabel* MakeLine(QWidget* parent, const QString& name) {
 // for.
 bool HighestFirst(int intColumn) {
   return intColumn == board::kColChance || intColumn == board::kColTickets || intColumn == board::kColValue ||
-         intColumn == board::kColHit;
+         intColumn == board::kColListed || intColumn == board::kColHit;
 }
 
 // The board's filters and order, kept in the settings store from one
@@ -508,6 +508,7 @@ void frmToday::OpenRace(qint32 lngRaceID, int intColumn) {
   switch (intColumn) {
     case board::kColTickets:
     case board::kColValue:
+    case board::kColListed:
     case board::kColHit: {
       // The odds window of the race takes the tickets listed, then the
       // stake calculator opens over it.

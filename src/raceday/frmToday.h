@@ -10,7 +10,7 @@
 // settings store for the next session. A double click on a race opens, by
 // the column clicked: the
 // stake calculator with the race's listed tickets (期待値上位, 期待値,
-// 的中), the odds window (オッズ), else the race card. The minutes left
+// 買い目, 的中), the odds window (オッズ), else the race card. The minutes left
 // follow the clock every 20 seconds. Resting the mouse on 予想不可 shows
 // why the race could not be predicted.
 //

@@ -72,7 +72,8 @@ TEST_F(BoardTest, MarksAndChanceAreThePredictionsAndTheBasisFollowsTheExhibition
     EXPECT_EQ(row.intMarks, (std::array<int, 3>{1, 2, 3}));
     ASSERT_TRUE(row.dblHonmeiChance.hasValue());
     EXPECT_DOUBLE_EQ(row.dblHonmeiChance.value(), p.orders->win[0].value());
-    EXPECT_EQ(board::RowTexts(row)[board::kColMarks], QStringLiteral("◎1 ○2 ▲3"));
+    // The settings' marks, by default ◎○△ (as the race card shows them).
+    EXPECT_EQ(board::RowTexts(row)[board::kColMarks], QStringLiteral("◎1 ○2 △3"));
   }
   // The method named as the race card names it: in the learned mode, the
   // model with the exhibition once every boat that starts has its time.

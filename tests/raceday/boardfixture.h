@@ -5,14 +5,14 @@
 //
 //   race                 close  state
 //   kEarly  venue 4 R1   10:15  results in (1-2-3), no odds stored
-//   kSettled venue 12 R1 10:30  results in (1-2-3), final odds stored at 10:31, payouts
+//   kSettled venue 12 R1 10:30  results in (1-2-3), live odds at 10:28, final odds at 10:31, payouts
 //   kLive   venue 4 R2   10:45  live odds stored at 10:38
 //   kLate   venue 12 R2  11:00  exhibition in, nothing else
 //
-// The final odds of kSettled: 単勝 1 at 10.0 and 2 at 1.0, 2連単 2-1 at 500,
-// everything else without odds; it paid 単勝 1 1,000 yen and 2連単 1-2 800
-// yen. At the threshold 1.00 the board lists 2連単 2-1 (missed) and 単勝 1
-// (paid): a stake of 200 yen returning 1,000.
+// The live and final odds of kSettled: 単勝 1 at 10.0 and 2 at 1.0, 2連単 2-1
+// at 500, everything else without odds; it paid 単勝 1 1,000 yen and 2連単
+// 1-2 800 yen. At the threshold 1.00 the board lists 2連単 2-1 (missed) and
+// 単勝 1 (paid) at the live odds: a stake of 200 yen returning 1,000.
 
 #include <gtest/gtest.h>
 
@@ -108,6 +108,7 @@ inline void WriteBoardDay(vt::Database& db) {
   testsupport::FillKind(final, odds::kNirentan, {{21, 500.0}}, 0);
   db.BeginTrans();
   finalodds::StoreRace(db, kSettled, final, {true, false, false, false, false, true, false}, At(10, 31));
+  finalodds::StoreLiveRace(db, kSettled, final, {true, false, false, false, false, true, false}, At(10, 28));
   finalodds::StoreLiveRace(db, kLive, LiveOdds(), {false, false, false, true, false, true, false},
                            At(10, 38));
   db.CommitTrans();

@@ -117,13 +117,15 @@ TEST_F(BoardWindowTest, RowsAndCellsAsTheUserReadsThem) {
   QStringList header;
   for (int c = 0; c < g.Cols(); ++c) header << g.TextMatrix(0, c);
   EXPECT_EQ(header,
-            (QStringList{u"締切▲"_s, u"場"_s, u"R"_s, u"残り"_s, u"グレード"_s, u"◎○▲"_s, u"◎確率"_s,
-                         u"予想"_s, u"オッズ"_s, u"期待値上位"_s, u"期待値"_s, u"結果"_s, u"的中"_s}));
+            (QStringList{u"締切▲"_s, u"場"_s, u"R"_s, u"残り"_s, u"グレード"_s, u"◎○△"_s, u"◎確率"_s,
+                         u"予想"_s, u"オッズ"_s, u"期待値上位"_s, u"期待値"_s, u"買い目"_s, u"結果"_s,
+                         u"的中"_s}))
+      << "the settings' marks (by default ◎○△), as the race card's";
   EXPECT_EQ(GridRaces(f), (std::vector<qint32>{kEarly, kSettled, kLive, kLate}));
   // The live race, five minutes before its close.
   EXPECT_EQ(g.TextMatrix(3, board::kColShimekiri), u"10:45"_s);
   EXPECT_EQ(g.TextMatrix(3, board::kColLeft), u"5分"_s);
-  EXPECT_EQ(g.TextMatrix(3, board::kColMarks), u"◎1 ○2 ▲3"_s);
+  EXPECT_EQ(g.TextMatrix(3, board::kColMarks), u"◎1 ○2 △3"_s);
   EXPECT_EQ(g.TextMatrix(3, board::kColBasis), u"ソフト予想"_s);
   EXPECT_EQ(g.TextMatrix(3, board::kColOddsTime), u"直前 10:38"_s);
   EXPECT_FALSE(g.TextMatrix(3, board::kColTickets).isEmpty());
@@ -179,10 +181,9 @@ TEST_F(BoardWindowTest, AChanceOrValueColumnSortsHighestFirstUnderItsArrow) {
     ASSERT_GE(first.size(), 2u) << col;
     EXPECT_TRUE(std::is_sorted(first.rbegin(), first.rend())) << col;
     EXPECT_NE(first.front(), first.back()) << col;
-    const QString caption = QString::fromUtf16(board::kColumns[static_cast<size_t>(col)].caption);
+    const QString caption = board::ColumnCaption(col);
     QStringList want = header();
-    for (int c = 0; c < g.Cols(); ++c)
-      want[c] = QString::fromUtf16(board::kColumns[static_cast<size_t>(c)].caption);
+    for (int c = 0; c < g.Cols(); ++c) want[c] = board::ColumnCaption(c);
     want[col] = caption + u'▼';
     EXPECT_EQ(header(), want);
     // Rows without one stay last either way.

@@ -4,14 +4,18 @@
 // each result page are stored as it comes, so the day ends with its hits
 // and tally on the board and in the command's output; the results file,
 // imported afterwards, replaces them without doubling a row, and each race
-// pays its listed tickets what it paid them before.
+// pays its listed tickets what it paid them before. The tickets settled are
+// those each race's last live odds listed before its close (the command's
+// last "odds" line of the race), whatever the final odds say.
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
 #include <algorithm>
+#include <map>
 
 #include "common/basFunction.h"
 #include "data/finalodds.h"
@@ -144,21 +148,32 @@ TEST_F(DayPayoutsTest, TheDayEndsWithItsTallyAndTheResultsFileReplacesItsPayouts
             u"1|1|1|150|null;2|1|1|110|null;2|2|2|180|null;21|1|12|560|3;22|1|12|340|2;"
             u"23|1|12|200|2;23|2|13|310|5;23|3|23|480|8;31|1|123|1230|4;32|1|123|450|2"_s);
 
-  // By hand: the tickets the board lists are those of the odds window's
-  // value view at the final odds (3連単 only, the kinds taken); the site
-  // paid 3連単 1-2-3 1,230 yen.
-  int tickets = 0, hits = 0;
-  for (const qint32 id : ids) {
-    finalodds::StoredOdds stored;
-    ASSERT_TRUE(finalodds::LoadRace(db, id, stored));
-    for (const odds::ValueTicket& t :
-         odds::ValueTickets(prediction::PredictRace(id).TicketChances(), stored.tables, kThreshold)) {
+  // By hand: the tickets settled are those each race's last odds line
+  // listed (3連単 only, the kinds taken); the site paid 3連単 1-2-3 1,230
+  // yen. The site's odds fall until the close: the final odds list other
+  // tickets, which are not settled.
+  std::map<qint64, QJsonArray> listed;
+  for (const QJsonObject& o : Events(u"odds"_s)) listed[o.value(u"race"_s).toInteger()] = o.value(u"tickets"_s).toArray();
+  int tickets = 0, hits = 0, differ = 0;
+  for (const auto& [id, list] : listed) {
+    std::vector<std::pair<int, int>> kept;
+    for (const QJsonValue& t : list) {
       ++tickets;
-      if (t.intRensho == odds::kSanrentan && t.intKumiban == 123) ++hits;
+      const QString combination = t.toObject().value(u"combination"_s).toString();
+      if (t.toObject().value(u"kind"_s).toString() == u"3連単"_s && combination == u"1-2-3"_s) ++hits;
+      kept.emplace_back(odds::kSanrentan, combination.remove(u'-').toInt());
     }
+    finalodds::StoredOdds stored;
+    ASSERT_TRUE(finalodds::LoadRace(db, static_cast<qint32>(id), stored));
+    std::vector<std::pair<int, int>> atFinal;
+    for (const odds::ValueTicket& t : odds::ValueTickets(prediction::PredictRace(static_cast<qint32>(id)).TicketChances(),
+                                                         stored.tables, kThreshold))
+      atFinal.emplace_back(t.intRensho, t.intKumiban);
+    if (atFinal != kept) ++differ;
   }
   ASSERT_GT(hits, 0);
   ASSERT_GT(tickets, hits);
+  EXPECT_GT(differ, 0) << "the final odds would list other tickets";
   const QString tally = u"的中 "_s + QString::number(hits) + u'/' + QString::number(tickets) + u"　投資 "_s +
                         vt::Format(tickets * 100, u"#,##0"_s) + u"円　払戻 "_s +
                         vt::Format(hits * 1230, u"#,##0"_s) + u"円"_s;
@@ -200,11 +215,12 @@ TEST_F(DayPayoutsTest, TheDayEndsWithItsTallyAndTheResultsFileReplacesItsPayouts
   EXPECT_EQ(Query(u"SELECT レースＩＤ, 勝式コード, 点目, 的中舟券, 払戻金, 人気"_s + DayRaces(u"Ｔ払戻金"_s) +
                   u" ORDER BY レースＩＤ, 勝式コード, 点目"_s),
             payouts);
-  // Each race pays its listed tickets what it paid them before. (The
-  // prediction of a race later in the day may move with the day's results
-  // now in, the racers' earlier races of the day among them, and list
-  // other tickets.)
+  // Each race pays its listed tickets what it paid them before: the lists
+  // kept stand, though the prediction of a race later in the day may move
+  // with the day's results now in (the racers' earlier races of the day
+  // among them).
   const board::Board file = boardtest::LoadBoard(day.date, vt::Now(), kThreshold);
+  EXPECT_EQ(board::TallyText(file.tally), tally);
   int same = 0, sameHits = 0;
   for (const board::BoardRow& after : file.rows) {
     const auto before = std::find_if(web.rows.begin(), web.rows.end(), [&](const board::BoardRow& r) {
@@ -224,7 +240,7 @@ TEST_F(DayPayoutsTest, TheDayEndsWithItsTallyAndTheResultsFileReplacesItsPayouts
     EXPECT_EQ(after.curReturn, before->curReturn) << after.lngRaceID;
     EXPECT_EQ(board::RowTexts(after)[board::kColHit], board::RowTexts(*before)[board::kColHit]);
   }
-  EXPECT_GE(same, static_cast<int>(ids.size()) / 3);
+  EXPECT_EQ(same, static_cast<int>(ids.size()));
   EXPECT_GT(sameHits, 0);
 }
 

@@ -405,9 +405,9 @@ TEST_F(DayRunTest, AFinalKindThatDoesNotReadIsAskedAloneWhenTheRunStartsAgain) {
 }
 
 // A final-odds page of another race, served once for race 7's 2連単・2連複
-// page: refused, the kinds read before it kept, and three minutes later the
-// run asks that page again with the pages given up after it (not the pages
-// of the kinds held), keeping every kind.
+// page: refused, the kinds of the other pages (before and after it) kept,
+// and three minutes later the run asks that page again alone (not the
+// pages of the kinds held), keeping every kind.
 TEST_F(DayRunTest, ARefusedFinalOddsPageIsAskedAgainLaterInTheRun) {
   settings.kinds = pubdata::OddsKinds();
   site.OtherRacePage(u"odds2tf"_s, raceA, raceB, At(10, 31));
@@ -416,7 +416,7 @@ TEST_F(DayRunTest, ARefusedFinalOddsPageIsAskedAgainLaterInTheRun) {
   EXPECT_TRUE(run->Done());
   const std::vector<RaceChange> failed = Of(raceA, What::Failed);
   ASSERT_EQ(failed.size(), 1u);
-  EXPECT_TRUE(failed[0].text.startsWith(u"桐生 7R 最終オッズ: 別のレース ("_s))
+  EXPECT_TRUE(failed[0].text.startsWith(u"桐生 7R 最終オッズ 2連単・2連複: 別のレース ("_s))
       << failed[0].text.toStdString();
   finalodds::StoredOdds final;
   ASSERT_TRUE(finalodds::LoadRace(db(), raceA, final));
@@ -428,11 +428,12 @@ TEST_F(DayRunTest, ARefusedFinalOddsPageIsAskedAgainLaterInTheRun) {
   ASSERT_EQ(refused.size(), 4u);
   EXPECT_GE(refused[2].msecsTo(refused[3]), 3 * 60000);
   EXPECT_LT(refused[2].msecsTo(refused[3]), 4 * 60000);
-  // Given up after the refused page, asked with it three minutes later.
+  // The pages after the refused one asked in the same round, once.
   for (const QString& page : {u"oddsk"_s, u"oddstf"_s}) {
     const std::vector<QDateTime> asked = AskedAt(page, raceA);
     ASSERT_EQ(asked.size(), 3u);
-    EXPECT_GT(asked[2], refused[3]);
+    EXPECT_GT(asked[2], refused[2]);
+    EXPECT_LT(asked[2], refused[3]);
   }
   EXPECT_EQ(AskedAt(u"odds2tf"_s, raceB).size(), 3u);
 }
@@ -580,19 +581,26 @@ std::vector<FaultCase> FaultCases() {
                          HttpReply::Ok(p.Page(1).toUtf8(), "text/html; charset=UTF-8"));
                },
                [](DayRunFaultTest& t) {
-                 EXPECT_TRUE(t.Of(t.raceA, What::Odds).empty());
-                 // Two marks, then the final odds asked every three minutes
+                 // It costs its kind only: the other kinds are taken at
+                 // both marks and as final odds.
+                 EXPECT_EQ(t.Of(t.raceA, What::Odds).size(), 2u);
+                 EXPECT_EQ(t.Of(t.raceA, What::FinalOdds).size(), 1u);
+                 // Two marks, then the final 3連単 asked every three minutes
                  // until two hours after the close (at most 40 times),
                  // failing each time.
                  const int asked = t.site.Count(u"odds3t"_s, t.raceA);
                  EXPECT_GT(asked, 2 + 30);
                  EXPECT_LE(asked, 2 + 40);
-                 EXPECT_EQ(t.Of(t.raceA, What::Failed).size(), static_cast<size_t>(asked));
-                 EXPECT_TRUE(t.Of(t.raceA, What::FinalOdds).empty());
+                 const std::vector<RaceChange> failed = t.Of(t.raceA, What::Failed);
+                 EXPECT_EQ(failed.size(), static_cast<size_t>(asked));
+                 for (const RaceChange& c : failed) EXPECT_TRUE(c.text.contains(u" 3連単: "_s)) << c.text.toStdString();
                  finalodds::StoredOdds kept;
-                 EXPECT_FALSE(finalodds::LoadLiveRace(t.db(), t.raceA, kept));
+                 ASSERT_TRUE(finalodds::LoadLiveRace(t.db(), t.raceA, kept));
+                 EXPECT_EQ(kept.blnHeld, (std::array<bool, 7>{true, true, true, false, true, true, true}));
+                 ASSERT_TRUE(finalodds::LoadRace(t.db(), t.raceA, kept));
+                 EXPECT_EQ(kept.blnHeld, (std::array<bool, 7>{true, true, true, false, true, true, true}));
                  EXPECT_EQ(t.Shusso(u"着順"_s, t.raceA, 1), u"1"_s);
-                 EXPECT_EQ(t.site.Count(u"oddstf"_s, t.raceA), 0) << "the mark's other pages not asked";
+                 EXPECT_EQ(t.site.Count(u"oddstf"_s, t.raceA), 3) << "the other pages asked all the same";
                  EXPECT_EQ(t.site.Count(u"oddstf"_s, t.raceB), 3);
                }});
   v.push_back(
@@ -1506,14 +1514,22 @@ TEST_F(BoardScheduleTest, AResultPageSettlesTheRaceOnTheBoardAtOnce) {
   ASSERT_TRUE(schedule->Run().Done());
   QApplication::processEvents();
 
+  // The tickets the schedule listed at each race's last live odds, before
+  // the close: those the board settles.
   int tickets = 0, hits = 0;
   for (const qint32 id : {raceA, raceB}) {
-    finalodds::StoredOdds stored;
-    ASSERT_TRUE(finalodds::LoadRace(db(), id, stored));
-    for (const odds::ValueTicket& t :
-         odds::ValueTickets(prediction::PredictRace(id).TicketChances(), stored.tables, 0.2)) {
+    for (const odds::ValueTicket& t : schedule->Run().Tickets(id)) {
       ++tickets;
       if (t.intRensho == odds::kSanrentan && t.intKumiban == 123) ++hits;
+    }
+    const board::BoardRow* row = nullptr;
+    for (const board::BoardRow& r : f->Data().rows)
+      if (r.lngRaceID == id) row = &r;
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->tickets.size(), schedule->Run().Tickets(id).size());
+    for (size_t i = 0; i < row->tickets.size(); ++i) {
+      EXPECT_EQ(row->tickets[i].intKumiban, schedule->Run().Tickets(id)[i].intKumiban);
+      EXPECT_EQ(row->tickets[i].dblValue, schedule->Run().Tickets(id)[i].dblValue);
     }
   }
   ASSERT_GT(hits, 0);
