@@ -119,6 +119,13 @@ void OddsFetch::Begin(qint32 lngRaceID) {
 
 bool ReadOddsPage(int intPage, const sitepage::Page& text, bool blnFinal, const std::array<bool, 7>& hatubai,
                   const std::array<bool, 7>& held, OddsFetch& fetch, QStringList* failedKinds, QString* why) {
+  // A page of the final odds that is not costs its own kinds, not the
+  // pages read beside it.
+  const bool final = odds::IsFinalOddsPage(text);
+  if (blnFinal && !final) {
+    *why = u"レースの締切前のオッズです。"_s;
+    return false;
+  }
   try {
     if (intPage == 1) odds::ReadOddsHeader(text, fetch.facts);
   } catch (const vt::VbError& e) {
@@ -137,11 +144,7 @@ bool ReadOddsPage(int intPage, const sitepage::Page& text, bool blnFinal, const 
     }
     fetch.read[static_cast<size_t>(k - 1)] = true;
   }
-  fetch.allFinal = fetch.allFinal && odds::IsFinalOddsPage(text);
-  if (blnFinal && !fetch.allFinal) {
-    *why = u"レースの締切前のオッズです。"_s;
-    return false;
-  }
+  fetch.allFinal = fetch.allFinal && final;
   return true;
 }
 

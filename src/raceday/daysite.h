@@ -90,7 +90,8 @@ struct OddsFetch {
 // (of final odds the kinds `held` already skipped; a kind whose block does
 // not read named in `failedKinds`, `why` the last reason, the others read).
 // `hatubai` are the kinds on sale. False, `why` saying why, when the page
-// does not read, or when final odds were asked of a page that is not.
+// does not read, or when final odds were asked of a page that is not (its
+// kinds not read, the fetch's other pages untouched).
 bool ReadOddsPage(int intPage, const sitepage::Page& page, bool blnFinal, const std::array<bool, 7>& hatubai,
                   const std::array<bool, 7>& held, OddsFetch& fetch, QStringList* failedKinds, QString* why);
 

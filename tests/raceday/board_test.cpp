@@ -20,6 +20,7 @@
 #include "raceday/boardfixture.h"
 #include "raceday/freshboard.h"
 #include "support/learnmodels.h"
+#include "support/storedodds.h"
 #include "support/testpredictor.h"
 
 namespace {
@@ -89,6 +90,120 @@ TEST_F(BoardTest, MarksAndChanceAreThePredictionsAndTheBasisFollowsTheExhibition
   basYosoLearn::InstallModel(nullptr);
   EXPECT_EQ(board::RowTexts(RowOf(learned, kLive))[board::kColBasis], QStringLiteral("学習・展示前"));
   EXPECT_EQ(board::RowTexts(RowOf(learned, kLate))[board::kColBasis], QStringLiteral("学習・展示後"));
+}
+
+// The marks are the settings' (as the race card and vantorel-today give
+// them), in the cells and in the column's caption.
+TEST_F(BoardTest, TheMarksAreTheSettings) {
+  const std::array<QString, 6> saved = basData::strMarking;
+  basData::strMarking = {u"本"_s, u"対"_s, u"穴"_s, u"注"_s, QString(), QString()};
+  const board::Board b = boardtest::LoadBoard(kDay, At(10, 40), 1.0);
+  const QString cell = board::RowTexts(RowOf(b, kLive))[board::kColMarks];
+  const QString caption = board::ColumnCaption(board::kColMarks);
+  basData::strMarking = saved;
+  EXPECT_EQ(cell, u"本1 対2 穴3"_s);
+  EXPECT_EQ(caption, u"本対穴"_s);
+  EXPECT_EQ(board::ColumnCaption(board::kColMarks),
+            basData::GetYosoMark(1) + basData::GetYosoMark(2) + basData::GetYosoMark(3));
+}
+
+// The tickets listed follow the race's last live odds until its close
+// (another reading of the day lists them anew), and stand from the close
+// on: the final odds, a prediction changed or live odds kept after it
+// change nothing of what is settled. Their values at the final odds are
+// shown beside the listed ones; the best by value at the final odds are
+// shown as such and not settled.
+TEST_F(BoardTest, TheTallySettlesTheTicketsListedBeforeTheClose) {
+  vt::Database& db = basData::RaceDatabase;
+  const std::array<bool, 7> kinds{true, false, false, false, false, true, false};  // 2連単, 単勝
+  const auto odds = [](double one, double two, double twoOne) {
+    odds::OddsTables t;
+    odds::InitOddsTable(t);
+    testsupport::FillKind(t, odds::kTansho, {{1, one}, {2, two}}, 0);
+    testsupport::FillKind(t, odds::kNirentan, {{21, twoOne}}, 0);
+    return t;
+  };
+  const auto listed = [](const board::BoardRow& row) {
+    std::vector<std::pair<int, int>> v;
+    for (const odds::ValueTicket& t : row.tickets) v.emplace_back(t.intRensho, t.intKumiban);
+    return v;
+  };
+  using Tickets = std::vector<std::pair<int, int>>;
+  db.BeginTrans();
+  finalodds::StoreLiveRace(db, kLive, odds(10.0, 1.0, 1.0), kinds, At(10, 38));
+  db.CommitTrans();
+  EXPECT_EQ(listed(RowOf(boardtest::LoadBoard(kDay, At(10, 40), 1.0), kLive)),
+            (Tickets{{odds::kTansho, 1}}));
+  // Later live odds before the close: 単勝 2 at 20.0 is listed instead.
+  db.BeginTrans();
+  finalodds::StoreLiveRace(db, kLive, odds(1.0, 20.0, 1.0), kinds, At(10, 43));
+  db.CommitTrans();
+  const board::Board before = boardtest::LoadBoard(kDay, At(10, 44), 1.0);
+  ASSERT_EQ(listed(RowOf(before, kLive)), (Tickets{{odds::kTansho, 2}}));
+  const double value = RowOf(before, kLive).tickets[0].dblValue;
+
+  // The close: the final odds drop 単勝 2 (1.0) and bring 2連単 2-1 (500)
+  // above the threshold; boat 2 won, boat 1 second: 単勝 2 paid 1,500 yen,
+  // 2連単 2-1 9,000.
+  db.BeginTrans();
+  finalodds::StoreRace(db, kLive, odds(1.0, 1.0, 500.0), kinds, At(10, 46));
+  db.CommitTrans();
+  db.Execute(u"UPDATE Ｔレース SET 競走成績WEB = True WHERE レースＩＤ = "_s + QString::number(kLive));
+  for (const auto& [boat, place] : {std::pair{1, 2}, {2, 1}, {3, 3}, {4, 4}, {5, 5}, {6, 6}}) {
+    db.Execute(u"UPDATE Ｔ出走選手 SET 着順 = "_s + QString::number(place) + u" WHERE レースＩＤ = "_s +
+               QString::number(kLive) + u" And 艇番 = "_s + QString::number(boat));
+  }
+  boardtest::WritePayout(db, kLive, 1, 2, 1500);
+  boardtest::WritePayout(db, kLive, 21, 21, 9000);
+  const board::Board after = boardtest::LoadBoard(kDay, At(10, 50), 1.0);
+  const board::BoardRow& row = RowOf(after, kLive);
+  ASSERT_EQ(listed(row), (Tickets{{odds::kTansho, 2}}));
+  EXPECT_EQ(row.tickets[0].dblValue, value) << "its listed value";
+  ASSERT_EQ(row.finalValues.size(), 1u);
+  ASSERT_TRUE(row.finalValues[0].hasValue());
+  EXPECT_LT(row.finalValues[0].value(), 1.0);
+  EXPECT_EQ(row.intHits, 1);
+  EXPECT_EQ(row.curStake, 100);
+  EXPECT_EQ(row.curReturn, 1500);
+  const QStringList texts = board::RowTexts(row);
+  EXPECT_EQ(texts[board::kColListed], u"単勝 2 "_s + vt::Format(market::ShownValue(value), u"0.00"_s) +
+                                          u"（確定 "_s +
+                                          vt::Format(market::ShownValue(row.finalValues[0].value()), u"0.00"_s) +
+                                          u"）"_s);
+  EXPECT_EQ(texts[board::kColHit], u"○ 1,500円"_s);
+  ASSERT_FALSE(row.best.empty());
+  EXPECT_EQ(row.best[0].ticket.intRensho, odds::kNirentan);
+  EXPECT_TRUE(texts[board::kColTickets].startsWith(u"確定 2連単 2-1 "_s)) << texts[board::kColTickets].toStdString();
+  EXPECT_EQ(after.tally.intRaces, 2);
+  EXPECT_EQ(after.tally.curStake, 300);
+  EXPECT_EQ(after.tally.curReturn, 2500);
+
+  // After the close nothing lists them anew: another prediction, live odds
+  // kept late, another reading of the settled races alone.
+  db.BeginTrans();
+  finalodds::StoreLiveRace(db, kLive, odds(30.0, 1.0, 1.0), kinds, At(10, 49));
+  db.CommitTrans();
+  predictortest::ScopedPredictor other({10, 5, 4, 3, 2, 1});
+  const board::Board later = boardtest::LoadBoard(kDay, At(11, 30), 1.0);
+  EXPECT_EQ(listed(RowOf(later, kLive)), (Tickets{{odds::kTansho, 2}}));
+  EXPECT_EQ(board::TallyText(later.tally), board::TallyText(after.tally));
+  EXPECT_EQ(board::TallyText(boardtest::LoadSettled(kDay, At(11, 30), 1.0).tally), board::TallyText(after.tally));
+  // At another threshold the race has a list of its own.
+  EXPECT_NE(listed(RowOf(boardtest::LoadBoard(kDay, At(11, 30), 0.5), kLive)), (Tickets{{odds::kTansho, 2}}));
+}
+
+// A race without live odds lists nothing and is not in the tally, though
+// its final odds would list tickets that came in.
+TEST_F(BoardTest, ARaceWithoutLiveOddsListsNothing) {
+  vt::Database& db = basData::RaceDatabase;
+  db.Execute(u"DELETE FROM Ｔ直前オッズ WHERE レースＩＤ = "_s + QString::number(kSettled));
+  const board::Board b = boardtest::LoadBoard(kDay, At(10, 40), 1.0);
+  const board::BoardRow& row = RowOf(b, kSettled);
+  EXPECT_TRUE(row.tickets.empty());
+  EXPECT_FALSE(row.best.empty()) << "valued at its final odds all the same";
+  EXPECT_EQ(board::RowTexts(row)[board::kColHit], QString());
+  EXPECT_EQ(b.tally.intRaces, 0);
+  EXPECT_EQ(b.tally.curStake, 0);
 }
 
 // The board shows the prediction of the predictor the one factory gives,

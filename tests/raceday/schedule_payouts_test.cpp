@@ -161,7 +161,7 @@ TEST_F(DayPayoutsTest, TheDayEndsWithItsTallyAndTheResultsFileReplacesItsPayouts
       ++tickets;
       const QString combination = t.toObject().value(u"combination"_s).toString();
       if (t.toObject().value(u"kind"_s).toString() == u"3連単"_s && combination == u"1-2-3"_s) ++hits;
-      kept.emplace_back(odds::kSanrentan, combination.remove(u'-').toInt());
+      kept.emplace_back(odds::kSanrentan, QString(combination).remove(u'-').toInt());
     }
     finalodds::StoredOdds stored;
     ASSERT_TRUE(finalodds::LoadRace(db, static_cast<qint32>(id), stored));

@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "common/basData.h"
 #include "common/basMenu.h"
@@ -49,6 +50,7 @@
 #include "raceday/dayprediction.h"
 #include "raceday/dayrun.h"
 #include "raceday/dayruncommand.h"
+#include "raceday/daysite.h"
 #include "raceday/freshboard.h"
 #include "raceday/frmToday.h"
 #include "raceday/schedulerunner.h"
@@ -480,6 +482,176 @@ TEST_F(DayRunTest, AFinalKindThatDoesNotReadIsAskedAgainLaterForThatKindAlone) {
   EXPECT_EQ(odds(final.tables.Table(odds::kNirenfuku), 12), later.texts[odds::kNirenfuku - 1][0].toDouble());
   for (const QString& page : {u"odds3t"_s, u"odds3f"_s, u"oddsk"_s, u"oddstf"_s})
     EXPECT_EQ(AskedAt(page, raceA).size(), 3u) << page.toStdString();
+}
+
+// A kind whose live pages do not read costs that kind only: race 7's 3連複
+// page has a row twice at both marks; its 3連単 is kept, valued and listed
+// at each mark all the same, the 3連複 reported, and its final 3連単 kept.
+TEST_F(DayRunTest, ALiveKindThatDoesNotReadCostsThatKindOnly) {
+  settings.kinds.kinds = {false, false, false, true, true, false, false};  // 3連単, 3連複
+  settings.threshold = 0.2;
+  testsupport::OddsPages bad;
+  bad.lngRaceID = raceA;
+  bad.intRNumber = basFunction::RaceIDRace(raceA);
+  bad.intRepeatKind = odds::kSanrenfuku;
+  bad.intRepeatRow = 2;
+  HttpReply reply = HttpReply::Ok(QByteArray(), "text/html; charset=UTF-8");
+  reply.bodyFor = [&](const testsupport::HttpRequestRecord&) {
+    bad.blnKakutei = site.Now() >= a.close;
+    return bad.Page(2).toUtf8();
+  };
+  site.Fault(u"odds3f"_s, raceA, reply);
+  std::unique_ptr<DayRun> run = Start();
+  Replay(*run, At(10, 31));
+  const std::vector<RaceChange> listed = Of(raceA, What::Odds);
+  ASSERT_EQ(listed.size(), 2u) << "both marks";
+  for (const RaceChange& c : listed) {
+    ASSERT_FALSE(c.tickets.empty());
+    for (const odds::ValueTicket& t : c.tickets) EXPECT_EQ(t.intRensho, odds::kSanrentan);
+  }
+  const std::vector<RaceChange> failed = Of(raceA, What::Failed);
+  ASSERT_EQ(failed.size(), 2u);
+  EXPECT_TRUE(failed[0].text.startsWith(u"桐生 7R オッズ(10分前) 3連複: "_s)) << failed[0].text.toStdString();
+  EXPECT_TRUE(failed[1].text.startsWith(u"桐生 7R オッズ(3分前) 3連複: "_s)) << failed[1].text.toStdString();
+  finalodds::StoredOdds live;
+  ASSERT_TRUE(finalodds::LoadLiveRace(db(), raceA, live));
+  EXPECT_TRUE(live.blnHeld[odds::kSanrentan - 1]);
+  EXPECT_FALSE(live.blnHeld[odds::kSanrenfuku - 1]);
+  // What the run lists, the board and a run started again settle.
+  const std::vector<odds::ValueTicket>& tickets = run->Tickets(raceA);
+  ASSERT_EQ(tickets.size(), listed.back().tickets.size());
+  for (size_t i = 0; i < tickets.size(); ++i) EXPECT_EQ(tickets[i].intKumiban, listed.back().tickets[i].intKumiban);
+  // Race 8 has both kinds.
+  ASSERT_TRUE(finalodds::LoadLiveRace(db(), raceB, live));
+  EXPECT_TRUE(live.blnHeld[odds::kSanrenfuku - 1]);
+
+  Replay(*run);
+  EXPECT_TRUE(run->Done());
+  finalodds::StoredOdds final;
+  ASSERT_TRUE(finalodds::LoadRace(db(), raceA, final));
+  EXPECT_TRUE(final.blnHeld[odds::kSanrentan - 1]);
+  EXPECT_FALSE(final.blnHeld[odds::kSanrenfuku - 1]);
+  EXPECT_EQ(site.Count(u"odds3t"_s, raceA), 3) << "two marks and the final odds, once";
+}
+
+// The limits on asking again run from the race's close and hold across a
+// restart: payouts posted late are asked for by a run started again after
+// the finish was taken, until two hours after the close and no later.
+TEST_F(DayRunTest, LatePayoutsAreAskedByARunStartedAgainUntilTwoHoursAfterTheClose) {
+  a.payoutMinutes = 300;  // never within the two hours
+  b.payoutMinutes = 60;
+  std::unique_ptr<DayRun> run = Start();
+  Replay(*run, At(10, 50));
+  ASSERT_EQ(Shusso(u"着順"_s, raceA, 1), u"1"_s);
+  ASSERT_EQ(Shusso(u"着順"_s, raceB, 1), u"1"_s);
+  run.reset();
+
+  run = std::make_unique<DayRun>(db(), testing_prerace::kDay, settings);
+  Listen(*run);
+  run->LoadDay();
+  Replay(*run);
+  EXPECT_TRUE(run->Done());
+  const auto rows = [&](qint32 id) {
+    return testing_db::Query(db(), u"SELECT Count(*) FROM Ｔ払戻金 WHERE レースＩＤ = "_s + QString::number(id));
+  };
+  EXPECT_EQ(rows(raceB), u"10"_s) << "taken by the run started again";
+  EXPECT_EQ(rows(raceA), u"0"_s);
+  const std::vector<QDateTime> asked = AskedAt(u"raceresult"_s, raceA);
+  ASSERT_FALSE(asked.empty());
+  EXPECT_GT(asked.back(), a.close.addSecs(110 * 60));
+  EXPECT_LE(asked.back(), a.close.addSecs(120 * 60));
+  const std::vector<QDateTime> askedB = AskedAt(u"raceresult"_s, raceB);
+  EXPECT_GE(askedB.back(), b.close.addSecs(60 * 60));
+  EXPECT_LT(askedB.back(), b.close.addSecs(64 * 60));
+}
+
+// A run started late asks nothing of a race closed more than two hours
+// before, however little the database holds of it; one started an hour
+// after the closes takes the results and the final odds.
+TEST_F(DayRunTest, ARunStartedLongAfterTheCloseAsksNothingOfTheRace) {
+  site.SetNow(At(20, 45));
+  std::unique_ptr<DayRun> run = Start();
+  EXPECT_FALSE(run->Next().has_value());
+  EXPECT_TRUE(run->Done());
+  EXPECT_FALSE(run->RunDue());
+  EXPECT_EQ(site.Count(), 0);
+  run.reset();
+
+  site.SetNow(At(11, 30));
+  run = std::make_unique<DayRun>(db(), testing_prerace::kDay, settings);
+  Listen(*run);
+  run->LoadDay();
+  Replay(*run);
+  EXPECT_TRUE(run->Done());
+  for (const qint32 id : {raceA, raceB}) {
+    EXPECT_EQ(Shusso(u"着順"_s, id, 1), u"1"_s);
+    EXPECT_EQ(Of(id, What::FinalOdds).size(), 1u);
+  }
+}
+
+// A result page that never comes right does not hold the race's final
+// odds back: they are asked after the first result page that failed, and
+// kept (their pages say they are final); the result page is asked until
+// two hours after the close.
+TEST_F(DayRunTest, TheFinalOddsAreTakenThoughTheResultPageNeverComesRight) {
+  // A page that is no race page at all, each time.
+  std::vector<QDateTime> results;
+  HttpReply reply = HttpReply::Ok(QByteArray(), "text/html; charset=UTF-8");
+  reply.bodyFor = [&](const testsupport::HttpRequestRecord&) {
+    results.push_back(site.Now());
+    return QByteArray("<html><body>メンテナンス中です</body></html>");
+  };
+  site.Fault(u"raceresult"_s, raceA, reply);
+  std::unique_ptr<DayRun> run = Start();
+  Replay(*run);
+  EXPECT_TRUE(run->Done());
+  EXPECT_TRUE(Of(raceA, What::Result).empty());
+  ASSERT_EQ(Of(raceA, What::FinalOdds).size(), 1u);
+  finalodds::StoredOdds final;
+  ASSERT_TRUE(finalodds::LoadRace(db(), raceA, final));
+  EXPECT_TRUE(final.blnHeld[odds::kSanrentan - 1]);
+  ASSERT_FALSE(results.empty());
+  const std::vector<QDateTime> odds = AskedAt(u"odds3t"_s, raceA);
+  ASSERT_EQ(odds.size(), 3u);
+  EXPECT_GT(odds[2], results.front()) << "after the first result page that failed";
+  EXPECT_LT(odds[2], a.close.addSecs(10 * 60));
+  EXPECT_LE(results.back(), a.close.addSecs(120 * 60));
+  EXPECT_GT(results.back(), a.close.addSecs(110 * 60));
+}
+
+// Whatever reading a page raises that is no error of the database costs
+// its race that update only: a reader raising another error than a
+// refusal, or something that is no error of the program at all, is
+// reported as a failure and the page asked again at the race's next step.
+class PageHookGuard {
+ public:
+  explicit PageHookGuard(raceday::PageHook hook) { raceday::SetPageHook(std::move(hook)); }
+  ~PageHookGuard() { raceday::SetPageHook(nullptr); }
+};
+
+TEST_F(DayRunTest, WhateverReadingAPageRaisesCostsOnlyItsRaceThatUpdate) {
+  int oddsRaised = 0, resultRaised = 0;
+  PageHookGuard guard([&](const QUrl& url, const sitepage::Page&) {
+    if (!url.query().contains(u"rno=7&"_s)) return;
+    if (url.path().endsWith(u"odds3t"_s) && oddsRaised++ == 0)
+      vt::Raise(vt::ErrSubscript, u"インデックスが有効範囲にありません。"_s);
+    if (url.path().endsWith(u"raceresult"_s) && site.Now() >= a.close.addSecs(8 * 60) && resultRaised++ == 0)
+      throw std::runtime_error("unexpected markup");
+  });
+  std::unique_ptr<DayRun> run = Start();
+  Replay(*run);
+  EXPECT_TRUE(run->Done());
+  const std::vector<RaceChange> failed = Of(raceA, What::Failed);
+  ASSERT_EQ(failed.size(), 2u);
+  EXPECT_EQ(failed[0].text, u"桐生 7R オッズ(10分前) 3連単: インデックスが有効範囲にありません。"_s);
+  EXPECT_TRUE(failed[1].text.startsWith(u"桐生 7R 結果: "_s)) << failed[1].text.toStdString();
+  EXPECT_TRUE(failed[1].text.contains(u"unexpected markup"_s)) << failed[1].text.toStdString();
+  EXPECT_EQ(Of(raceA, What::Odds).size(), 1u) << "the next mark taken";
+  EXPECT_EQ(Of(raceA, What::Result).size(), 1u) << "asked again three minutes later";
+  EXPECT_EQ(Shusso(u"着順"_s, raceA, 1), u"1"_s);
+  EXPECT_EQ(Of(raceB, What::Odds).size(), 2u);
+  EXPECT_EQ(Shusso(u"着順"_s, raceB, 6), u"6"_s);
+  EXPECT_TRUE(Of(raceB, What::Failed).empty());
 }
 
 // A result page that shows the finish before its payouts: the finish is
@@ -928,6 +1100,13 @@ TEST_F(TodayCommandTest, TheBoardAndTheCommandShowTheSamePrediction) {
     for (int b = 0; b < 6; ++b)
       if (marks[b].toString() == u"◎"_s) honmei = b + 1;
     ASSERT_GT(honmei, 0);
+    // The board's marks are the command's, the settings' marks of the
+    // first three.
+    QStringList shown;
+    for (int rank = 1; rank <= 3; ++rank)
+      for (int b = 0; b < 6; ++b)
+        if (marks[b].toString() == basData::GetYosoMark(rank)) shown << basData::GetYosoMark(rank) + QString::number(b + 1);
+    EXPECT_EQ(f->Grid().TextMatrix(r, board::kColMarks), shown.join(u' '));
     EXPECT_TRUE(f->Grid().TextMatrix(r, board::kColMarks).startsWith(u"◎"_s + QString::number(honmei)));
     EXPECT_EQ(f->Grid().TextMatrix(r, board::kColChance),
               vt::Format(o.value(u"chances"_s).toArray()[honmei - 1].toDouble() * 100, u"0.0"_s) + u'%');
@@ -1095,6 +1274,117 @@ INSTANTIATE_TEST_SUITE_P(
                                     "予想のみ（オッズのあるレース 240/241）", 241},
                     TodayValuesCase{"soft", false, true, false, "予想のみ（学習予想でのみ使用可）"}),
     [](const testing::TestParamInfo<TodayValuesCase>& param) { return std::string(param.param.name); });
+
+// The tally settles the tickets listed at the last live odds before the
+// close, in the command as on the board and in a run started again: race
+// 7's live odds list 3連単 1-2-3 (at 99.0; it wins, paid 1,230 yen) and not
+// 1-3-2 (at 1.0); its final odds drop 1-2-3 (1.0) and bring 1-3-2 above
+// the threshold (999.0). 1-2-3 is settled, 1-3-2 is not; the board shows
+// 1-2-3's value at the final odds beside its listed one.
+TEST_F(TodayCommandTest, TheTallySettlesTheTicketsListedBeforeTheClose) {
+  testsupport::OddsPages pages;
+  pages.lngRaceID = raceA;
+  pages.intRNumber = basFunction::RaceIDRace(raceA);
+  HttpReply reply = HttpReply::Ok(QByteArray(), "text/html; charset=UTF-8");
+  reply.bodyFor = [&](const testsupport::HttpRequestRecord&) {
+    const bool closed = site.Now() >= a.close;
+    pages.blnKakutei = closed;
+    pages.strUpdate = site.Now().toString(u"HH:mm"_s);
+    pages.texts[odds::kSanrentan - 1][0] = closed ? u"1.0"_s : u"99.0"_s;    // 1-2-3
+    pages.texts[odds::kSanrentan - 1][4] = closed ? u"999.0"_s : u"1.0"_s;   // 1-3-2
+    return pages.Page(1).toUtf8();
+  };
+  site.Fault(u"odds3t"_s, raceA, reply);
+  ASSERT_EQ(Today({u"--json"_s, u"--min-ev"_s, u"1.0"_s}), raceday::kTodayDone) << errors.toStdString();
+
+  // The command's last list of the race, and what it settled.
+  QJsonArray listed;
+  QJsonObject hit, day;
+  for (const QString& line : output.split(u'\n', Qt::SkipEmptyParts)) {
+    const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
+    const QString event = o.value(u"event"_s).toString();
+    if (event == u"odds"_s && o.value(u"race"_s).toInteger() == raceA) listed = o.value(u"tickets"_s).toArray();
+    if (event == u"tally"_s && o.value(u"race"_s).toInteger() == raceA) hit = o.value(u"hit"_s).toObject();
+    if (event == u"tally"_s) day = o.value(u"day"_s).toObject();
+  }
+  std::vector<int> combinations;
+  for (const QJsonValue& t : listed)
+    combinations.push_back(t.toObject().value(u"combination"_s).toString().remove(u'-').toInt());
+  ASSERT_NE(std::find(combinations.begin(), combinations.end(), 123), combinations.end());
+  ASSERT_EQ(std::find(combinations.begin(), combinations.end(), 132), combinations.end());
+  EXPECT_EQ(hit.value(u"tickets"_s).toInt(), static_cast<int>(listed.size()));
+  EXPECT_EQ(hit.value(u"hits"_s).toInt(), 1);
+  EXPECT_EQ(hit.value(u"return"_s).toDouble(), 1230.0);
+
+  // The board settles the same tickets, the final odds beside them.
+  const board::Board b = boardtest::LoadBoard(testing_prerace::kDay, vt::Now(), 1.0);
+  const auto row = std::find_if(b.rows.begin(), b.rows.end(), [&](const board::BoardRow& r) { return r.lngRaceID == raceA; });
+  ASSERT_NE(row, b.rows.end());
+  ASSERT_EQ(row->oddsSource, board::OddsSource::Final);
+  std::vector<int> settled;
+  for (const odds::ValueTicket& t : row->tickets) settled.push_back(t.intKumiban);
+  EXPECT_EQ(settled, combinations);
+  EXPECT_EQ(row->intHits, 1);
+  EXPECT_EQ(row->curStake, 100 * static_cast<qint64>(listed.size()));
+  EXPECT_EQ(row->curReturn, 1230);
+  EXPECT_EQ(board::TallyText(b.tally), u"的中 "_s + QString::number(day.value(u"hits"_s).toInt()) + u'/' +
+                                           QString::number(day.value(u"tickets"_s).toInt()) + u"　投資 "_s +
+                                           vt::Format(day.value(u"stake"_s).toDouble(), u"#,##0"_s) + u"円　払戻 "_s +
+                                           vt::Format(day.value(u"return"_s).toDouble(), u"#,##0"_s) + u"円"_s);
+  const size_t first = static_cast<size_t>(std::find(settled.begin(), settled.end(), 123) - settled.begin());
+  ASSERT_EQ(row->finalValues.size(), settled.size());
+  ASSERT_TRUE(row->finalValues[first].hasValue());
+  EXPECT_GE(row->tickets[first].dblValue, 1.0);
+  EXPECT_LT(row->finalValues[first].value(), 1.0) << "dropped by the final odds";
+  const QStringList texts = board::RowTexts(*row);
+  EXPECT_TRUE(texts[board::kColListed].contains(
+      u"3連単 1-2-3 "_s + vt::Format(market::ShownValue(row->tickets[first].dblValue), u"0.00"_s) + u"（確定 "_s +
+      vt::Format(market::ShownValue(row->finalValues[first].value()), u"0.00"_s) + u"）"_s))
+      << texts[board::kColListed].toStdString();
+  // The best by value are the final odds', said as such: 1-3-2 among them,
+  // not settled.
+  ASSERT_FALSE(row->best.empty());
+  EXPECT_EQ(row->best.front().ticket.intKumiban, 132);
+  EXPECT_TRUE(texts[board::kColTickets].startsWith(u"確定 3連単 1-3-2 "_s)) << texts[board::kColTickets].toStdString();
+
+  // A run started again in another session on the database, the prediction
+  // in force another: the same tickets.
+  predictortest::ScopedPredictor other({10, 5, 4, 3, 2, 1});
+  settings.threshold = 1.0;
+  DayRun again(db(), testing_prerace::kDay, settings);
+  again.LoadDay();
+  std::vector<int> kept;
+  for (const odds::ValueTicket& t : again.Tickets(raceA)) kept.push_back(t.intKumiban);
+  EXPECT_EQ(kept, combinations);
+  const board::Board later = boardtest::LoadBoard(testing_prerace::kDay, vt::Now(), 1.0);
+  EXPECT_EQ(board::TallyText(later.tally), board::TallyText(b.tally));
+}
+
+// A page that makes a reader raise what is no refusal costs its race that
+// update, and the command goes on to the day's end (status 0); an error of
+// the database ends it (status 1).
+TEST_F(TodayCommandTest, APageThatRaisesCostsItsRaceThatUpdateAndTheDayGoesOn) {
+  int raised = 0;
+  PageHookGuard guard([&](const QUrl& url, const sitepage::Page&) {
+    if (url.query().contains(u"rno=7&"_s) && url.path().endsWith(u"raceresult"_s) && raised++ == 0)
+      throw std::runtime_error("unexpected markup");
+  });
+  ASSERT_EQ(Today({u"--json"_s}), raceday::kTodayDone) << errors.toStdString();
+  EXPECT_GE(raised, 2) << "asked again";
+  const std::map<QString, int> events = Events();
+  EXPECT_EQ(events.at(u"failed"_s), 1);
+  EXPECT_EQ(events.at(u"result"_s), 2);
+  EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+}
+
+TEST_F(TodayCommandTest, AnErrorOfTheDatabaseEndsTheDay) {
+  PageHookGuard locked([&](const QUrl&, const sitepage::Page&) {
+    vt::Raise(vt::ErrDbLocked, u"データベースはロックされています。"_s);
+  });
+  EXPECT_EQ(Today({u"--json"_s}), raceday::kTodayFailed);
+  EXPECT_TRUE(errors.contains(u"ロック"_s)) << errors.toStdString();
+  EXPECT_EQ(site.Count(), 1) << "nothing asked after it";
+}
 
 TEST_F(TodayCommandTest, OnceTakesOnlyWhatIsDueNow) {
   site.SetNow(At(10, 6));
@@ -1497,6 +1787,7 @@ TEST_F(BoardScheduleTest, AResultPageSettlesTheRaceOnTheBoardAtOnce) {
     ~Threshold() { basData::intOddsValue = saved; }
   } threshold;
   basData::intOddsValue = 20;  // 0.20: 3連単 1-2-3 is listed
+  settings.threshold = 0.2;     // the schedule's, as the program gives it the board's
   frmToday::ShowForm();
   frmToday* f = frmToday::Instance();
   ASSERT_NE(f, nullptr);
