@@ -34,9 +34,9 @@ const std::array<ColumnInfo, kColumnCount> kColumns = {{
     {u"◎確率", 800, vt::flexAlignRightCenter},
     {u"予想", 1250, vt::flexAlignLeftCenter},
     {u"オッズ", 1600, vt::flexAlignLeftCenter},
-    {u"期待値上位", 4600, vt::flexAlignLeftCenter},
+    {u"期待値上位", 5600, vt::flexAlignLeftCenter},
     {u"期待値", 700, vt::flexAlignRightCenter},
-    {u"買い目", 3400, vt::flexAlignLeftCenter},
+    {u"買い目", 3000, vt::flexAlignLeftCenter},
     {u"結果", 800, vt::flexAlignCenterCenter},
     {u"的中", 1300, vt::flexAlignLeftCenter},
 }};

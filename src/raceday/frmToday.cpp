@@ -35,7 +35,7 @@ namespace {
 
 constexpr int kGridLeft = 120;
 constexpr int kGridTop = 955;
-constexpr int kGridWidth = 19500;
+constexpr int kGridWidth = 20100;
 constexpr int kBelowGrid = 780;  // the client height the tally and the status line take under the grid
 constexpr int kClientHeight = 7200;
 // The minutes left follow the clock this often.
