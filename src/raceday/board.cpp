@@ -326,14 +326,15 @@ Board Load(double datDay, double datNow, double dblThreshold, bool blnSettledOnl
     const auto l = live.find(row.lngRaceID);
     const auto k = listed.find(row.lngRaceID);
     const raceday::ListedTickets* kept = k == listed.end() ? nullptr : &k->second;
-    if (l != live.end() && held != nullptr && held->strError.isEmpty() && (kept == nullptr || !row.blnClosed)) {
+    if (l != live.end() && held != nullptr && held->strError.isEmpty() &&
+        (kept == nullptr || !row.blnClosed)) {
       raceday::ListedTickets valued;
       valued.datOdds = l->second.datUpdate;
-      valued.tickets =
-          odds::ValueTickets(values.At(datDay, p, l->second.tables, time(l->second)).chances, l->second.tables,
-                             dblThreshold);
+      valued.tickets = odds::ValueTickets(values.At(datDay, p, l->second.tables, time(l->second)).chances,
+                                          l->second.tables, dblThreshold);
       row.tickets =
-          raceday::ListTickets(db, row.lngRaceID, dblThreshold, !row.blnClosed, kept, std::move(valued)).tickets;
+          raceday::ListTickets(db, row.lngRaceID, dblThreshold, !row.blnClosed, kept, std::move(valued))
+              .tickets;
     } else if (kept != nullptr) {
       row.tickets = kept->tickets;
     }

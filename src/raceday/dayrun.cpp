@@ -76,7 +76,8 @@ QString RequestWhat(const Request& r, const ScheduleSettings& settings) {
     case RequestKind::Programme: return u"番組表"_s;
     case RequestKind::Prerace: return u"直前情報"_s;
     case RequestKind::LiveOdds:
-      return u"オッズ("_s + QString::number(settings.oddsMinutes[static_cast<size_t>(r.intMark)]) + u"分前)"_s;
+      return u"オッズ("_s + QString::number(settings.oddsMinutes[static_cast<size_t>(r.intMark)]) +
+             u"分前)"_s;
     case RequestKind::Result: return u"結果"_s;
     case RequestKind::FinalOdds: return u"最終オッズ"_s;
   }
@@ -606,7 +607,8 @@ bool DayRun::ReadOddsPage(RaceState& race, RaceData& data, const Request& r, boo
   sitepage::Page text;
   QString why;
   DaySite::Page got = DaySite::Page::Failed;
-  if (!ReadsPage([&] { got = site_->OddsPage(id, r.intPage, &text, &why); }, &why)) got = DaySite::Page::Failed;
+  if (!ReadsPage([&] { got = site_->OddsPage(id, r.intPage, &text, &why); }, &why))
+    got = DaySite::Page::Failed;
   switch (got) {
     case DaySite::Page::Read: break;
     case DaySite::Page::Failed: Fail(id, pageWhat, why); return false;
@@ -668,7 +670,8 @@ void DayRun::KeepOdds(RaceState& race, RaceData& data, bool blnFinal, const QStr
     c.blnMarket = v->blnMarket;
     c.strValues = ValuesText(*v, values_.Basis(datDay_, held->prediction.method));
   } else {
-    c.strValues = BasisText(held != nullptr ? values_.Basis(datDay_, held->prediction.method) : ValuesBasis{});
+    c.strValues =
+        BasisText(held != nullptr ? values_.Basis(datDay_, held->prediction.method) : ValuesBasis{});
   }
   // The odds and the tickets they list kept together: before the close the
   // list is the one these odds give (raceday/daytickets.h). Odds the page
@@ -690,8 +693,8 @@ void DayRun::KeepOdds(RaceState& race, RaceData& data, bool blnFinal, const QStr
   }
   if (listed) data.kept = listed;
   c.tickets = listed ? listed->tickets : valued;
-  data.near = v && !odds::ValueTickets(v->chances, data.fetch.tables, settings_.threshold - settings_.margin)
-                        .empty();
+  data.near =
+      v && !odds::ValueTickets(v->chances, data.fetch.tables, settings_.threshold - settings_.margin).empty();
   data.tickets = c.tickets;
   data.oddsUpdate = data.fetch.facts.datOddsUpdate;
   UpdateWatch(race);

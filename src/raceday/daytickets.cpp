@@ -84,8 +84,9 @@ std::map<qint32, ListedTickets> ReadListed(vt::Database& db, double datDay, doub
     ListedTickets listed;
     const vt::Variant update = rs.Fields(1).Value(), tickets = rs.Fields(2).Value();
     listed.datOdds = update.isNull() || update.isEmpty() ? vt::Nullable<double>(vt::null)
-                                                          : vt::Nullable<double>(update.toDateSerial());
-    if (!tickets.isNull() && !tickets.isEmpty() && !UnpackTickets(tickets.toString(), listed.tickets)) continue;
+                                                         : vt::Nullable<double>(update.toDateSerial());
+    if (!tickets.isNull() && !tickets.isEmpty() && !UnpackTickets(tickets.toString(), listed.tickets))
+      continue;
     out[static_cast<qint32>(rs.Fields(0).Value().toInt64())] = std::move(listed);
   }
   rs.Close();

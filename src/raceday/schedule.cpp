@@ -66,7 +66,9 @@ std::optional<Request> LiveOddsOf(const RaceState& race, const ScheduleSettings&
 // Whether a request of the race due at `due` would start after asking of
 // the race ends, kResultGiveUpMs after its close (by `now` when it is
 // later: a run that starts late asks nothing the limit has passed).
-bool GivenUp(const RaceState& race, Ms due, Ms now) { return std::max(due, now) > race.close + kResultGiveUpMs; }
+bool GivenUp(const RaceState& race, Ms due, Ms now) {
+  return std::max(due, now) > race.close + kResultGiveUpMs;
+}
 
 // When the result page is due: while the result, or its payouts, are not
 // held; none once given up.

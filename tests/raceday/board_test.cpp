@@ -132,8 +132,7 @@ TEST_F(BoardTest, TheTallySettlesTheTicketsListedBeforeTheClose) {
   db.BeginTrans();
   finalodds::StoreLiveRace(db, kLive, odds(10.0, 1.0, 1.0), kinds, At(10, 38));
   db.CommitTrans();
-  EXPECT_EQ(listed(RowOf(boardtest::LoadBoard(kDay, At(10, 40), 1.0), kLive)),
-            (Tickets{{odds::kTansho, 1}}));
+  EXPECT_EQ(listed(RowOf(boardtest::LoadBoard(kDay, At(10, 40), 1.0), kLive)), (Tickets{{odds::kTansho, 1}}));
   // Later live odds before the close: 単勝 2 at 20.0 is listed instead.
   db.BeginTrans();
   finalodds::StoreLiveRace(db, kLive, odds(1.0, 20.0, 1.0), kinds, At(10, 43));
@@ -166,14 +165,14 @@ TEST_F(BoardTest, TheTallySettlesTheTicketsListedBeforeTheClose) {
   EXPECT_EQ(row.curStake, 100);
   EXPECT_EQ(row.curReturn, 1500);
   const QStringList texts = board::RowTexts(row);
-  EXPECT_EQ(texts[board::kColListed], u"単勝 2 "_s + vt::Format(market::ShownValue(value), u"0.00"_s) +
-                                          u"（確定 "_s +
-                                          vt::Format(market::ShownValue(row.finalValues[0].value()), u"0.00"_s) +
-                                          u"）"_s);
+  EXPECT_EQ(texts[board::kColListed],
+            u"単勝 2 "_s + vt::Format(market::ShownValue(value), u"0.00"_s) + u"（確定 "_s +
+                vt::Format(market::ShownValue(row.finalValues[0].value()), u"0.00"_s) + u"）"_s);
   EXPECT_EQ(texts[board::kColHit], u"○ 1,500円"_s);
   ASSERT_FALSE(row.best.empty());
   EXPECT_EQ(row.best[0].ticket.intRensho, odds::kNirentan);
-  EXPECT_TRUE(texts[board::kColTickets].startsWith(u"確定 2連単 2-1 "_s)) << texts[board::kColTickets].toStdString();
+  EXPECT_TRUE(texts[board::kColTickets].startsWith(u"確定 2連単 2-1 "_s))
+      << texts[board::kColTickets].toStdString();
   EXPECT_EQ(after.tally.intRaces, 2);
   EXPECT_EQ(after.tally.curStake, 300);
   EXPECT_EQ(after.tally.curReturn, 2500);
@@ -187,7 +186,8 @@ TEST_F(BoardTest, TheTallySettlesTheTicketsListedBeforeTheClose) {
   const board::Board later = boardtest::LoadBoard(kDay, At(11, 30), 1.0);
   EXPECT_EQ(listed(RowOf(later, kLive)), (Tickets{{odds::kTansho, 2}}));
   EXPECT_EQ(board::TallyText(later.tally), board::TallyText(after.tally));
-  EXPECT_EQ(board::TallyText(boardtest::LoadSettled(kDay, At(11, 30), 1.0).tally), board::TallyText(after.tally));
+  EXPECT_EQ(board::TallyText(boardtest::LoadSettled(kDay, At(11, 30), 1.0).tally),
+            board::TallyText(after.tally));
   // At another threshold the race has a list of its own.
   EXPECT_NE(listed(RowOf(boardtest::LoadBoard(kDay, At(11, 30), 0.5), kLive)), (Tickets{{odds::kTansho, 2}}));
 }

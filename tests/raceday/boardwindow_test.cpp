@@ -116,10 +116,9 @@ TEST_F(BoardWindowTest, RowsAndCellsAsTheUserReadsThem) {
   ASSERT_EQ(g.Rows(), 5);
   QStringList header;
   for (int c = 0; c < g.Cols(); ++c) header << g.TextMatrix(0, c);
-  EXPECT_EQ(header,
-            (QStringList{u"締切▲"_s, u"場"_s, u"R"_s, u"残り"_s, u"グレード"_s, u"◎○△"_s, u"◎確率"_s,
-                         u"予想"_s, u"オッズ"_s, u"期待値上位"_s, u"期待値"_s, u"買い目"_s, u"結果"_s,
-                         u"的中"_s}))
+  EXPECT_EQ(header, (QStringList{u"締切▲"_s, u"場"_s, u"R"_s, u"残り"_s, u"グレード"_s, u"◎○△"_s, u"◎確率"_s,
+                                 u"予想"_s, u"オッズ"_s, u"期待値上位"_s, u"期待値"_s, u"買い目"_s, u"結果"_s,
+                                 u"的中"_s}))
       << "the settings' marks (by default ◎○△), as the race card's";
   EXPECT_EQ(GridRaces(f), (std::vector<qint32>{kEarly, kSettled, kLive, kLate}));
   // The live race, five minutes before its close.

@@ -25,8 +25,8 @@
 #include "pubdata/publicimport.h"
 #include "raceday/board.h"
 #include "raceday/dayruncommand.h"
-#include "raceday/programmeday.h"
 #include "raceday/freshboard.h"
+#include "raceday/programmeday.h"
 #include "support/dbtesting.h"
 #include "support/preracepages.h"
 #include "support/racedaysite.h"
@@ -153,7 +153,8 @@ TEST_F(DayPayoutsTest, TheDayEndsWithItsTallyAndTheResultsFileReplacesItsPayouts
   // yen. The site's odds fall until the close: the final odds list other
   // tickets, which are not settled.
   std::map<qint64, QJsonArray> listed;
-  for (const QJsonObject& o : Events(u"odds"_s)) listed[o.value(u"race"_s).toInteger()] = o.value(u"tickets"_s).toArray();
+  for (const QJsonObject& o : Events(u"odds"_s))
+    listed[o.value(u"race"_s).toInteger()] = o.value(u"tickets"_s).toArray();
   int tickets = 0, hits = 0, differ = 0;
   for (const auto& [id, list] : listed) {
     std::vector<std::pair<int, int>> kept;
@@ -166,8 +167,8 @@ TEST_F(DayPayoutsTest, TheDayEndsWithItsTallyAndTheResultsFileReplacesItsPayouts
     finalodds::StoredOdds stored;
     ASSERT_TRUE(finalodds::LoadRace(db, static_cast<qint32>(id), stored));
     std::vector<std::pair<int, int>> atFinal;
-    for (const odds::ValueTicket& t : odds::ValueTickets(prediction::PredictRace(static_cast<qint32>(id)).TicketChances(),
-                                                         stored.tables, kThreshold))
+    for (const odds::ValueTicket& t : odds::ValueTickets(
+             prediction::PredictRace(static_cast<qint32>(id)).TicketChances(), stored.tables, kThreshold))
       atFinal.emplace_back(t.intRensho, t.intKumiban);
     if (atFinal != kept) ++differ;
   }

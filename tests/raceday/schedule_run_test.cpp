@@ -520,7 +520,8 @@ TEST_F(DayRunTest, ALiveKindThatDoesNotReadCostsThatKindOnly) {
   // What the run lists, the board and a run started again settle.
   const std::vector<odds::ValueTicket>& tickets = run->Tickets(raceA);
   ASSERT_EQ(tickets.size(), listed.back().tickets.size());
-  for (size_t i = 0; i < tickets.size(); ++i) EXPECT_EQ(tickets[i].intKumiban, listed.back().tickets[i].intKumiban);
+  for (size_t i = 0; i < tickets.size(); ++i)
+    EXPECT_EQ(tickets[i].intKumiban, listed.back().tickets[i].intKumiban);
   // Race 8 has both kinds.
   ASSERT_TRUE(finalodds::LoadLiveRace(db(), raceB, live));
   EXPECT_TRUE(live.blnHeld[odds::kSanrenfuku - 1]);
@@ -552,7 +553,8 @@ TEST_F(DayRunTest, LatePayoutsAreAskedByARunStartedAgainUntilTwoHoursAfterTheClo
   Replay(*run);
   EXPECT_TRUE(run->Done());
   const auto rows = [&](qint32 id) {
-    return testing_db::Query(db(), u"SELECT Count(*) FROM Ｔ払戻金 WHERE レースＩＤ = "_s + QString::number(id));
+    return testing_db::Query(db(),
+                             u"SELECT Count(*) FROM Ｔ払戻金 WHERE レースＩＤ = "_s + QString::number(id));
   };
   EXPECT_EQ(rows(raceB), u"10"_s) << "taken by the run started again";
   EXPECT_EQ(rows(raceA), u"0"_s);
@@ -765,7 +767,8 @@ std::vector<FaultCase> FaultCases() {
                  EXPECT_LE(asked, 2 + 40);
                  const std::vector<RaceChange> failed = t.Of(t.raceA, What::Failed);
                  EXPECT_EQ(failed.size(), static_cast<size_t>(asked));
-                 for (const RaceChange& c : failed) EXPECT_TRUE(c.text.contains(u" 3連単: "_s)) << c.text.toStdString();
+                 for (const RaceChange& c : failed)
+                   EXPECT_TRUE(c.text.contains(u" 3連単: "_s)) << c.text.toStdString();
                  finalodds::StoredOdds kept;
                  ASSERT_TRUE(finalodds::LoadLiveRace(t.db(), t.raceA, kept));
                  EXPECT_EQ(kept.blnHeld, (std::array<bool, 7>{true, true, true, false, true, true, true}));
@@ -1105,7 +1108,8 @@ TEST_F(TodayCommandTest, TheBoardAndTheCommandShowTheSamePrediction) {
     QStringList shown;
     for (int rank = 1; rank <= 3; ++rank)
       for (int b = 0; b < 6; ++b)
-        if (marks[b].toString() == basData::GetYosoMark(rank)) shown << basData::GetYosoMark(rank) + QString::number(b + 1);
+        if (marks[b].toString() == basData::GetYosoMark(rank))
+          shown << basData::GetYosoMark(rank) + QString::number(b + 1);
     EXPECT_EQ(f->Grid().TextMatrix(r, board::kColMarks), shown.join(u' '));
     EXPECT_TRUE(f->Grid().TextMatrix(r, board::kColMarks).startsWith(u"◎"_s + QString::number(honmei)));
     EXPECT_EQ(f->Grid().TextMatrix(r, board::kColChance),
@@ -1290,8 +1294,8 @@ TEST_F(TodayCommandTest, TheTallySettlesTheTicketsListedBeforeTheClose) {
     const bool closed = site.Now() >= a.close;
     pages.blnKakutei = closed;
     pages.strUpdate = site.Now().toString(u"HH:mm"_s);
-    pages.texts[odds::kSanrentan - 1][0] = closed ? u"1.0"_s : u"99.0"_s;    // 1-2-3
-    pages.texts[odds::kSanrentan - 1][4] = closed ? u"999.0"_s : u"1.0"_s;   // 1-3-2
+    pages.texts[odds::kSanrentan - 1][0] = closed ? u"1.0"_s : u"99.0"_s;   // 1-2-3
+    pages.texts[odds::kSanrentan - 1][4] = closed ? u"999.0"_s : u"1.0"_s;  // 1-3-2
     return pages.Page(1).toUtf8();
   };
   site.Fault(u"odds3t"_s, raceA, reply);
@@ -1303,7 +1307,8 @@ TEST_F(TodayCommandTest, TheTallySettlesTheTicketsListedBeforeTheClose) {
   for (const QString& line : output.split(u'\n', Qt::SkipEmptyParts)) {
     const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
     const QString event = o.value(u"event"_s).toString();
-    if (event == u"odds"_s && o.value(u"race"_s).toInteger() == raceA) listed = o.value(u"tickets"_s).toArray();
+    if (event == u"odds"_s && o.value(u"race"_s).toInteger() == raceA)
+      listed = o.value(u"tickets"_s).toArray();
     if (event == u"tally"_s && o.value(u"race"_s).toInteger() == raceA) hit = o.value(u"hit"_s).toObject();
     if (event == u"tally"_s) day = o.value(u"day"_s).toObject();
   }
@@ -1318,7 +1323,8 @@ TEST_F(TodayCommandTest, TheTallySettlesTheTicketsListedBeforeTheClose) {
 
   // The board settles the same tickets, the final odds beside them.
   const board::Board b = boardtest::LoadBoard(testing_prerace::kDay, vt::Now(), 1.0);
-  const auto row = std::find_if(b.rows.begin(), b.rows.end(), [&](const board::BoardRow& r) { return r.lngRaceID == raceA; });
+  const auto row = std::find_if(b.rows.begin(), b.rows.end(),
+                                [&](const board::BoardRow& r) { return r.lngRaceID == raceA; });
   ASSERT_NE(row, b.rows.end());
   ASSERT_EQ(row->oddsSource, board::OddsSource::Final);
   std::vector<int> settled;
@@ -1327,10 +1333,11 @@ TEST_F(TodayCommandTest, TheTallySettlesTheTicketsListedBeforeTheClose) {
   EXPECT_EQ(row->intHits, 1);
   EXPECT_EQ(row->curStake, 100 * static_cast<qint64>(listed.size()));
   EXPECT_EQ(row->curReturn, 1230);
-  EXPECT_EQ(board::TallyText(b.tally), u"的中 "_s + QString::number(day.value(u"hits"_s).toInt()) + u'/' +
-                                           QString::number(day.value(u"tickets"_s).toInt()) + u"　投資 "_s +
-                                           vt::Format(day.value(u"stake"_s).toDouble(), u"#,##0"_s) + u"円　払戻 "_s +
-                                           vt::Format(day.value(u"return"_s).toDouble(), u"#,##0"_s) + u"円"_s);
+  EXPECT_EQ(board::TallyText(b.tally),
+            u"的中 "_s + QString::number(day.value(u"hits"_s).toInt()) + u'/' +
+                QString::number(day.value(u"tickets"_s).toInt()) + u"　投資 "_s +
+                vt::Format(day.value(u"stake"_s).toDouble(), u"#,##0"_s) + u"円　払戻 "_s +
+                vt::Format(day.value(u"return"_s).toDouble(), u"#,##0"_s) + u"円"_s);
   const size_t first = static_cast<size_t>(std::find(settled.begin(), settled.end(), 123) - settled.begin());
   ASSERT_EQ(row->finalValues.size(), settled.size());
   ASSERT_TRUE(row->finalValues[first].hasValue());
@@ -1338,14 +1345,15 @@ TEST_F(TodayCommandTest, TheTallySettlesTheTicketsListedBeforeTheClose) {
   EXPECT_LT(row->finalValues[first].value(), 1.0) << "dropped by the final odds";
   const QStringList texts = board::RowTexts(*row);
   EXPECT_TRUE(texts[board::kColListed].contains(
-      u"3連単 1-2-3 "_s + vt::Format(market::ShownValue(row->tickets[first].dblValue), u"0.00"_s) + u"（確定 "_s +
-      vt::Format(market::ShownValue(row->finalValues[first].value()), u"0.00"_s) + u"）"_s))
+      u"3連単 1-2-3 "_s + vt::Format(market::ShownValue(row->tickets[first].dblValue), u"0.00"_s) +
+      u"（確定 "_s + vt::Format(market::ShownValue(row->finalValues[first].value()), u"0.00"_s) + u"）"_s))
       << texts[board::kColListed].toStdString();
   // The best by value are the final odds', said as such: 1-3-2 among them,
   // not settled.
   ASSERT_FALSE(row->best.empty());
   EXPECT_EQ(row->best.front().ticket.intKumiban, 132);
-  EXPECT_TRUE(texts[board::kColTickets].startsWith(u"確定 3連単 1-3-2 "_s)) << texts[board::kColTickets].toStdString();
+  EXPECT_TRUE(texts[board::kColTickets].startsWith(u"確定 3連単 1-3-2 "_s))
+      << texts[board::kColTickets].toStdString();
 
   // A run started again in another session on the database, the prediction
   // in force another: the same tickets.
@@ -1787,7 +1795,7 @@ TEST_F(BoardScheduleTest, AResultPageSettlesTheRaceOnTheBoardAtOnce) {
     ~Threshold() { basData::intOddsValue = saved; }
   } threshold;
   basData::intOddsValue = 20;  // 0.20: 3連単 1-2-3 is listed
-  settings.threshold = 0.2;     // the schedule's, as the program gives it the board's
+  settings.threshold = 0.2;    // the schedule's, as the program gives it the board's
   frmToday::ShowForm();
   frmToday* f = frmToday::Instance();
   ASSERT_NE(f, nullptr);

@@ -226,8 +226,8 @@ std::vector<NextCase> NextCases() {
   restartedPayouts.finalPagesDone = 1;
   v.push_back(NoneCase("payouts due, started three hours after the close: nothing asked",
                        DayStateOf({restartedPayouts}), Min(780)));
-  v.push_back(Case("payouts due, started an hour after the close: the result page", DayStateOf({restartedPayouts}),
-                   Min(660), RequestKind::Result, kRaceA, Min(605)));
+  v.push_back(Case("payouts due, started an hour after the close: the result page",
+                   DayStateOf({restartedPayouts}), Min(660), RequestKind::Result, kRaceA, Min(605)));
   RaceState restartedFinal = fresh;
   restartedFinal.blnResult = true;
   v.push_back(NoneCase("a final kind missing, started three hours after the close: nothing asked",
