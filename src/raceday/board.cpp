@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 #include "common/basData.h"
@@ -318,27 +319,11 @@ Board Load(double datDay, double datNow, double dblThreshold, bool blnSettledOnl
     row.blnNoSales = final.contains(row.lngRaceID) && final.at(row.lngRaceID).blnNoOdds;
     SetClock(row, datNow);
 
-    // The tickets listed at the last live odds: valued anew before the
-    // close (and kept), the list kept after it.
+    // The odds valued: the final odds once stored, else the last live odds.
     const auto time = [](const finalodds::StoredOdds& o) {
       return o.datUpdate.hasValue() ? o.datUpdate.value() : 0.0;
     };
     const auto l = live.find(row.lngRaceID);
-    const auto k = listed.find(row.lngRaceID);
-    const raceday::ListedTickets* kept = k == listed.end() ? nullptr : &k->second;
-    if (l != live.end() && held != nullptr && held->strError.isEmpty() &&
-        (kept == nullptr || !row.blnClosed)) {
-      raceday::ListedTickets valued;
-      valued.datOdds = l->second.datUpdate;
-      valued.tickets = odds::ValueTickets(values.At(datDay, p, l->second.tables, time(l->second)).chances,
-                                          l->second.tables, dblThreshold);
-      row.tickets =
-          raceday::ListTickets(db, row.lngRaceID, dblThreshold, !row.blnClosed, kept, std::move(valued))
-              .tickets;
-    } else if (kept != nullptr) {
-      row.tickets = kept->tickets;
-    }
-
     const finalodds::StoredOdds* odds = nullptr;
     if (const auto f = final.find(row.lngRaceID); f != final.end() && !f->second.blnNoOdds) {
       odds = &f->second;
@@ -347,9 +332,33 @@ Board Load(double datDay, double datNow, double dblThreshold, bool blnSettledOnl
       odds = &l->second;
       row.oddsSource = OddsSource::Live;
     }
+    std::optional<raceday::RaceValues> atLive;  // valued at the live odds, once
+
+    // The tickets listed at the last live odds: valued anew before the
+    // close (and kept), the list kept after it.
+    const auto k = listed.find(row.lngRaceID);
+    const raceday::ListedTickets* kept = k == listed.end() ? nullptr : &k->second;
+    if (l != live.end() && held != nullptr && held->strError.isEmpty() &&
+        (kept == nullptr || !row.blnClosed)) {
+      atLive = values.At(datDay, p, l->second.tables, time(l->second));
+      raceday::ListedTickets valued;
+      valued.datOdds = l->second.datUpdate;
+      valued.tickets = odds::ValueTickets(atLive->chances, l->second.tables, dblThreshold);
+      try {
+        row.tickets = raceday::ListTickets(db, row.lngRaceID, dblThreshold, !row.blnClosed, kept, valued).tickets;
+      } catch (const vt::VbError& e) {
+        // A database opened read-only shows the list it cannot keep.
+        if (e.Number() != vt::ErrDbReadOnly) throw;
+        row.tickets = !row.blnClosed || kept == nullptr ? valued.tickets : kept->tickets;
+      }
+    } else if (kept != nullptr) {
+      row.tickets = kept->tickets;
+    }
+
     if (odds != nullptr) {
       row.datOdds = odds->datUpdate;
-      const raceday::RaceValues v = values.At(datDay, p, odds->tables, time(*odds));
+      const raceday::RaceValues v =
+          (atLive && odds == &l->second) ? *atLive : values.At(datDay, p, odds->tables, time(*odds));
       row.blnMarket = v.blnMarket;
       SetBest(row, v.chances, odds->tables, dblThreshold);
     }

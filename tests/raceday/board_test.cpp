@@ -18,6 +18,7 @@
 #include "racecard/shusohyodata.h"
 #include "racecard/shusohyoyoso.h"
 #include "raceday/boardfixture.h"
+#include "raceday/daytickets.h"
 #include "raceday/freshboard.h"
 #include "support/learnmodels.h"
 #include "support/storedodds.h"
@@ -190,6 +191,19 @@ TEST_F(BoardTest, TheTallySettlesTheTicketsListedBeforeTheClose) {
             board::TallyText(after.tally));
   // At another threshold the race has a list of its own.
   EXPECT_NE(listed(RowOf(boardtest::LoadBoard(kDay, At(11, 30), 0.5), kLive)), (Tickets{{odds::kTansho, 2}}));
+}
+
+// A database opened read-only shows the tickets it cannot keep: the board
+// reads as before.
+TEST_F(BoardTest, ADatabaseOpenedReadOnlyShowsTheListItCannotKeep) {
+  const QString path = dir_.filePath(u"Race.mdb"_s);
+  yosotest::CloseRaceDatabase();
+  basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(path, false, true);
+  const board::Board b = boardtest::LoadBoard(kDay, At(10, 40), 1.0);
+  EXPECT_EQ(RowOf(b, kSettled).tickets.size(), 2u);
+  EXPECT_FALSE(RowOf(b, kLive).tickets.empty());
+  EXPECT_EQ(board::TallyText(b.tally), u"的中 1/2　投資 200円　払戻 1,000円"_s);
+  EXPECT_FALSE(basData::RaceDatabase.HasTable(raceday::kListedTable));
 }
 
 // A race without live odds lists nothing and is not in the tally, though
