@@ -605,6 +605,28 @@ std::vector<FaultCase> FaultCases() {
          EXPECT_EQ(p.orders->chances.Tansho[2], 0.0);
          EXPECT_EQ(t.Of(t.raceA, What::Predicted).size(), 2u);
        }});
+  v.push_back({"the exhibition cancelled",
+               [](DayRace& race, testsupport::RaceDaySite& s, raceday::DayRunSettings&) {
+                 // As the site shows it: the tilts and the start exhibition,
+                 // no exhibition time.
+                 testsupport::BeforeInfoPage p;
+                 p.lngRaceID = race.lngRaceID;
+                 for (auto& boat : p.boats) boat.strTenji = u"&nbsp;"_s;
+                 p.starts[1].strTiming = u"L"_s;
+                 s.Fault(u"beforeinfo"_s, race.lngRaceID, HttpReply::Ok(p.Page().toUtf8(), "text/html; charset=UTF-8"));
+               },
+               [](DayRunFaultTest& t) {
+                 EXPECT_EQ(t.Input(u"展示タイム"_s, t.raceA, 1), u"null"_s);
+                 EXPECT_EQ(t.Input(u"チルト"_s, t.raceA, 1), u"-5"_s) << "kept as the page shows it";
+                 EXPECT_EQ(t.site.Count(u"beforeinfo"_s, t.raceA), 1) << "not asked again";
+                 EXPECT_EQ(t.Of(t.raceA, What::Predicted).size(), 2u) << "predicted without the times";
+                 // Started again, the run finds the exhibition held.
+                 DayRun again(t.db(), testing_prerace::kDay, t.settings);
+                 again.LoadDay();
+                 ASSERT_EQ(again.State().races[0].lngRaceID, t.raceA);
+                 EXPECT_TRUE(again.State().races[0].blnTenji);
+                 EXPECT_TRUE(again.State().races[1].blnTenji);
+               }});
   v.push_back({"the race cancelled",
                [](DayRace& race, testsupport::RaceDaySite&, raceday::DayRunSettings&) {
                  race.cancelled = race.close.addSecs(-18 * 60);
