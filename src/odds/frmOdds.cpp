@@ -481,9 +481,7 @@ void frmOdds::ShowRunStatus() {
     case odds::OddsPageState::NoData:
       lblOddsStatus_->setText(u"オッズはまだありません (データはありません)。"_s);
       break;
-    case odds::OddsPageState::Cancelled:
-      lblOddsStatus_->setText(u"このレースは中止になりました。"_s);
-      break;
+    case odds::OddsPageState::Cancelled: lblOddsStatus_->setText(u"このレースは中止になりました。"_s); break;
   }
   lblOddsStatus_->setToolTip(QString());
 }

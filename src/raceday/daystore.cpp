@@ -96,9 +96,10 @@ std::vector<StoredRace> ReadDayRaces(vt::Database& db, double datDay) {
 }
 
 void ReadTenji(vt::Database& db, double datDay, const std::function<void(qint32, bool)>& onRace) {
-  vt::Recordset rs = db.OpenRecordset(u"SELECT レースＩＤ, 展示タイム, チルト FROM Ｔ入力参照 WHERE (レースＩＤ"_s +
-                                          DayRange(datDay) + u") And (欠場 = False) ORDER BY レースＩＤ;"_s,
-                                      vt::RecordsetType::ForwardOnly);
+  vt::Recordset rs =
+      db.OpenRecordset(u"SELECT レースＩＤ, 展示タイム, チルト FROM Ｔ入力参照 WHERE (レースＩＤ"_s +
+                           DayRange(datDay) + u") And (欠場 = False) ORDER BY レースＩＤ;"_s,
+                       vt::RecordsetType::ForwardOnly);
   // Of each race's boats that start: whether every one has its time, none
   // has, and every one has its tilt.
   qint32 race = 0;

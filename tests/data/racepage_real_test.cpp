@@ -33,7 +33,8 @@ QStringList RealPages(const QString& folder, QString* why) {
   const QString path = testsupport::SharedPath(folder);
   const QStringList names = QDir(path).entryList({u"*.html"_s}, QDir::Files, QDir::Name);
   if (names.isEmpty())
-    *why = u"the real pages are not beside the checkout ("_s + path + u"): they are not part of the project"_s;
+    *why =
+        u"the real pages are not beside the checkout ("_s + path + u"): they are not part of the project"_s;
   return names;
 }
 
@@ -85,7 +86,8 @@ class RealOddsPageState : public testing::TestWithParam<OddsStateCase> {};
 
 TEST_P(RealOddsPageState, IsWhatThePageSays) {
   const QString path = testsupport::SharedPath(u"official-pages/"_s + QString::fromLatin1(GetParam().file));
-  if (!QFile::exists(path)) GTEST_SKIP() << "the real pages are not beside the checkout (" << path.toStdString() << ")";
+  if (!QFile::exists(path))
+    GTEST_SKIP() << "the real pages are not beside the checkout (" << path.toStdString() << ")";
   const sitepage::Page page = ReadRealPage(path);
   EXPECT_EQ(odds::OddsPageStateOf(page), GetParam().state);
   EXPECT_EQ(racepage::PageOtherRace(page, RaceOfName(QFileInfo(path).fileName())), QString());
@@ -93,10 +95,11 @@ TEST_P(RealOddsPageState, IsWhatThePageSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, RealOddsPageState,
-    testing::Values(OddsStateCase{"real/odds3t-20170102-01-01-no-data.html", odds::OddsPageState::NoData},
-                    OddsStateCase{"real/odds3t-20180103-03-11-cancelled.html", odds::OddsPageState::Cancelled},
-                    OddsStateCase{"odds3t-final-20170919-19-11-boat6-scratched.html", odds::OddsPageState::Odds},
-                    OddsStateCase{"odds2tf-final-20260405-04-01.html", odds::OddsPageState::Odds}));
+    testing::Values(
+        OddsStateCase{"real/odds3t-20170102-01-01-no-data.html", odds::OddsPageState::NoData},
+        OddsStateCase{"real/odds3t-20180103-03-11-cancelled.html", odds::OddsPageState::Cancelled},
+        OddsStateCase{"odds3t-final-20170919-19-11-boat6-scratched.html", odds::OddsPageState::Odds},
+        OddsStateCase{"odds2tf-final-20260405-04-01.html", odds::OddsPageState::Odds}));
 
 // A menu in the real pages' markup whose links name what the check cannot
 // place is refused for the race with a text; nothing is raised, whatever
@@ -114,7 +117,8 @@ const qint32 kMenuRace = basFunction::MakeRaceID(vt::ToSerial(2024, 5, 1), 4, 7)
 TEST_P(UnplacedMenu, IsRefusedWithAText) {
   testsupport::BeforeInfoPage before;
   before.lngRaceID = kMenuRace;
-  const QString html = before.Page().replace(QString::fromUtf16(GetParam().from), QString::fromUtf16(GetParam().to));
+  const QString html =
+      before.Page().replace(QString::fromUtf16(GetParam().from), QString::fromUtf16(GetParam().to));
   ASSERT_NE(html, before.Page());
   QString why;
   ASSERT_NO_THROW(why = racepage::PageOtherRace(sitepage::Page(html), kMenuRace));
@@ -143,7 +147,8 @@ TEST(RaceMenu, ThePointRankLinkIsPassedOver) {
   const sitepage::Page page(before.Page());
   ASSERT_TRUE(page.Text().contains(u"/owpc/pc/race/pointrank?jcd=04&amp;hd=20240501"_s));
   EXPECT_EQ(racepage::PageOtherRace(page, kMenuRace), QString());
-  EXPECT_EQ(racepage::PageOtherRace(page, kMenuRace - 1), u"別のレース (2024年05月01日 平和島 7R) のページです。"_s);
+  EXPECT_EQ(racepage::PageOtherRace(page, kMenuRace - 1),
+            u"別のレース (2024年05月01日 平和島 7R) のページです。"_s);
 }
 
 }  // namespace

@@ -149,7 +149,8 @@ int Value(const NullInt& n) { return n.hasValue() ? n.value() : kBlank; }
 class RealBeforeInfo : public testing::TestWithParam<ShownPage> {
  protected:
   void SetUp() override {
-    const QString path = testsupport::SharedPath(u"official-pages/real/"_s + QString::fromLatin1(GetParam().file));
+    const QString path =
+        testsupport::SharedPath(u"official-pages/real/"_s + QString::fromLatin1(GetParam().file));
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
       GTEST_SKIP() << "the real pages are not beside the checkout (" << path.toStdString()
@@ -158,8 +159,8 @@ class RealBeforeInfo : public testing::TestWithParam<ShownPage> {
   }
   qint32 Race() const {
     const ShownPage& p = GetParam();
-    return static_cast<qint32>(QDate(1899, 12, 30).daysTo(QDate(p.year, p.month, p.day))) * 10000 + p.jyo * 100 +
-           p.race;
+    return static_cast<qint32>(QDate(1899, 12, 30).daysTo(QDate(p.year, p.month, p.day))) * 10000 +
+           p.jyo * 100 + p.race;
   }
   sitepage::Page page_;
 };

@@ -50,10 +50,12 @@ QString Boat(int b, const QString& extra = QString(), int colour = 0) {
 // An odds cell: the site marks a scratched boat's 欠場.
 QString Odds(const QString& text) {
   return text == u"欠場"_s ? u"<td class=\"oddsPoint is-miss is-fColor1\">欠場</td>"_s
-                          : u"<td class=\"oddsPoint \">"_s + text + u"</td>"_s;
+                           : u"<td class=\"oddsPoint \">"_s + text + u"</td>"_s;
 }
 
-QString Disabled(const QString& extra = QString()) { return u"<td class=\"is-disabled\""_s + extra + u"> </td>"_s; }
+QString Disabled(const QString& extra = QString()) {
+  return u"<td class=\"is-disabled\""_s + extra + u"> </td>"_s;
+}
 
 const char16_t* const kPaths[] = {u"odds3t", u"odds3f", u"odds2tf", u"oddsk", u"oddstf"};
 const char16_t* const kTabs[] = {u"3連単", u"3連複", u"2連単・2連複", u"拡連複", u"単勝・複勝"};
@@ -73,25 +75,30 @@ QString Head(const OddsPages& p, int intPage) {
   QString s = u"<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><head id=\"TRACP070A_1\">"_s;
   if (!p.strCharset.isEmpty())
     s += u"<meta http-equiv=\"Content-Type\" content=\"text/html; charset="_s + p.strCharset + u"\">\n"_s;
-  s += u"<title>オッズ｜BOAT RACE オフィシャルウェブサイト</title>\n</head>\n<body>\n"
-       u"<div class=\"l-header\" role=\"banner\">\n<div class=\"header\">\n<div class=\"header_inner\">\n"
-       u"<h1 class=\"header_logo\"><a href=\"/\"><img src=\"logo_boatrace1.png\" alt=\"BOAT RACE\"></a></h1>\n"
-       u"</div>\n</div>\n</div>\n<main class=\"l-main\">\n<div class=\"l-mainWrap is-type3\">\n"
-       u"<div class=\"l-mainInner\">\n<div class=\"contentsFrame1\">\n<div class=\"heading2\">\n"
-       u"<div class=\"heading2_title is-ippan \">\n<h2 class=\"heading2_titleName\">開設記念競走</h2>\n</div>\n</div>\n"
-       u"<div class=\"contentsFrame1_inner\">\n<div class=\"table1 h-mt10\">\n<table>\n<thead class=\"is-fs13\">\n<tr>\n"
-       u"<th class=\"is-fs14\" colspan=\"2\">レース</th>\n"_s;
+  s +=
+      u"<title>オッズ｜BOAT RACE オフィシャルウェブサイト</title>\n</head>\n<body>\n"
+      u"<div class=\"l-header\" role=\"banner\">\n<div class=\"header\">\n<div class=\"header_inner\">\n"
+      u"<h1 class=\"header_logo\"><a href=\"/\"><img src=\"logo_boatrace1.png\" alt=\"BOAT RACE\"></a></h1>\n"
+      u"</div>\n</div>\n</div>\n<main class=\"l-main\">\n<div class=\"l-mainWrap is-type3\">\n"
+      u"<div class=\"l-mainInner\">\n<div class=\"contentsFrame1\">\n<div class=\"heading2\">\n"
+      u"<div class=\"heading2_title is-ippan \">\n<h2 "
+      u"class=\"heading2_titleName\">開設記念競走</h2>\n</div>\n</div>\n"
+      u"<div class=\"contentsFrame1_inner\">\n<div class=\"table1 h-mt10\">\n<table>\n<thead "
+      u"class=\"is-fs13\">\n<tr>\n"
+      u"<th class=\"is-fs14\" colspan=\"2\">レース</th>\n"_s;
   const QString path = QString::fromUtf16(kPaths[intPage - 1]);
   for (int r = 1; r <= 12; ++r) {
     const QString href = p.lngRaceID > 0 ? u" href=\"/owpc/pc/race/"_s + path +
-                                                OddsQuery(p.lngRaceID - p.lngRaceID % 100 + r) + u"\""_s
-                                          : QString();
+                                               OddsQuery(p.lngRaceID - p.lngRaceID % 100 + r) + u"\""_s
+                                         : QString();
     s += (r == p.intRNumber ? u"<th>"_s : u"<th class=\"is-thColor2\">"_s) + u"<a"_s + href + u">"_s +
          QString::number(r) + u"R</a></th>\n"_s;
   }
-  s += u"</tr>\n</thead>\n<tbody>\n<tr>\n<td class=\"is-fs14 is-thColor8 is-fBold\" colspan=\"2\">締切予定時刻</td>\n"_s;
+  s +=
+      u"</tr>\n</thead>\n<tbody>\n<tr>\n<td class=\"is-fs14 is-thColor8 is-fBold\" colspan=\"2\">締切予定時刻</td>\n"_s;
   for (int r = 1; r <= 12; ++r) {
-    const QString t = r == p.intRNumber ? p.strShimekiri : u"%1:%2"_s.arg(9 + r).arg(r % 2 == 0 ? u"00"_s : u"30"_s);
+    const QString t =
+        r == p.intRNumber ? p.strShimekiri : u"%1:%2"_s.arg(9 + r).arg(r % 2 == 0 ? u"00"_s : u"30"_s);
     s += u"<td class=\" \">"_s + t + u"</td>\n"_s;
   }
   s += u"</tr>\n</tbody>\n</table>\n</div>\n"_s;
@@ -101,18 +108,20 @@ QString Head(const OddsPages& p, int intPage) {
 // The race's title block, its menu (the odds tab the one shown), the odds
 // pages' tabs with the update time of live odds or the final-odds label.
 QString RaceHead(const OddsPages& p, int intPage) {
-  QString s = u"<div class=\"title16__add2020\">\n<h3 class=\"title16_titleDetail__add2020\">\n予　選\n1800m\n</h3>\n"
-              u"<div class=\"title16_titleLabels__add2020\">\n</div>\n</div>\n"
-              u"<div class=\"tab3 is-type1__3rdadd\">\n<ul class=\"tab3_tabs\">\n"_s;
+  QString s =
+      u"<div class=\"title16__add2020\">\n<h3 class=\"title16_titleDetail__add2020\">\n予　選\n1800m\n</h3>\n"
+      u"<div class=\"title16_titleLabels__add2020\">\n</div>\n</div>\n"
+      u"<div class=\"tab3 is-type1__3rdadd\">\n<ul class=\"tab3_tabs\">\n"_s;
   const QString query = p.lngRaceID > 0 ? OddsQuery(p.lngRaceID) : QString();
   const auto link = [&](const QString& path) -> QString {
     return p.lngRaceID > 0 ? u" href=\"/owpc/pc/race/"_s + path + query + u"\""_s : QString();
   };
-  s += u"<li><a"_s + link(u"racelist"_s) + u"><span>出走表</span></a></li>\n"
+  s += u"<li><a"_s + link(u"racelist"_s) +
+       u"><span>出走表</span></a></li>\n"
        u"<li class=\"is-active\"><span><span>オッズ</span></span></li>\n<li><a"_s +
        link(u"beforeinfo"_s) + u"><span>直前情報</span></a></li>\n<li class=\"is-small\"><a"_s +
-       link(u"pcexpect"_s) + u"><span>コンピューター<br>予想\n</span></a></li>\n<li><a"_s + link(u"myexpect"_s) +
-       u"><span>マイ予想</span></a></li>\n<li><a"_s + link(u"raceresult"_s) +
+       link(u"pcexpect"_s) + u"><span>コンピューター<br>予想\n</span></a></li>\n<li><a"_s +
+       link(u"myexpect"_s) + u"><span>マイ予想</span></a></li>\n<li><a"_s + link(u"raceresult"_s) +
        u"><span>結果</span></a></li>\n</ul>\n</div>\n<div class=\"tab4\">\n<ul class=\"tab4_tabs\">\n"_s;
   for (int t = 1; t <= 5; ++t) {
     const QString name = QString::fromUtf16(kTabs[t - 1]);
@@ -124,17 +133,21 @@ QString RaceHead(const OddsPages& p, int intPage) {
   }
   s += u"</ul>\n"_s;
   if (!p.strUpdate.isEmpty()) {
-    s += u"<div class=\"tab4_refresh\">\n<p class=\"tab4_refreshText\">オッズ更新時間"_s + p.strUpdateLead + p.strUpdate +
-         u"</p>\n</div>\n"_s;
+    s += u"<div class=\"tab4_refresh\">\n<p class=\"tab4_refreshText\">オッズ更新時間"_s + p.strUpdateLead +
+         p.strUpdate + u"</p>\n</div>\n"_s;
   }
   if (p.blnKakutei) s += u"<p class=\"tab4_time\">締切時オッズ</p>\n"_s;
   return s + u"</div>\n"_s;
 }
 
 QString Foot() {
-  QString s = u"<ul class=\"notes1\">\n<li>締切時オッズは、発売票数の集計が完了した時点でのオッズを表示しています。</li>\n</ul>\n"
-              u"</div>\n</div>\n</div>\n</div>\n</main>\n<div class=\"l-footer is-type2\" role=\"contentinfo\">\n"_s;
-  for (int i = 1; i <= 12; ++i) s += u"<p class=\"footer_text\">案内 %1 の文章がここに入ります。</p>\n"_s.arg(i);
+  QString s =
+      u"<ul "
+      u"class=\"notes1\">\n<li>締切時オッズは、発売票数の集計が完了した時点でのオッズを表示しています。</"
+      u"li>\n</ul>\n"
+      u"</div>\n</div>\n</div>\n</div>\n</main>\n<div class=\"l-footer is-type2\" role=\"contentinfo\">\n"_s;
+  for (int i = 1; i <= 12; ++i)
+    s += u"<p class=\"footer_text\">案内 %1 の文章がここに入ります。</p>\n"_s.arg(i);
   return s + u"</div>\n</body>\n</html>\n"_s;
 }
 
@@ -142,8 +155,10 @@ QString Foot() {
 QString TableHead(int intBoats, int intNameSpan) {
   QString s = u"<div class=\"table1\">\n<table>\n<thead class=\"is-p15-7 is-fs14\">\n<tr>\n"_s;
   for (int a = 1; a <= intBoats; ++a) {
-    s += u"<th class=\"is-boatColor%1\">%1</th>\n<th class=\"is-boatColor%1 is-borderLeftNone\"%2>選手%1</th>\n"_s.arg(a).arg(
-        intNameSpan > 1 ? u" colspan=\"%1\""_s.arg(intNameSpan) : QString());
+    s +=
+        u"<th class=\"is-boatColor%1\">%1</th>\n<th class=\"is-boatColor%1 is-borderLeftNone\"%2>選手%1</th>\n"_s
+            .arg(a)
+            .arg(intNameSpan > 1 ? u" colspan=\"%1\""_s.arg(intNameSpan) : QString());
   }
   return s + u"</tr>\n</thead>\n<tbody class=\"is-p3-0\">\n"_s;
 }
@@ -196,7 +211,8 @@ QString OddsPages::Page(int intPage) const {
   if (blnNoData || blnCancelled) {
     s += Title(QString::fromUtf16(kFirstTitles[intPage - 1]));
     s += u"<div class=\"title12\">\n<h3 class=\"title12_title is-type1\">"_s +
-         (blnCancelled ? u"※ 該当レースは中止になりました。"_s : u"※ データはありません。"_s) + u"\n</h3>\n</div>\n"_s;
+         (blnCancelled ? u"※ 該当レースは中止になりました。"_s : u"※ データはありません。"_s) +
+         u"\n</h3>\n</div>\n"_s;
     return s + Foot();
   }
 
@@ -282,14 +298,16 @@ QString OddsPages::Page(int intPage) const {
         s += Title(kind == 6 ? u"単勝オッズ"_s : u"複勝オッズ"_s);
         s += u"<div class=\"table1\">\n<table class=\"is-w243\">\n<thead class=\"is-fs14\">\n<tr>\n"
              u"<th class=\"is-thColor1\">艇番</th>\n<th>選手名</th>\n<th>"_s +
-             (kind == 6 ? u"単勝オッズ"_s : u"複勝オッズ"_s) + u"</th>\n</tr>\n</thead>\n<tbody class=\"is-p3-0\">\n"_s;
+             (kind == 6 ? u"単勝オッズ"_s : u"複勝オッズ"_s) +
+             u"</th>\n</tr>\n</thead>\n<tbody class=\"is-p3-0\">\n"_s;
         for (int b = 1; b <= 6; ++b) {
           const qsizetype at = s.size();
-          s += u"<tr>\n"_s + Boat(b) +
-               u"<td class=\"is-fs18 is-fBold\"><a href=\"/owpc/pc/data/racersearch/profile?toban=%1\">選手 %2</a></td>\n"_s
-                   .arg(4000 + b)
-                   .arg(b) +
-               cell(kind, b) + extra(kind, b) + u"\n</tr>\n"_s;
+          s +=
+              u"<tr>\n"_s + Boat(b) +
+              u"<td class=\"is-fs18 is-fBold\"><a href=\"/owpc/pc/data/racersearch/profile?toban=%1\">選手 %2</a></td>\n"_s
+                  .arg(4000 + b)
+                  .arg(b) +
+              cell(kind, b) + extra(kind, b) + u"\n</tr>\n"_s;
           repeat(kind, b, at);
         }
         s += u"</tbody>\n</table>\n</div>\n"_s;

@@ -48,13 +48,14 @@ struct OddsPages {
   // site writes it, a line break and the markup's tabs (kLiveUpdateLead).
   QString strUpdateLead = QStringLiteral(" ");
   static inline const QString kLiveUpdateLead = QStringLiteral("\n\t\t\t\t\t\t\t\t\t");
-  bool blnKakutei = false;  // the final-odds label, as the site puts it: <p class="tab4_time">締切時オッズ</p>
+  bool blnKakutei =
+      false;  // the final-odds label, as the site puts it: <p class="tab4_time">締切時オッズ</p>
   // Pages without odds, as the site writes them in place of the tables:
   // "※ データはありません。" (none yet, or none kept), "※ 該当レースは中止に
   // なりました。" (the race cancelled).
   bool blnNoData = false;
   bool blnCancelled = false;
-  QString strCharset = QStringLiteral("UTF-8");    // the meta element's charset; empty: none
+  QString strCharset = QStringLiteral("UTF-8");  // the meta element's charset; empty: none
   // The cell texts of kinds 1..7 (index kind - 1), one per combination in
   // ascending order (30, 15, 15, 120, 20, 6, 6); 拡連複 and 複勝 as ranges.
   std::array<QStringList, 7> texts;

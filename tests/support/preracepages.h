@@ -30,10 +30,10 @@
 namespace testsupport {
 
 struct RacePageFrame {
-  qint32 lngRaceID = 0;  // the race the menu's links name; 0: the menu names no race
-  QString strNews;       // a line of the site's news in the page head
-  QString strDayRaces;   // a text in the table of the day's races, in another race's column
-  QString strLabel;      // a label in the race's title block (e.g. "レース中止")
+  qint32 lngRaceID = 0;       // the race the menu's links name; 0: the menu names no race
+  QString strNews;            // a line of the site's news in the page head
+  QString strDayRaces;        // a text in the table of the day's races, in another race's column
+  QString strLabel;           // a label in the race's title block (e.g. "レース中止")
   bool blnPointRank = false;  // the menu carries the meeting's 得点率一覧 link
   // The page `strPath` ("beforeinfo", "raceresult") titled `strTitle`
   // around its content.
