@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDate>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -605,6 +606,21 @@ std::vector<FaultCase> FaultCases() {
          EXPECT_EQ(p.orders->chances.Tansho[2], 0.0);
          EXPECT_EQ(t.Of(t.raceA, What::Predicted).size(), 2u);
        }});
+  v.push_back({"a pre-race page naming a day no race's number holds",
+               [](DayRace& race, testsupport::RaceDaySite& s, raceday::DayRunSettings&) {
+                 testsupport::BeforeInfoPage p;
+                 p.lngRaceID = race.lngRaceID;
+                 const QString day = QDate(1899, 12, 30).addDays(race.lngRaceID / 10000).toString(u"yyyyMMdd"_s);
+                 s.Fault(u"beforeinfo"_s, race.lngRaceID,
+                         HttpReply::Ok(p.Page().replace(u"hd="_s + day, u"hd=99991231"_s).toUtf8(),
+                                       "text/html; charset=UTF-8"));
+               },
+               [](DayRunFaultTest& t) {
+                 // Refused as not the race's, the day going on.
+                 EXPECT_EQ(t.Input(u"展示タイム"_s, t.raceA, 1), u"null"_s);
+                 EXPECT_GE(t.Of(t.raceA, What::Failed).size(), 10u) << "asked every two minutes until the close";
+                 EXPECT_EQ(t.Shusso(u"着順"_s, t.raceA, 1), u"1"_s);
+               }});
   v.push_back({"the exhibition cancelled",
                [](DayRace& race, testsupport::RaceDaySite& s, raceday::DayRunSettings&) {
                  // As the site shows it: the tilts and the start exhibition,
