@@ -24,7 +24,7 @@ QString Padding(qsizetype size = 95000) {
 QString BeforePage() {
   testsupport::BeforeInfoPage page;
   page.strPad = Padding();
-  page.boats[2].parts = {u"ピストンリング×2"_s, u"キャリアボデー"_s};
+  page.boats[2].parts = {u"リング×２"_s, u"キャリボ"_s};
   return page.Page();
 }
 

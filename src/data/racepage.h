@@ -21,7 +21,12 @@ namespace racepage {
 // Why the page is not the one of the race asked for, empty when it is. A
 // page of another race or day, or one whose menu names no race or two, is
 // not the race's: "別のレース (…) のページです。", "別の日 (…) のページです。",
-// "ページにレースが記されていません。".
+// "ページにレースが記されていません。". The menu's links that carry no race
+// number (the meeting's 得点率一覧, "pointrank?jcd=..&hd=..") name no race
+// and are passed over; a link whose race cannot be placed (a race not 1 to
+// 12, a venue not 1 to 24, a day that is no date or none a race's number
+// can hold, such as 99991231) names no race the page could be. Whatever
+// the page holds, the answer is a text: nothing is raised.
 QString PageOtherRace(const sitepage::Page& page, qint32 lngRaceID);
 
 // The race's own part of the page (see above): from its title block, or

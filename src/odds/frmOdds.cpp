@@ -385,13 +385,16 @@ void frmOdds::LoadRace(qint32 lngRaceID) {
     lblOddsStatus_->clear();
     lblOddsStatus_->setToolTip(QString());
     if (!session_.LoadStoredOdds(basData::RaceDatabase)) {
+      bool ran = false;
       try {
         session_.DownloadOdds(card);
+        ran = true;
       } catch (...) {
         if (CloseAfterRun()) return;
         if (!FetchFailed(vt::CurrentError())) throw;
       }
       if (CloseAfterRun()) return;
+      if (ran) ShowRunStatus();
     }
 
     bool selected = false;
@@ -470,6 +473,17 @@ void frmOdds::PrintOdds() {
 
 void frmOdds::ShowRefresh() {
   if (!session_.StillExecuting) PrintOdds();
+}
+
+void frmOdds::ShowRunStatus() {
+  switch (session_.pageState) {
+    case odds::OddsPageState::Odds: lblOddsStatus_->clear(); break;
+    case odds::OddsPageState::NoData:
+      lblOddsStatus_->setText(u"オッズはまだありません (データはありません)。"_s);
+      break;
+    case odds::OddsPageState::Cancelled: lblOddsStatus_->setText(u"このレースは中止になりました。"_s); break;
+  }
+  lblOddsStatus_->setToolTip(QString());
 }
 
 void frmOdds::SetStatusCell(int intCol, const QString& strText) {
@@ -697,8 +711,7 @@ void frmOdds::cmdRefresh_Click() {
     session_.DownloadOdds(odds::RaceCard());
     if (CloseAfterRun()) return;
     datLastRefresh_ = vt::Now();
-    lblOddsStatus_->clear();
-    lblOddsStatus_->setToolTip(QString());
+    ShowRunStatus();
   } catch (...) {
     const vt::VbError e = vt::CurrentError();
     if (CloseAfterRun()) return;
@@ -780,8 +793,7 @@ void frmOdds::tmrDownload_Timer() {
   try {
     session_.DownloadOdds(odds::RaceCard());
     if (CloseAfterRun()) return;
-    lblOddsStatus_->clear();
-    lblOddsStatus_->setToolTip(QString());
+    ShowRunStatus();
   } catch (...) {
     const vt::VbError e = vt::CurrentError();
     if (CloseAfterRun()) return;

@@ -134,6 +134,9 @@ class frmOdds : public ChildForm {
   // live odds of the race, or its final odds); a failure is reported once.
   void KeepOdds();
   void SetStatusCell(int intCol, const QString& strText);
+  // The status line after a run that completed: what page 1 said when it
+  // showed no odds (none yet, or the race cancelled), else nothing.
+  void ShowRunStatus();
   void SetViewMode(int intIndex);
   void SetHighlight(int intIndex);
 

@@ -99,6 +99,7 @@ void OddsSession::DownloadOdds(const OddsRaceCard& card) {
   };
 
   status(0, u"取得中"_s);
+  pageState = OddsPageState::Odds;
   facts.datOddsDate = lngOddsRaceID / 10000;
   std::array<bool, 7> hatubai{};
   for (qint16 k = 1; k <= 7; ++k) hatubai[static_cast<size_t>(k - 1)] = card.FunakenHatubai(k);
@@ -129,7 +130,8 @@ void OddsSession::DownloadOdds(const OddsRaceCard& card) {
       }
       if (page == 1) {
         ReadOddsHeader(html, facts);
-        if (OddsPageStateOf(html) != OddsPageState::Odds) break;
+        pageState = OddsPageStateOf(html);
+        if (pageState != OddsPageState::Odds) break;
       }
       ReadOddsTable(page, html, hatubai, tables, facts);
       for (int k : KindsOfPage(page)) read[static_cast<size_t>(k - 1)] = true;

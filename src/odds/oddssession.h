@@ -70,6 +70,9 @@ class OddsSession {
   QString strChancesStatus;
   // The odds shown are the race's stored final odds.
   bool blnStoredOdds = false;
+  // What page 1 of the last run said of the race's odds: shown, none yet
+  // (データはありません), or none for a cancelled race.
+  OddsPageState pageState = OddsPageState::Odds;
 
   // --- The run
   bool StillExecuting = false;

@@ -29,11 +29,13 @@ QString RaceAddress() { return basMenu::GetSiteAddress(basMenu::kSiteOfficial) +
 [[noreturn]] void RaiseStopped() { vt::Raise(vt::ErrCancel, u"ネット入力が中止されました。"_s); }
 
 // A page of another race or day (the site, a proxy or an old cache file
-// serving the wrong one) is read for nothing: the page is unusable.
-void CheckRace(const sitepage::Page& page, double datDate, int intJyo, int intRace) {
-  const QString other = racepage::PageOtherRace(page, basFunction::MakeRaceID(datDate, intJyo, intRace));
-  if (!other.isEmpty())
-    vt::Raise(vt::ErrPage, u"'公式レース情報サイト' から別のレースのページが返されました。\r\n"_s + other);
+// serving the wrong one) is read for nothing: the page is unusable, and a
+// cache file holding it is deleted.
+void CheckRace(const sitepage::Page& page, qint32 lngRaceID, const QString& strCacheFile) {
+  const QString other = racepage::PageOtherRace(page, lngRaceID);
+  if (other.isEmpty()) return;
+  if (!strCacheFile.isEmpty()) QFile::remove(strCacheFile);
+  vt::Raise(vt::ErrPage, u"'公式レース情報サイト' から別のレースのページが返されました。\r\n"_s + other);
 }
 
 }  // namespace
@@ -66,6 +68,8 @@ void RaceHtmlSource::DownloadRaceHtml(int intKind, double datDate, int intJyo, i
   if (blnStop) RaiseStopped();
   strHtml.clear();
   page = sitepage::Page();
+  lngRaceID_ = 0;
+  const qint32 id = basFunction::MakeRaceID(datDate, intJyo, intRace);
   strHtmlFile = QDir(basAPI::GetTempFolder()).filePath(RaceHtmlFileName(intKind, datDate, intJyo, intRace));
 
   QFile cached(strHtmlFile);
@@ -76,7 +80,8 @@ void RaceHtmlSource::DownloadRaceHtml(int intKind, double datDate, int intJyo, i
     const qsizetype count = lines.size() - (lines.last().isEmpty() ? 1 : 0);
     for (qsizetype i = 0; i < count; ++i) strHtml += u"\r\n"_s + lines[i];
     page = sitepage::Page(strHtml);
-    CheckRace(page, datDate, intJyo, intRace);
+    CheckRace(page, id, strHtmlFile);
+    lngRaceID_ = id;
     return;
   }
 
@@ -94,10 +99,12 @@ void RaceHtmlSource::DownloadRaceHtml(int intKind, double datDate, int intJyo, i
   if (!r.ok()) vt::Raise(vt::ErrNetwork, u"'公式レース情報サイト' からのデータ取得に失敗しました。"_s);
   strHtml = basHTML::DecodePage(r.body, r.header(u"Content-Type"_s));
   page = sitepage::Page(strHtml);
-  CheckRace(page, datDate, intJyo, intRace);
+  CheckRace(page, id, QString());
+  lngRaceID_ = id;
 }
 
 void RaceHtmlSource::SaveRaceHtml() {
+  if (lngRaceID_ == 0 || !racepage::PageOtherRace(page, lngRaceID_).isEmpty()) return;
   vt::TextFileWriter file(strHtmlFile);
   // The page's own line breaks become the file's lines.
   QString text = strHtml;

@@ -42,9 +42,11 @@ class RaceHtmlSource {
   // からのデータ取得に失敗しました。" on a reply other than success, ErrPage
   // "'公式レース情報サイト' から別のレースのページが返されました。" and why
   // (racepage::PageOtherRace) when the page, fetched or cached, is not the
-  // race's.
+  // race's; a cached page that is not the race's is deleted from the cache
+  // before.
   void DownloadRaceHtml(int intKind, double datDate, int intJyo, int intRace);
-  // Keeps strHtml in strHtmlFile (CP932, CR LF), written whole.
+  // Keeps strHtml in strHtmlFile (CP932, CR LF), written whole: only a page
+  // of the race last asked for (none is kept otherwise).
   void SaveRaceHtml();
   // Deletes strHtmlFile when it exists (a cached page that no longer reads).
   void DeleteRaceHtml();
@@ -62,6 +64,7 @@ class RaceHtmlSource {
 
  private:
   int intRequests_ = 0;
+  qint32 lngRaceID_ = 0;  // the race of the page held, 0 none
 };
 
 }  // namespace prerace

@@ -94,24 +94,52 @@ int BoatNumber(const QString& text, const QString& error) {
   return static_cast<int>(*v);
 }
 
-int PartOf(const QString& item) {
-  static const std::array<std::pair<int, const char16_t*>, 10> keys{{{1, u"リング"},
-                                                                     {2, u"ピストン"},
-                                                                     {3, u"シリンダ"},
-                                                                     {4, u"シャフト"},
-                                                                     {5, u"ギア"},
-                                                                     {5, u"ギヤ"},
-                                                                     {6, u"キャブ"},
-                                                                     {7, u"電気"},
-                                                                     {8, u"ボデー"},
-                                                                     {8, u"キャリ"}}};
-  for (const auto& [part, key] : keys)
-    if (item.contains(QString::fromUtf16(key))) return part;
-  return 0;
+// A figure of a boat's block as the site writes it ("50.0kg", "-0.5"),
+// in tenths: null when the cell is blank; anything else than digits with
+// at most one decimal (a sign where `signed`), then `unit`, or a figure
+// beyond its field makes the page unusable.
+NullInt BlockFigure(const QString& text, const QString& unit, bool blnSigned, const QString& error) {
+  if (text.isEmpty()) return NullInt::Null();
+  static const QRegularExpression kFigure(u"^(-?)([0-9]{1,4})(?:\\.([0-9]))?$"_s);
+  if (!text.endsWith(unit)) vt::Raise(vt::ErrPage, error);
+  const QRegularExpressionMatch m = kFigure.match(QStringView(text).chopped(unit.size()));
+  if (!m.hasMatch() || (!blnSigned && m.capturedLength(1) > 0)) vt::Raise(vt::ErrPage, error);
+  const int tenths = m.captured(2).toInt() * 10 + (m.capturedLength(3) > 0 ? m.captured(3).toInt() : 0);
+  return FieldValue(m.capturedLength(1) > 0 ? -tenths : tenths, error);
+}
+
+// The part of an exchanged-parts item ("ピストン×１": the part's label as
+// the page's legend names it, then "×" and the count, in half- or
+// full-width digits, when more than one was exchanged; a label alone counts
+// one) into `parts`; anything else makes the page unusable.
+void ReadPartItem(const QString& item, Buhin& parts, const QString& error) {
+  // The labels, by 部品コード - 1 (ピストンリング, ピストン, シリンダ,
+  // クランクシャフト, ギヤケース, キャブレター, 電気一式, キャリアボデー).
+  static const std::array<const char16_t*, 8> kLabels{u"リング", u"ピストン", u"シリンダ", u"シャフト",
+                                                      u"ギヤ",   u"キャブ",   u"電気",     u"キャリボ"};
+  const QString text = sitepage::VisibleText(item);
+  const qsizetype x = text.indexOf(u'×');
+  const QString label = x < 0 ? text : text.left(x);
+  int count = 1;
+  if (x >= 0) {
+    const std::optional<int> n = sitepage::Digits(QStringView(text).mid(x + 1));
+    if (!n || *n < 1 || *n > 9) vt::Raise(vt::ErrPage, error);
+    count = *n;
+  }
+  for (size_t i = 0; i < kLabels.size(); ++i) {
+    if (label == QString::fromUtf16(kLabels[i])) {
+      parts[i] = count;
+      return;
+    }
+  }
+  vt::Raise(vt::ErrPage, error);
 }
 
 // The six boat blocks of a pre-race page; returns the count of valid
-// exhibition times.
+// exhibition times. Each block's cells in the page's order: 枠, 写真,
+// ボートレーサー, 体重, 展示タイム, チルト, プロペラ, 部品交換 and the first
+// row's two cells of 前走成績, the second row's two, then the third row's
+// 調整重量.
 int ReadBoatBlocks(const QString& strHtml, std::array<BeforeBoat, 6>& boats, const QString& error) {
   qint32 p = Find(strHtml, u"<th>調整重量</th>"_s);
   if (p == 0) vt::Raise(vt::ErrPage, error);
@@ -122,7 +150,7 @@ int ReadBoatBlocks(const QString& strHtml, std::array<BeforeBoat, 6>& boats, con
     QStringList raw;
     const QStringList cells = Cells(block, 13, &raw);
     const auto cell = [&cells](int n) { return n <= cells.size() ? cells[n - 1] : QString(); };
-    boat.Taiju = Scaled(cell(4).left(4), 10, error);
+    boat.Taiju = BlockFigure(cell(4), u"kg"_s, false, error);
     const QString s = cell(5);
     if (s >= u"5.80"_s && s <= u"9.99"_s) {
       ++valid;
@@ -131,61 +159,84 @@ int ReadBoatBlocks(const QString& strHtml, std::array<BeforeBoat, 6>& boats, con
     } else if (!s.isEmpty() && s != u"0.00"_s) {
       ++invalid;
     }
-    if (s != u"0.00"_s) boat.Tilt = Scaled(cell(6), 10, error);
+    if (s != u"0.00"_s) boat.Tilt = BlockFigure(cell(6), QString(), true, error);
+    // The propeller: blank, or 新 for a new one.
+    if (!cell(7).isEmpty() && cell(7) != u"新"_s) vt::Raise(vt::ErrPage, error);
     boat.Propeller = GetPropellerCode(cell(7));
     if (raw.size() >= 8) {
       qint32 q = 1;
       for (QString li = basHTML::GetNextTag(raw[7], u"LI"_s, q); !li.isEmpty();
            li = basHTML::GetNextTag(raw[7], u"LI"_s, q)) {
-        const int part = PartOf(li);
-        if (part == 0) vt::Raise(vt::ErrPage, error);
-        int count = 1;
-        const qsizetype x = li.indexOf(u'×');
-        if (x >= 0) {
-          const auto n = Number(li.mid(x + 1, 1));
-          if (!n) vt::Raise(vt::ErrPage, error);
-          count = static_cast<int>(*n);
-        }
-        boat.Parts[part - 1] = count;
+        ReadPartItem(li, boat.Parts, error);
       }
     }
-    boat.TaijuChosei = Scaled(cell(13), 10, error);
+    boat.TaijuChosei = BlockFigure(cell(13), QString(), true, error);
     if (!boat.TaijuChosei.hasValue() && boat.Taiju.hasValue() && boat.Taiju.value() > 0) boat.TaijuChosei = 0;
   }
   if (invalid > 2) vt::Raise(vt::ErrPage, error);
   return valid;
 }
 
-// A start timing as the start exhibition shows it.
-NullInt ExhibitionTiming(const QString& t, const QString& error) {
-  if (t.compare(u"F"_s, Qt::CaseInsensitive) == 0) return -32768;
-  if (t.startsWith(u'F', Qt::CaseInsensitive)) {
-    const auto v = Number(t.mid(1));
-    if (!v) vt::Raise(vt::ErrPage, error);
-    return FieldValue(*v * -100, error);
+// Whether the blocks show an exhibition that was cancelled: not one
+// exhibition time, yet the tilt of every boat that starts (the site shows
+// the tilts with the exhibition's figures, and leaves them blank until
+// then).
+bool ExhibitionCancelled(const std::array<BeforeBoat, 6>& boats, int intValid) {
+  if (intValid > 0) return false;
+  bool starter = false;
+  for (const BeforeBoat& boat : boats) {
+    if (boat.blnKetsujo) continue;
+    if (!boat.strTenji.isEmpty() || !boat.Tilt.hasValue()) return false;
+    starter = true;
   }
-  return Scaled(t, 100, error);
+  return starter;
 }
 
+// A start timing as the start exhibition shows it: ".08", a flying start
+// "F.04" (a bare "F" -32768), "L" for a boat late to the line and a blank
+// cell without a timing; anything else makes the page unusable.
+NullInt ExhibitionTiming(const QString& t, const QString& error) {
+  if (t.isEmpty() || t == u"L"_s) return NullInt::Null();
+  if (t == u"F"_s) return -32768;
+  static const QRegularExpression kTiming(u"^(F?)([0-9]?)\\.([0-9]{2})$"_s);
+  const QRegularExpressionMatch m = kTiming.match(t);
+  if (!m.hasMatch()) vt::Raise(vt::ErrPage, error);
+  const int hundredths = m.captured(2).toInt() * 100 + m.captured(3).toInt();
+  return m.capturedLength(1) > 0 ? -hundredths : hundredths;
+}
+
+// The visible text of the row's span of class `what`, empty without one.
+QString SpanText(const QString& row, const QString& what) {
+  const qint32 p = Find(row, what);
+  if (p == 0) return {};
+  const qsizetype open = row.lastIndexOf(u'<', p - 1);
+  if (open < 0) return {};
+  qint32 q = static_cast<qint32>(open + 1);
+  return sitepage::VisibleText(basHTML::GetNextTag(row, u"SPAN"_s, q));
+}
+
+// The start exhibition: a row per course, in course order, each with the
+// boat that took it (its number and its timing) or empty for a course no
+// boat took; a boat that did not enter the course has no row.
 void ReadStartExhibition(const QString& strHtml, std::array<BeforeBoat, 6>& boats) {
   qint32 p = Find(strHtml, u"スタート展示"_s);
   if (p == 0) vt::Raise(vt::ErrPage, kBeforeError);
   qint32 e = Find(strHtml, u"</tbody>"_s, p);
   if (e == 0) e = static_cast<qint32>(strHtml.size() + 1);
   basHTML::GetNextTag(strHtml, u"TR"_s, p);
+  std::array<bool, 6> seen{};
   for (int k = 1; k <= 6; ++k) {
     const QString row = basHTML::GetNextTag(strHtml, u"TR"_s, p);
     if (e < p) break;
     if (!Has(row, u"table1_boatImage1Number"_s)) continue;
-    qint32 q = 1;
-    const QString number = basHTML::GetTagText(basHTML::GetNextTag(row, u"SPAN"_s, q));
-    if (!Number(number)) continue;
-    BeforeBoat& boat = boats[BoatNumber(number, kBeforeError) - 1];
+    const QString number = SpanText(row, u"table1_boatImage1Number"_s);
+    const int b = BoatNumber(number, kBeforeError);
+    if (seen[static_cast<size_t>(b - 1)]) vt::Raise(vt::ErrPage, kBeforeError);
+    seen[static_cast<size_t>(b - 1)] = true;
+    BeforeBoat& boat = boats[static_cast<size_t>(b - 1)];
     boat.intSTenjiCourse = k;
-    q = Find(row, u"table1_boatImage1Boat"_s);
-    if (q == 0) vt::Raise(vt::ErrPage, kBeforeError);
-    const QString t = basHTML::GetTagText(basHTML::GetNextTag(row, u"SPAN"_s, q)).trimmed();
-    boat.STenjiST = ExhibitionTiming(t, kBeforeError);
+    if (Find(row, u"table1_boatImage1Time"_s) == 0) vt::Raise(vt::ErrPage, kBeforeError);
+    boat.STenjiST = ExhibitionTiming(SpanText(row, u"table1_boatImage1Time"_s), kBeforeError);
   }
 }
 
@@ -252,28 +303,37 @@ QString UnitLabel(const QString& unit, const QString& what) {
   return basHTML::GetTagText(basHTML::GetNextTag(unit, u"SPAN"_s, q)).trimmed();
 }
 
-// A figure of the weather block ("12.5℃", "3m", "2cm") in the column's
-// units: null when blank or not a number (a "-" before the figure is
-// posted); one beyond [low, high], infinite or not a number makes the page
-// unusable.
+// A figure of the weather block as the site writes it ("12.5℃", "-1.0℃",
+// "3m", "2cm") in the column's units: null when blank (before the figure
+// is posted); digits with at most one decimal (a sign where `low` is below
+// zero) then `unit`, or the page is unusable, as it is for a figure beyond
+// [low, high].
 NullInt Figure(const QString& text, const QString& unit, int factor, int low, int high) {
-  QString t = text.trimmed();
-  if (t.endsWith(unit)) t.chop(unit.size());
-  t.replace(u'−', u'-');
-  const auto v = Number(t);
-  if (!v) return NullInt::Null();
-  const qint32 n = FieldValue(*v * factor, kBeforeError);
-  if (n < low || n > high) vt::Raise(vt::ErrPage, kBeforeError);
-  return n;
+  if (text.isEmpty()) return NullInt::Null();
+  static const QRegularExpression kFigure(u"^(-?)([0-9]{1,4})(?:\\.([0-9]))?$"_s);
+  const QRegularExpressionMatch m =
+      text.endsWith(unit) ? kFigure.match(QStringView(text).chopped(unit.size())) : QRegularExpressionMatch();
+  if (!m.hasMatch() || (low >= 0 && m.capturedLength(1) > 0) || (factor == 1 && m.capturedLength(3) > 0))
+    vt::Raise(vt::ErrPage, kBeforeError);
+  int value = m.captured(2).toInt() * factor;
+  if (m.capturedLength(3) > 0) value += m.captured(3).toInt() * factor / 10;
+  if (m.capturedLength(1) > 0) value = -value;
+  if (value < low || value > high) vt::Raise(vt::ErrPage, kBeforeError);
+  return value;
 }
 
-// 天候コード of the weather's name, as the results' texts code it.
+// 天候コード of the weather's name as the site writes it (晴, 曇り, 雨, 雪,
+// 台風, 霧): the code of the program's table (1 晴れ, 2 曇り, 3 雨, 4 雪,
+// 5 霧), 0 for 台風, which the table does not name (その他, as the race
+// conditions' search codes a weather it does not name); null when blank;
+// any other name makes the page unusable.
 NullInt WeatherCode(const QString& name) {
-  static const std::array<std::pair<const char16_t*, int>, 5> kCodes{
-      {{u"晴", 1}, {u"曇", 2}, {u"雨", 3}, {u"雪", 4}, {u"霧", 5}}};
+  static const std::array<std::pair<const char16_t*, int>, 6> kCodes{
+      {{u"晴", 1}, {u"曇り", 2}, {u"雨", 3}, {u"雪", 4}, {u"霧", 5}, {u"台風", 0}}};
+  if (name.isEmpty()) return NullInt::Null();
   for (const auto& [text, code] : kCodes)
-    if (name.startsWith(QString::fromUtf16(text))) return code;
-  return NullInt::Null();
+    if (name == QString::fromUtf16(text)) return code;
+  vt::Raise(vt::ErrPage, kBeforeError);
 }
 
 // 風位コード of the wind's picture "is-windN".
@@ -317,6 +377,7 @@ bool ReadBeforeInfo(const sitepage::Page& page, int intSTenjiRule, BeforeInfoTab
   const QString& strHtml = page.Text();
   BeforeInfoTable work;
   work.intValid = ReadBoatBlocks(strHtml, work.boats, kBeforeError);
+  work.blnTenjiChushi = ExhibitionCancelled(work.boats, work.intValid);
   if (intSTenjiRule != 1) ReadStartExhibition(strHtml, work.boats);
   work.conditions = ReadRaceConditions(page);
   table = work;

@@ -40,6 +40,10 @@ struct BeforeBoat {
 struct BeforeInfoTable {
   std::array<BeforeBoat, 6> boats;  // by boat number - 1
   int intValid = 0;                 // valid exhibition times
+  // The exhibition was cancelled: the page shows no exhibition time, yet
+  // the tilt of every boat that starts (and the start exhibition, the
+  // parts, as it shows them); nothing more is to come.
+  bool blnTenjiChushi = false;
   RaceConditions conditions;        // the race's weather, wind and water
 };
 
@@ -50,16 +54,21 @@ void CopyBeforeBoat(const BeforeBoat& boat, InputSenshu& senshu);
 
 // The race's own pre-race page. The start exhibition is read unless
 // intSTenjiRule is 1. True when more than two exhibition times are valid;
-// the table is filled either way.
+// the table is filled either way. Every cell read is one the site writes
+// (weights "52.0kg", tilts and adjustments "-0.5", the propeller blank or
+// 新, the parts' labels as the page's legend names them with their counts
+// "ピストン×１", start timings ".08", "F.04", "L", the weather's units), or
+// the page is unusable (ErrPage).
 bool ReadBeforeInfo(const sitepage::Page& page, int intSTenjiRule, BeforeInfoTable& table);
 
 // The race's conditions of a pre-race page, from its weather block (units
 // of its bodyUnit "is-…"): 気温 and 水温 ("12.5℃"), the weather's name (晴,
-// 曇り or 曇, 雨, 雪, 霧), 風速 ("3m"), 波高 ("2cm") and the wind's picture
-// "is-windN", N the compass point the wind blows from, 1 北 clockwise to
-// 16 北北西, 17 無風. What the page does not show (no block yet, a blank or
-// unknown value) stays null; a figure beyond its column makes the page
-// unusable (ErrPage).
+// 曇り, 雨, 雪, 台風, 霧: 天候コード 1, 2, 3, 4, 0 and 5, 台風 being no
+// weather of the program's table), 風速 ("3m"), 波高 ("2cm") and the wind's
+// picture "is-windN", N the compass point the wind blows from, 1 北
+// clockwise to 16 北北西, 17 無風. What the page does not show (no block
+// yet, a blank cell or picture) stays null; a figure beyond its column or a
+// text the site does not write makes the page unusable (ErrPage).
 RaceConditions ReadRaceConditions(const sitepage::Page& page);
 
 // The pre-race page of the racer's earlier race: the figures of the boat

@@ -85,7 +85,9 @@ void RunWebInput(frmInput& dlg) {
     BeforeInfoTable table;
     const bool complete = ReadBeforeInfo(source.page, dlg.Data().Race().STenjiRule, table);
     ShowBeforeInfo(dlg, table);
-    if (!complete)
+    // An exhibition that was cancelled is taken as the page shows it,
+    // without exhibition times: nothing more is to come.
+    if (!complete && !table.blnTenjiChushi)
       vt::Raise(vt::ErrInput,
                 u"'公式レース情報サイト' にデータが登録されていません。\r\nデータの更新をお待ちください。"_s);
     source.SaveRaceHtml();

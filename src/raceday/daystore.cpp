@@ -111,17 +111,31 @@ std::vector<StoredRace> ReadDayRaces(vt::Database& db, double datDay) {
 }
 
 void ReadTenji(vt::Database& db, double datDay, const std::function<void(qint32, bool)>& onRace) {
-  const auto each = [&](const QString& where, bool blnTenji) {
-    vt::Recordset ids =
-        db.OpenRecordset(u"SELECT DISTINCT レースＩＤ FROM Ｔ入力参照 WHERE (レースＩＤ"_s +
-                             DayRange(datDay) + u") And (欠場 = False) And "_s + where + u";"_s,
-                         vt::RecordsetType::ForwardOnly);
-    for (; !ids.Eof(); ids.MoveNext()) onRace(ids.Fields(0).Value().toNullableInt().valueOr(0), blnTenji);
+  vt::Recordset rs =
+      db.OpenRecordset(u"SELECT レースＩＤ, 展示タイム, チルト FROM Ｔ入力参照 WHERE (レースＩＤ"_s +
+                           DayRange(datDay) + u") And (欠場 = False) ORDER BY レースＩＤ;"_s,
+                       vt::RecordsetType::ForwardOnly);
+  // Of each race's boats that start: whether every one has its time, none
+  // has, and every one has its tilt.
+  qint32 race = 0;
+  bool allTimes = true, noTime = true, allTilts = true;
+  const auto told = [&] {
+    if (race != 0) onRace(race, allTimes || (noTime && allTilts));
   };
-  // A race with a boat that starts without its time has not had it: the
-  // second pass overrides the first.
-  each(u"(展示タイム Is Not Null)"_s, true);
-  each(u"(展示タイム Is Null)"_s, false);
+  for (; !rs.Eof(); rs.MoveNext()) {
+    const qint32 id = rs.Fields(0).Value().toNullableInt().valueOr(0);
+    if (id != race) {
+      told();
+      race = id;
+      allTimes = noTime = allTilts = true;
+    }
+    const bool time = !rs.Fields(1).Value().isNull(), tilt = !rs.Fields(2).Value().isNull();
+    allTimes = allTimes && time;
+    noTime = noTime && !time;
+    allTilts = allTilts && tilt;
+  }
+  told();
+  rs.Close();
 }
 
 Exhibition SaveExhibition(vt::Database& db, qint32 lngRaceID, const sitepage::Page& page) {
@@ -130,7 +144,10 @@ Exhibition SaveExhibition(vt::Database& db, qint32 lngRaceID, const sitepage::Pa
   input.LoadInputData();
   if (input.ReadOnly()) return Exhibition::Results;
   prerace::BeforeInfoTable table;
-  if (!prerace::ReadBeforeInfo(page, input.Race().STenjiRule, table)) return Exhibition::NotYet;
+  // An exhibition that was cancelled is saved as the page shows it (the
+  // tilts, the parts, the start exhibition), without exhibition times.
+  if (!prerace::ReadBeforeInfo(page, input.Race().STenjiRule, table) && !table.blnTenjiChushi)
+    return Exhibition::NotYet;
   std::array<prerace::InputCells, 6> cells;
   for (int b = 1; b <= 6; ++b) {
     const prerace::BeforeBoat& boat = table.boats[static_cast<size_t>(b - 1)];

@@ -36,15 +36,19 @@ struct StoredRace {
 std::vector<StoredRace> ReadDayRaces(vt::Database& db, double datDay);
 
 // Whether each race of `datDay` with rows in the pre-race input holds its
-// exhibition (an exhibition time for every boat that starts): `onRace`
-// with each race and whether it does.
+// exhibition: an exhibition time for every boat that starts, or, for an
+// exhibition that was cancelled, no time but the tilt of every boat that
+// starts (the tilts come from the pre-race page alone, with the
+// exhibition's figures): `onRace` with each race and whether it does.
 void ReadTenji(vt::Database& db, double datDay, const std::function<void(qint32, bool)>& onRace);
 
 // What became of a pre-race page given to SaveExhibition.
 enum class Exhibition {
   Results,  // the race has its results: nothing to input
   NotYet,   // the page shows no exhibition yet
-  Saved,    // saved as the pre-race input saves it (a boat shown 欠場 absent)
+  Saved,    // saved as the pre-race input saves it (a boat shown 欠場 absent);
+            // an exhibition that was cancelled (prerace::BeforeInfoTable::
+            // blnTenjiChushi) saved as the page shows it, without times
 };
 Exhibition SaveExhibition(vt::Database& db, qint32 lngRaceID, const sitepage::Page& page);
 

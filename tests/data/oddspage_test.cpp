@@ -249,7 +249,7 @@ TEST_F(PageTest, TheTrioTableInTheSitesLayoutReadsEachCellOntoItsCombination) {
   const QString page = pages.Page(2);
   // The page has the site's shape: a spanning second boat in the first row
   // of each group only, the third boat alone in the rows below it.
-  const QString table = page.mid(page.indexOf(u"<tbody"_s));
+  const QString table = page.mid(page.indexOf(u"<tbody"_s, page.indexOf(u">3連複オッズ<"_s)));
   EXPECT_EQ(table.count(u"rowspan=\"4\">2</td>"_s), 1);
   EXPECT_EQ(table.count(u"rowspan=\"3\">3</td>"_s), 2);
   EXPECT_EQ(table.count(u"rowspan=\"2\">4</td>"_s), 3);
@@ -329,8 +329,8 @@ INSTANTIATE_TEST_SUITE_P(
         TrioFault{"rows 2-4 and 2-5 exchanged", 0, 0, 2, nullptr, nullptr},
         TrioFault{"rows 4-5 and 4-6 exchanged", 0, 0, 8, nullptr, nullptr},
         TrioFault{"rows 2-6 and 3-4 exchanged", 0, 0, 4, nullptr, nullptr},
-        TrioFault{"a third boat that is not its row's", 0, 0, 0, u"is-fs14\">4</td><td class=\"oddsPoint\">",
-                  u"is-fs14\">5</td><td class=\"oddsPoint\">"},
+        TrioFault{"a third boat that is not its row's", 0, 0, 0, u"\">4</td><td class=\"oddsPoint \">",
+                  u"\">5</td><td class=\"oddsPoint \">"},
         TrioFault{"the second boat spanning one row short", 0, 0, 0, u"rowspan=\"4\"", u"rowspan=\"3\""},
         TrioFault{"the second boat spanning into the next group", 0, 0, 0, u"rowspan=\"3\"",
                   u"rowspan=\"4\""},
@@ -565,24 +565,51 @@ TEST_F(PageTest, ADeadlineThatCannotBeFoundIsKept) {
   EXPECT_EQ(facts.datOddsUpdate.value(), At(14, 35));
 }
 
-TEST_F(PageTest, APageOfNoDataIsToldApart) {
+// A page says why it has no odds as the site writes it: データはありません
+// (none yet, or none kept), or the race cancelled; the words elsewhere (a
+// news line of the page head, the day's races, the foot) say nothing of
+// the race.
+TEST_F(PageTest, APageWithoutOddsSaysWhy) {
   pages.blnNoData = true;
   EXPECT_EQ(odds::OddsPageStateOf(sitepage::Page(pages.Page(1))), odds::OddsPageState::NoData);
   pages.blnNoData = false;
+  pages.blnCancelled = true;
+  EXPECT_EQ(odds::OddsPageStateOf(sitepage::Page(pages.Page(1))), odds::OddsPageState::Cancelled);
+  pages.blnCancelled = false;
   const QString page = pages.Page(1);
-  const qsizetype content = page.indexOf(u"<div class=\"table1"_s);
-  ASSERT_GT(content, 0);
-  EXPECT_EQ(odds::OddsPageStateOf(sitepage::Page(QString(page).insert(content, u"<p>※ 該当レースは中止になりました。</p>"_s))),
-            odds::OddsPageState::Cancelled);
-  // The words outside the race's own part of the page: a news line of the
-  // page head, the foot.
-  for (const QString& where : {u"<main"_s, u"</footer>"_s}) {
+  EXPECT_EQ(odds::OddsPageStateOf(sitepage::Page(page)), odds::OddsPageState::Odds);
+  for (const QString& where : {u"<main"_s, u"<div class=\"table1 h-mt10\">"_s, u"<div class=\"l-footer"_s}) {
     SCOPED_TRACE(where.toStdString());
     const qsizetype at = page.indexOf(where);
     ASSERT_GT(at, 0);
-    EXPECT_EQ(odds::OddsPageStateOf(
-        sitepage::Page(QString(page).insert(at, u"<p class=\"news\">本日の3Rはレースは中止となりました。データはありません。</p>"_s))),
-              odds::OddsPageState::Odds);
+    for (const QString& words : {u"※ 該当レースは中止になりました。"_s, u"※ データはありません。"_s}) {
+      EXPECT_EQ(odds::OddsPageStateOf(sitepage::Page(QString(page).insert(at, u"<p class=\"news\">"_s + words + u"</p>"_s))),
+                odds::OddsPageState::Odds);
+    }
+  }
+}
+
+// A ３連複 page whose one combination stands twice (1-3-6 also in the first
+// row, after 1-2-3, its boats shown beside it) and another is missing
+// (4-5-6): every cell's boats are its place's, and the count is the table's,
+// yet the page is refused, and what the table held stays.
+TEST_F(PageTest, ATrioCombinationTwiceAndAnotherMissingRefusesTheBlock) {
+  Read(2);
+  const odds::OddsTables before = tables;
+  OddsPages changed;
+  for (QString& t : changed.texts[odds::kSanrenfuku - 1]) t = u"7.0"_s;
+  changed.intMissingKind = odds::kSanrenfuku;
+  QString page = changed.Page(2);
+  const QString first = u"<td class=\"oddsPoint \">7.0</td>"_s;
+  const qsizetype at = page.indexOf(first, page.indexOf(u">3連複オッズ<"_s));
+  ASSERT_GT(at, 0);
+  page.insert(at + first.size(),
+              u"<td class=\"is-fs14 is-boatColor3\">3</td><td class=\"is-fs14 is-boatColor3\">6</td>"_s + first);
+  const auto [number, text] =
+      testsupport::Raised([&] { odds::ReadOddsTable(2, sitepage::Page(page), kAllOnSale, tables, facts); });
+  EXPECT_EQ(number, vt::ErrFailure);
+  for (size_t i = 0; i < tables.Odds3Fuku.size(); ++i) {
+    EXPECT_EQ(Show(tables.Odds3Fuku[i].Odds), Show(before.Odds3Fuku[i].Odds)) << tables.Odds3Fuku[i].Kumiban;
   }
 }
 
@@ -617,7 +644,7 @@ INSTANTIATE_TEST_SUITE_P(Races, PageRaceTest,
 TEST_F(PageTest, AMenuThatNamesTwoRacesNamesNone) {
   pages.lngRaceID = kRace;
   QString page = pages.Page(1);
-  page.replace(u"odds3f?rno=7"_s, u"odds3f?rno=8"_s);
+  page.replace(u"beforeinfo?rno=7"_s, u"beforeinfo?rno=8"_s);
   EXPECT_EQ(racepage::PageOtherRace(sitepage::Page(page), kRace), u"ページにレースが記されていません。"_s);
 }
 

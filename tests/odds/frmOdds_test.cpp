@@ -1213,7 +1213,9 @@ TEST_F(KeptOddsWindow, OnlyPagesThatAllCarryTheFinalMarkerAreKeptAsFinal) {
   EXPECT_EQ(Rows(finalodds::kLiveTable), u"1;2;3;4;5;6;7"_s);
 }
 
-TEST_F(KeptOddsWindow, ARaceWithoutOddsKeepsNothing) {
+// A race whose page 1 has no odds: nothing kept, and the window says why,
+// none yet or the race cancelled, until a run shows odds.
+TEST_F(KeptOddsWindow, ARaceWithoutOddsKeepsNothingAndSaysWhy) {
   site.pages.blnNoData = true;
   site.Serve();
   frmOdds::ShowForm(RaceID(8));
@@ -1221,6 +1223,15 @@ TEST_F(KeptOddsWindow, ARaceWithoutOddsKeepsNothing) {
   EXPECT_EQ(Rows(finalodds::kTable), QString());
   EXPECT_EQ(Rows(finalodds::kLiveTable), QString());
   EXPECT_TRUE(messages.isEmpty());
+  QLabel* status = Child<QLabel>(u"lblOddsStatus"_s);
+  EXPECT_EQ(status->text(), u"オッズはまだありません (データはありません)。"_s);
+
+  site.pages.blnNoData = false;
+  site.pages.blnCancelled = true;
+  site.Serve();
+  frmOdds::ShowForm(RaceID(9));
+  EXPECT_EQ(Child<QLabel>(u"lblOddsStatus"_s)->text(), u"このレースは中止になりました。"_s);
+  EXPECT_EQ(Rows(finalodds::kLiveTable), QString());
 }
 
 // A database that cannot be written: the odds are shown and refreshed as

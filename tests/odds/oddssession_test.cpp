@@ -122,16 +122,29 @@ TEST_F(OddsRun, ASecondBusyAnswerEndsTheRun) {
   EXPECT_EQ(Show(session.tables.Odds3Fuku[0].Odds), u"12.3"_s);
 }
 
-TEST_F(OddsRun, APageOneOfNoDataEndsTheRequests) {
-  site.pages.blnNoData = true;
+// Page 1 without odds, none yet or the race cancelled: no further page is
+// asked for, and the session tells which.
+TEST_F(OddsRun, APageOneWithoutOddsEndsTheRequestsAndSaysWhy) {
+  for (const bool cancelled : {false, true}) {
+    SCOPED_TRACE(cancelled);
+    site.server.clearRequests();
+    site.pages.blnNoData = !cancelled;
+    site.pages.blnCancelled = cancelled;
+    site.Serve();
+    completed = 0;
+    ASSERT_EQ(Run().first, 0);
+    EXPECT_EQ(site.server.requests().size(), 1);
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(session.pageState, cancelled ? odds::OddsPageState::Cancelled : odds::OddsPageState::NoData);
+    EXPECT_EQ(status, (std::array<QString, 2>{u"算出時刻"_s, u"14時35分"_s}));
+    EXPECT_TRUE(session.tables.Odds3Tan[0].Odds.isEmpty());
+    EXPECT_EQ(Show(session.tables.Odds3Tan[0].Ninki), u"null"_s);
+    EXPECT_EQ(Show(session.ritsu.intTohyoJuni3Tan[0]), u"null"_s);
+  }
+  site.pages.blnCancelled = false;
   site.Serve();
   ASSERT_EQ(Run().first, 0);
-  EXPECT_EQ(site.server.requests().size(), 1);
-  EXPECT_EQ(completed, 1);
-  EXPECT_EQ(status, (std::array<QString, 2>{u"算出時刻"_s, u"14時35分"_s}));
-  EXPECT_TRUE(session.tables.Odds3Tan[0].Odds.isEmpty());
-  EXPECT_EQ(Show(session.tables.Odds3Tan[0].Ninki), u"null"_s);
-  EXPECT_EQ(Show(session.ritsu.intTohyoJuni3Tan[0]), u"null"_s);
+  EXPECT_EQ(session.pageState, odds::OddsPageState::Odds);
 }
 
 TEST_F(OddsRun, ANewRaceWithoutDataScratchesNoBoat) {

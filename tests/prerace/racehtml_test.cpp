@@ -146,22 +146,59 @@ TEST_F(RaceHtmlTest, AStatusLineWithoutAReasonPasses) {
   EXPECT_EQ(source.strHtml, result.Page());
 }
 
-// A page of another race or day, fetched or cached, is unusable: the page
-// error, which has the web input delete the cached copy.
-TEST_F(RaceHtmlTest, APageOfAnotherRaceIsAPageError) {
-  testsupport::BeforeInfoPage other;
-  other.lngRaceID = basFunction::MakeRaceID(kPageDay, 4, 6);
-  server.setReply(kBeforePath, HttpReply::Ok(other.Page().toUtf8(), "text/html"));
-  const auto [number, text] =
-      Raised([&] { source.DownloadRaceHtml(prerace::kPageBeforeInfo, kPageDay, 4, 7); });
-  EXPECT_EQ(number, vt::ErrPage);
-  EXPECT_EQ(text, u"'公式レース情報サイト' から別のレースのページが返されました。\r\n"
-                  u"別のレース (2024年05月01日 平和島 6R) のページです。"_s);
-  source.SaveRaceHtml();  // as an earlier version kept it
-  EXPECT_EQ(Raised([&] { source.DownloadRaceHtml(prerace::kPageBeforeInfo, kPageDay, 4, 7); }).first,
-            vt::ErrPage);
-  EXPECT_EQ(server.requestCount(), 1) << "the second from the cache";
+// A page of another race or day, or one whose menu names a race the check
+// cannot place (a day out of range), fetched or cached, is unusable: the
+// page error and why. Such a page is never kept in the cache, and one an
+// earlier version kept there is deleted once read.
+struct OtherPageCase {
+  const char* label;
+  QString strPage;
+  const char16_t* why;
+};
+void PrintTo(const OtherPageCase& c, std::ostream* os) { *os << c.label; }
+class RaceHtmlOtherPage : public RaceHtmlTest, public testing::WithParamInterface<OtherPageCase> {};
+
+testsupport::BeforeInfoPage PageOfRace(int intRace) {
+  testsupport::BeforeInfoPage page;
+  page.lngRaceID = basFunction::MakeRaceID(kPageDay, 4, intRace);
+  return page;
 }
+
+TEST_P(RaceHtmlOtherPage, IsAPageErrorAndNeverCached) {
+  const QString file = Cached(u"C202405010407.htm"_s);
+  const QString text = u"'公式レース情報サイト' から別のレースのページが返されました。\r\n"_s +
+                       QString::fromUtf16(GetParam().why);
+  server.setReply(kBeforePath, HttpReply::Ok(GetParam().strPage.toUtf8(), "text/html"));
+  EXPECT_EQ(Raised([&] { source.DownloadRaceHtml(prerace::kPageBeforeInfo, kPageDay, 4, 7); }),
+            std::make_pair(static_cast<int>(vt::ErrPage), text));
+  source.SaveRaceHtml();
+  EXPECT_FALSE(QFile::exists(file)) << "a page not the race's is not kept";
+
+  // As an earlier version kept it: read from the cache, refused, deleted.
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(vt::cp932::Encode(GetParam().strPage));
+  }
+  EXPECT_EQ(Raised([&] { source.DownloadRaceHtml(prerace::kPageBeforeInfo, kPageDay, 4, 7); }),
+            std::make_pair(static_cast<int>(vt::ErrPage), text));
+  EXPECT_EQ(server.requestCount(), 1) << "the second from the cache";
+  EXPECT_FALSE(QFile::exists(file));
+
+  // The race's own page is asked for, read and kept.
+  server.setReply(kBeforePath, testsupport::PageOfRaceAsked(testsupport::BeforeInfoPage(), "text/html"));
+  source.DownloadRaceHtml(prerace::kPageBeforeInfo, kPageDay, 4, 7);
+  EXPECT_EQ(server.requestCount(), 2);
+  source.SaveRaceHtml();
+  EXPECT_TRUE(QFile::exists(file));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, RaceHtmlOtherPage,
+    testing::Values(OtherPageCase{"another race", PageOfRace(6).Page(), u"別のレース (2024年05月01日 平和島 6R) のページです。"},
+                    OtherPageCase{"a day out of range",
+                                  PageOfRace(7).Page().replace(u"hd=20240501"_s, u"hd=99991231"_s),
+                                  u"ページにレースが記されていません。"}));
 
 TEST_F(RaceHtmlTest, StopDuringTheRequestCancels) {
   server.setReply(kResultPath, HttpReply::WithMode(HttpReply::Mode::NeverAnswer));

@@ -46,7 +46,8 @@ bool Missing(const NullInt& n) { return !n.hasValue(); }
 TEST(BeforeInfo, ReadsEveryBoatsFigures) {
   BeforeInfoPage page;
   page.boats[2].strPropeller = u"新"_s;
-  page.boats[2].parts = {u"ピストンリング×2"_s, u"ピストン"_s, u"キャリアボデー"_s};
+  // The site's labels, a count in full-width digits as it writes them.
+  page.boats[2].parts = {u"リング×２"_s, u"ピストン"_s, u"キャリボ"_s};
   page.boats[4].blnMiss = true;
   BeforeInfoTable t;
   EXPECT_TRUE(prerace::ReadBeforeInfo(sitepage::Page(page.Page()), 2, t));
@@ -133,6 +134,82 @@ TEST(BeforeInfo, TenPointZeroFiveIsNoValidTime) {
   EXPECT_TRUE(Missing(t.boats[0].TenjiTime));
 }
 
+// Every cell read is one the site writes: anything else makes the page
+// unusable, with the reader's text, and hands nothing out.
+struct NotTheSitesCase {
+  const char* label;
+  std::function<void(BeforeInfoPage&)> change;
+};
+void PrintTo(const NotTheSitesCase& c, std::ostream* os) { *os << c.label; }
+class BeforeNotTheSites : public testing::TestWithParam<NotTheSitesCase> {};
+
+TEST_P(BeforeNotTheSites, RefusesThePage) {
+  BeforeInfoPage page;
+  GetParam().change(page);
+  BeforeInfoTable t;
+  t.intValid = 99;
+  EXPECT_EQ(Raised([&] { prerace::ReadBeforeInfo(sitepage::Page(page.Page()), 2, t); }),
+            std::make_pair(static_cast<qint32>(vt::ErrPage), kBeforeError));
+  EXPECT_EQ(t.intValid, 99);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, BeforeNotTheSites,
+    testing::Values(
+        NotTheSitesCase{"a part's long name", [](BeforeInfoPage& p) { p.boats[1].parts = {u"ピストンリング"_s}; }},
+        NotTheSitesCase{"a part without its count", [](BeforeInfoPage& p) { p.boats[1].parts = {u"ピストン×"_s}; }},
+        NotTheSitesCase{"a part counted 0", [](BeforeInfoPage& p) { p.boats[1].parts = {u"ピストン×０"_s}; }},
+        NotTheSitesCase{"a part counted by a word", [](BeforeInfoPage& p) { p.boats[1].parts = {u"ピストン×二"_s}; }},
+        NotTheSitesCase{"a weight without its unit", [](BeforeInfoPage& p) { p.boats[0].strWeight = u"52.0"_s; }},
+        NotTheSitesCase{"a weight of two decimals", [](BeforeInfoPage& p) { p.boats[0].strWeight = u"52.05kg"_s; }},
+        NotTheSitesCase{"a tilt with a plus sign", [](BeforeInfoPage& p) { p.boats[0].strTilt = u"+0.5"_s; }},
+        NotTheSitesCase{"an adjustment in full-width digits",
+                        [](BeforeInfoPage& p) { p.boats[0].strAdjust = u"０.５"_s; }},
+        NotTheSitesCase{"a propeller other than 新", [](BeforeInfoPage& p) { p.boats[0].strPropeller = u"旧"_s; }},
+        NotTheSitesCase{"a weather the site does not name", [](BeforeInfoPage& p) { p.weather.strWeather = u"晴れ"_s; }},
+        NotTheSitesCase{"曇 alone", [](BeforeInfoPage& p) { p.weather.strWeather = u"曇"_s; }},
+        NotTheSitesCase{"a wind in tenths", [](BeforeInfoPage& p) { p.weather.strWind = u"3.5m"_s; }},
+        NotTheSitesCase{"a wave without its unit", [](BeforeInfoPage& p) { p.weather.strWave = u"3"_s; }},
+        NotTheSitesCase{"a figure placeholder", [](BeforeInfoPage& p) { p.weather.strWind = u"-m"_s; }}));
+
+// An exhibition that was cancelled: no exhibition time, but the tilt of
+// every boat that starts (the page before the exhibition shows neither).
+struct ChushiCase {
+  const char* label;
+  std::function<void(BeforeInfoPage&)> change;
+  bool blnChushi;
+};
+void PrintTo(const ChushiCase& c, std::ostream* os) { *os << c.label; }
+class ExhibitionCancelled : public testing::TestWithParam<ChushiCase> {};
+
+TEST_P(ExhibitionCancelled, IsToldByTheTiltsWithoutTimes) {
+  BeforeInfoPage page;
+  for (auto& boat : page.boats) boat.strTenji = u"&nbsp;"_s;
+  GetParam().change(page);
+  BeforeInfoTable t;
+  EXPECT_FALSE(prerace::ReadBeforeInfo(sitepage::Page(page.Page()), 2, t));
+  EXPECT_EQ(t.blnTenjiChushi, GetParam().blnChushi);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, ExhibitionCancelled,
+    testing::Values(ChushiCase{"every tilt", [](BeforeInfoPage&) {}, true},
+                    ChushiCase{"no tilt yet",
+                               [](BeforeInfoPage& p) {
+                                 for (auto& boat : p.boats) boat.strTilt = u"&nbsp;"_s;
+                               },
+                               false},
+                    ChushiCase{"one boat's tilt missing", [](BeforeInfoPage& p) { p.boats[3].strTilt = u"&nbsp;"_s; },
+                               false},
+                    ChushiCase{"a scratched boat without its tilt",
+                               [](BeforeInfoPage& p) {
+                                 p.boats[3].strTilt = u"&nbsp;"_s;
+                                 p.boats[3].blnMiss = true;
+                               },
+                               true},
+                    ChushiCase{"one exhibition time", [](BeforeInfoPage& p) { p.boats[0].strTenji = u"6.80"_s; },
+                               false}));
+
 struct StartCase {
   QString strTiming;
   NullInt expected;
@@ -201,8 +278,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BadStartCase{WithStart(u"7"_s, u".10"_s).Page(), u"boat 7"_s},
                     BadStartCase{WithStart(u"1"_s, u"Fx"_s).Page(), u"F with no number"_s},
                     BadStartCase{
-                        WithStart(u"1"_s, u".10"_s).Page().replace(u"table1_boatImage1Boat"_s, u"x"_s),
-                        u"no boat marker"_s},
+                        WithStart(u"1"_s, u".10"_s).Page().replace(u"table1_boatImage1Time"_s, u"x"_s),
+                        u"no timing cell"_s},
+                    BadStartCase{WithStart(u"1"_s, u"K"_s).Page(), u"a timing the site does not write"_s},
+                    BadStartCase{[] {
+                                   BeforeInfoPage page;
+                                   page.starts[3].strNumber = u"1"_s;
+                                   return page.Page();
+                                 }(),
+                                 u"boat 1 in two courses"_s},
                     BadStartCase{BeforeInfoPage().Page().replace(u"スタート展示"_s, u"x"_s), u"no heading"_s},
                     BadStartCase{BeforeInfoPage().Page().replace(u"調整重量"_s, u"x"_s), u"no blocks"_s}));
 
@@ -216,7 +300,7 @@ TEST(ZenhanBeforeInfo, TakesTheRacersBlockAndItsRank) {
   page.boats[2].strTenji = u"6.75"_s;
   page.boats[3].strTenji = u"6.70"_s;
   page.boats[3].strWeight = u"50.5kg"_s;
-  page.boats[3].parts = {u"ギヤケース"_s};
+  page.boats[3].parts = {u"ギヤ×１"_s};
   InputZenhan z;
   z.Teiban = 4;
   EXPECT_TRUE(prerace::ReadZenhanBeforeInfo(sitepage::Page(page.Page()), z));
@@ -520,7 +604,7 @@ TEST(RaceConditions, WhatThePageDoesNotShowStaysNull) {
     EXPECT_TRUE(Missing(*n));
   }
   page.blnWeather = true;
-  page.weather = {u"&nbsp;"_s, u"&nbsp;"_s, u"-m"_s, 0, QString(), u"cm"_s};
+  page.weather = {u"&nbsp;"_s, u"&nbsp;"_s, u"&nbsp;"_s, 0, u"&nbsp;"_s, u"&nbsp;"_s};
   ASSERT_TRUE(prerace::ReadBeforeInfo(sitepage::Page(page.Page()), 2, t));
   for (const NullInt* n : {&t.conditions.Tenko, &t.conditions.Fui, &t.conditions.Fusoku, &t.conditions.Hako,
                            &t.conditions.Kion, &t.conditions.Suion}) {
@@ -611,12 +695,13 @@ TEST_P(ConditionText, ReadsAsTheColumnHoldsIt) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, ConditionText,
     testing::Values(ConditionCase{"晴", [](auto& w) { w.strWeather = u"晴"_s; }, 1, 4, 3, 125, 140},
-                    ConditionCase{"曇", [](auto& w) { w.strWeather = u"曇"_s; }, 2, 4, 3, 125, 140},
+                    ConditionCase{"曇り", [](auto& w) { w.strWeather = u"曇り"_s; }, 2, 4, 3, 125, 140},
                     ConditionCase{"雨", [](auto& w) { w.strWeather = u"雨"_s; }, 3, 4, 3, 125, 140},
                     ConditionCase{"雪", [](auto& w) { w.strWeather = u"雪"_s; }, 4, 4, 3, 125, 140},
                     ConditionCase{"霧", [](auto& w) { w.strWeather = u"霧"_s; }, 5, 4, 3, 125, 140},
-                    ConditionCase{"台風 unknown", [](auto& w) { w.strWeather = u"台風"_s; }, kNone, 4, 3, 125,
-                                  140},
+                    // No weather of the program's table: その他, as the
+                                    // search codes it.
+                    ConditionCase{"台風", [](auto& w) { w.strWeather = u"台風"_s; }, 0, 4, 3, 125, 140},
                     ConditionCase{"calm, flat, below zero",
                                   [](auto& w) {
                                     w.strWind = u"0m"_s;
@@ -629,9 +714,9 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](auto& w) {
                                     w.strWind = u"255m"_s;
                                     w.strWave = u"255cm"_s;
-                                    w.strAir = u"35.25℃"_s;
+                                    w.strAir = u"35.2℃"_s;
                                   },
-                                  2, 255, 255, 353, 140}));
+                                  2, 255, 255, 352, 140}));
 
 // ----------------------------------------------- figures beyond their field
 
@@ -746,7 +831,7 @@ const QList<QByteArray> kPageTokens = {"1e99", "nan", "inf", "-3e9", "1e300", "F
 // field, or refused with the page error and leaves the table as it was.
 TEST(BeforeInfo, MutatedPagesReadOrAreRefused) {
   BeforeInfoPage page;
-  page.boats[2].parts = {u"ピストンリング×2"_s, u"キャリアボデー"_s};
+  page.boats[2].parts = {u"リング×２"_s, u"キャリボ"_s};
   int read = 0, refused = 0;
   for (const QByteArray& variant : testsupport::Mutations(page.Page().toUtf8(), 3000, 19, kPageTokens)) {
     const QString html = QString::fromUtf8(variant);
@@ -771,7 +856,7 @@ TEST(BeforeInfo, MutatedPagesReadOrAreRefused) {
     ASSERT_TRUE(Fits(c.Kion) && Fits(c.Suion)) << variant.toStdString();
     for (const NullInt* n : {&c.Fusoku, &c.Hako})
       ASSERT_TRUE(!n->hasValue() || (n->value() >= 0 && n->value() <= 255));
-    ASSERT_TRUE(!c.Tenko.hasValue() || (c.Tenko.value() >= 1 && c.Tenko.value() <= 5));
+    ASSERT_TRUE(!c.Tenko.hasValue() || (c.Tenko.value() >= 0 && c.Tenko.value() <= 5));
     ASSERT_TRUE(!c.Fui.hasValue() || c.Fui.value() == 1 || GetFuiDegrees(c.Fui.value()) >= 0);
   }
   EXPECT_GT(read, 0);

@@ -187,6 +187,25 @@ TEST_F(WebInputTest, TwoExhibitionTimesMeanNoDataYet) {
   EXPECT_FALSE(Cached(u"C202405010107.htm"_s));
 }
 
+// An exhibition that was cancelled: the tilts and the start exhibition
+// are taken as the page shows them, without exhibition times, and the page
+// kept; no word that the data are not out yet.
+TEST_F(WebInputTest, ACancelledExhibitionIsTakenWithoutTimes) {
+  Meeting();
+  const qint32 id = TheRace();
+  for (auto& boat : before.boats) boat.strTenji = u"&nbsp;"_s;
+  Serve();
+  QString time, course;
+  Input(id, [&](frmInput* d) {
+    time = d->Grid()->TextMatrix(3, kTenji);
+    course = d->Grid()->TextMatrix(3, kTenji - 1);
+  });
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+  EXPECT_EQ(time, QString());
+  EXPECT_EQ(course, u"3"_s);
+  EXPECT_TRUE(Cached(u"C202405010107.htm"_s));
+}
+
 TEST_F(WebInputTest, AnUnreadableCachedPageIsDeletedAndReported) {
   Meeting();
   const qint32 id = TheRace();

@@ -241,7 +241,7 @@ TEST_F(OddsDownloadTest, ACancelledRaceIsRecordedAndNeverAskedAgain) {
   const qint32 a = AddRace(kDay1, 4, 1);
   const qint32 b = AddRace(kDay1, 4, 2);
   testsupport::OddsPages cancelled = FinalPages(1);
-  cancelled.blnNoData = true;
+  cancelled.blnCancelled = true;
   site_.Publish(a, cancelled);
   site_.Publish(b, FinalPages(2));
 
@@ -257,6 +257,31 @@ TEST_F(OddsDownloadTest, ACancelledRaceIsRecordedAndNeverAskedAgain) {
   const pubdata::OddsSummary again = Download(kDay1, kDay1);
   EXPECT_EQ(server_.requestCount(), 0);
   EXPECT_EQ(again.held, 2);
+}
+
+// A race whose pages say データはありません is no cancelled race: refused,
+// listed with why, never recorded as a race without odds, and asked again
+// by the next download, which stores its odds once they are out.
+TEST_F(OddsDownloadTest, ANoDataPageIsRefusedAndAskedAgain) {
+  const qint32 a = AddRace(kDay1, 4, 1);
+  testsupport::OddsPages none = FinalPages(1);
+  none.blnNoData = true;
+  site_.Publish(a, none);
+
+  const pubdata::OddsSummary s = Download(kDay1, kDay1);
+  EXPECT_EQ(s.noOdds, 0);
+  EXPECT_EQ(s.stored, 0);
+  EXPECT_EQ(s.refused, 1);
+  ASSERT_EQ(s.pages.size(), 1u);
+  EXPECT_TRUE(s.pages[0].text.contains(u"サイトにこのレースのオッズがありません。"_s)) << s.pages[0].text.toStdString();
+  finalodds::StoredOdds stored;
+  EXPECT_FALSE(finalodds::LoadRace(db_, a, stored));
+
+  site_.Publish(a, FinalPages(1));
+  const pubdata::OddsSummary again = Download(kDay1, kDay1);
+  EXPECT_EQ(again.stored, 1);
+  ASSERT_TRUE(finalodds::LoadRace(db_, a, stored));
+  EXPECT_FALSE(stored.blnNoOdds);
 }
 
 TEST_F(OddsDownloadTest, ASecondRunSendsNoRequestAndChangesNothing) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDate>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -788,6 +789,43 @@ std::vector<FaultCase> FaultCases() {
          EXPECT_EQ(p.orders->chances.Tansho[2], 0.0);
          EXPECT_EQ(t.Of(t.raceA, What::Predicted).size(), 2u);
        }});
+  v.push_back({"a pre-race page naming a day no race's number holds",
+               [](DayRace& race, testsupport::RaceDaySite& s, raceday::DayRunSettings&) {
+                 testsupport::BeforeInfoPage p;
+                 p.lngRaceID = race.lngRaceID;
+                 const QString day = QDate(1899, 12, 30).addDays(race.lngRaceID / 10000).toString(u"yyyyMMdd"_s);
+                 s.Fault(u"beforeinfo"_s, race.lngRaceID,
+                         HttpReply::Ok(p.Page().replace(u"hd="_s + day, u"hd=99991231"_s).toUtf8(),
+                                       "text/html; charset=UTF-8"));
+               },
+               [](DayRunFaultTest& t) {
+                 // Refused as not the race's, the day going on.
+                 EXPECT_EQ(t.Input(u"展示タイム"_s, t.raceA, 1), u"null"_s);
+                 EXPECT_GE(t.Of(t.raceA, What::Failed).size(), 10u) << "asked every two minutes until the close";
+                 EXPECT_EQ(t.Shusso(u"着順"_s, t.raceA, 1), u"1"_s);
+               }});
+  v.push_back({"the exhibition cancelled",
+               [](DayRace& race, testsupport::RaceDaySite& s, raceday::DayRunSettings&) {
+                 // As the site shows it: the tilts and the start exhibition,
+                 // no exhibition time.
+                 testsupport::BeforeInfoPage p;
+                 p.lngRaceID = race.lngRaceID;
+                 for (auto& boat : p.boats) boat.strTenji = u"&nbsp;"_s;
+                 p.starts[1].strTiming = u"L"_s;
+                 s.Fault(u"beforeinfo"_s, race.lngRaceID, HttpReply::Ok(p.Page().toUtf8(), "text/html; charset=UTF-8"));
+               },
+               [](DayRunFaultTest& t) {
+                 EXPECT_EQ(t.Input(u"展示タイム"_s, t.raceA, 1), u"null"_s);
+                 EXPECT_EQ(t.Input(u"チルト"_s, t.raceA, 1), u"-5"_s) << "kept as the page shows it";
+                 EXPECT_EQ(t.site.Count(u"beforeinfo"_s, t.raceA), 1) << "not asked again";
+                 EXPECT_EQ(t.Of(t.raceA, What::Predicted).size(), 2u) << "predicted without the times";
+                 // Started again, the run finds the exhibition held.
+                 DayRun again(t.db(), testing_prerace::kDay, t.settings);
+                 again.LoadDay();
+                 ASSERT_EQ(again.State().races[0].lngRaceID, t.raceA);
+                 EXPECT_TRUE(again.State().races[0].blnTenji);
+                 EXPECT_TRUE(again.State().races[1].blnTenji);
+               }});
   v.push_back({"the race cancelled",
                [](DayRace& race, testsupport::RaceDaySite&, raceday::DayRunSettings&) {
                  race.cancelled = race.close.addSecs(-18 * 60);

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QUrlQuery>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -20,60 +21,89 @@ QString Query(qint32 lngRaceID, int intRace) {
 
 }  // namespace
 
-QString RacePageFrame::Frame(const QString& strPath, const QString& strTitle, const QString& strContent) const {
+QString RacePageFrame::Frame(const QString& strPath, const QString& strTitle,
+                             const QString& strContent) const {
   const int race = lngRaceID > 0 ? lngRaceID % 100 : 0;
-  QString s = u"<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head>\n"
-              u"<meta charset=\"UTF-8\" />\n<title>"_s +
-              strTitle + u"｜BOAT RACE オフィシャルウェブサイト</title>\n</head>\n<body>\n"_s;
-  s += u"<header class=\"header\"><div class=\"header_inner\"><ul class=\"globalNav\">"
-       u"<li><a href=\"/owpc/pc/race/index\">本日のレース</a></li></ul>\n"_s;
+  const QString jcd = u"%1"_s.arg(lngRaceID / 100 % 100, 2, 10, QChar(u'0'));
+  const QString hd = DayOf(lngRaceID).toString(u"yyyyMMdd"_s);
+  // The head as the site writes it, its scripts and navigation trimmed.
+  QString s =
+      u"<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\"><head id=\"TRACP070A_1\">"
+      u"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">\n"
+      u"<meta http-equiv=\"Pragma\" content=\"no-cache\">\n<title>"_s +
+      strTitle + u"｜BOAT RACE オフィシャルウェブサイト</title>\n</head>\n<body>\n"_s;
+  s += u"<div class=\"l-header\" role=\"banner\">\n<div class=\"header\">\n<div class=\"header_inner\">\n"
+       u"<h1 class=\"header_logo\"><a href=\"/\"><img src=\"logo_boatrace1.png\" width=\"181\" height=\"32\" "
+       u"alt=\"BOAT RACE\"></a></h1>\n"_s;
   if (!strNews.isEmpty())
     s += u"<p class=\"header_news\"><a href=\"/owpc/pc/site/news/\">"_s + strNews + u"</a></p>\n"_s;
-  s += u"</div></header>\n<main class=\"l-main\">\n<div class=\"l-mainWrap is-type3\"><div class=\"l-mainInner\">"
-       u"<div class=\"contentsFrame1\">\n<div class=\"heading2\"><div class=\"heading2_head\">"
-       u"<div class=\"heading2_title is-ippan \"><h2 class=\"heading2_titleName\">開設記念競走</h2></div>"
-       u"</div></div>\n<div class=\"contentsFrame1_inner\">\n"_s;
+  s += u"</div>\n</div>\n<ul class=\"breadcrumbs is-type1\">\n<li><a href=\"/\"><i>HOME</i></a></li>\n"
+       u"<li><a href=\"/owpc/pc/race/index?jcd="_s +
+       jcd + u"&amp;hd="_s + hd + u"\"><i>本日のレース</i></a></li>\n<li><span>"_s + strTitle +
+       u"</span></li>\n</ul>\n</div>\n"_s;
+  s += u"<main class=\"l-main\">\n<div class=\"l-mainWrap is-type3\">\n<div class=\"l-mainInner\">\n"
+       u"<div class=\"contentsFrame1\">\n<div class=\"heading2\">\n<div class=\"heading2_head\">\n"
+       u"<div class=\"heading2_area\">\n<img src=\"text_place2_04.png\" width=\"129\" height=\"45\" "
+       u"alt=\"平和島\">\n"
+       u"</div>\n<div class=\"heading2_title is-ippan \">\n<h2 "
+       u"class=\"heading2_titleName\">開設記念競走</h2>\n"
+       u"</div>\n</div>\n</div>\n<div class=\"contentsFrame1_inner\">\n"_s;
   if (race > 0) {
     // The meeting's other days, then the day's races.
-    s += u"<div class=\"tab2 is-type1__3rdadd\"><ul class=\"tab2_tabs\">"_s;
+    s += u"<div class=\"tab2 is-type1__3rdadd\">\n<ul class=\"tab2_tabs\">\n"_s;
     for (int d = -2; d <= 0; ++d) {
       const qint32 day = lngRaceID + d * 10000;
-      s += d == 0 ? u"<li class=\"is-active2\"><span class=\"tab2_inner\">%1</span></li>"_s.arg(
-                        DayOf(day).toString(u"M月d日"_s))
-                  : u"<li><a class=\"tab2_inner\" href=\"/owpc/pc/race/%1%2\">%3</a></li>"_s.arg(strPath)
-                        .arg(Query(day, 12))
-                        .arg(DayOf(day).toString(u"M月d日"_s));
+      const QString name =
+          DayOf(day).toString(u"M月d日"_s) + u"<span>"_s + QString::number(d + 3) + u"日目</span>"_s;
+      s += d == 0 ? QString(u"<li class=\"is-active2\"><span class=\"tab2_inner\">"_s + name +
+                            u"</span></li>\n"_s)
+                  : QString(u"<li><a class=\"tab2_inner\" href=\"/owpc/pc/race/"_s + strPath +
+                            Query(day, 12) + u"\">"_s + name + u"</a></li>\n"_s);
     }
-    s += u"</ul></div>\n<div class=\"table1 h-mt10\"><table><thead class=\"is-fs13\"><tr>"
-         u"<th class=\"is-fs14\" colspan=\"2\">レース</th>"_s;
-    for (int r = 1; r <= 12; ++r)
-      s += u"<th><a href=\"/owpc/pc/race/%1%2\">%3R</a></th>"_s.arg(strPath).arg(Query(lngRaceID, r)).arg(r);
-    s += u"</tr></thead><tbody><tr><td colspan=\"2\">締切予定時刻</td>"_s;
+    s += u"</ul>\n</div>\n<div class=\"table1 h-mt10\">\n<table>\n<thead class=\"is-fs13\">\n<tr>\n"
+         u"<th class=\"is-fs14\" colspan=\"2\">レース</th>\n"_s;
     for (int r = 1; r <= 12; ++r) {
-      const QString cell = r == (race % 12) + 1 && !strDayRaces.isEmpty() ? strDayRaces : u"%1:%2"_s.arg(9 + r).arg(r % 2 == 0 ? u"00"_s : u"30"_s);
-      s += u"<td>"_s + cell + u"</td>"_s;
+      s += (r == race ? u"<th>"_s : u"<th class=\"is-thColor2\">"_s) + u"<a href=\"/owpc/pc/race/"_s +
+           strPath + Query(lngRaceID, r) + u"\">"_s + QString::number(r) + u"R</a></th>\n"_s;
     }
-    s += u"</tr></tbody></table></div>\n"_s;
+    s +=
+        u"</tr>\n</thead>\n<tbody>\n<tr>\n<td class=\"is-fs14 is-thColor8 is-fBold\" colspan=\"2\">締切予定時刻</td>\n"_s;
+    for (int r = 1; r <= 12; ++r) {
+      const QString cell = r == (race % 12) + 1 && !strDayRaces.isEmpty()
+                               ? strDayRaces
+                               : u"%1:%2"_s.arg(9 + r).arg(r % 2 == 0 ? u"00"_s : u"30"_s);
+      s += u"<td class=\" \">"_s + cell + u"</td>\n"_s;
+    }
+    s += u"</tr>\n</tbody>\n</table>\n</div>\n"_s;
   }
-  s += u"<div class=\"title16__add2020\"><h3 class=\"title16_titleDetail__add2020\">予選　　1800m</h3>"
-       u"<div class=\"title16_titleLabels__add2020\">"_s;
-  if (!strLabel.isEmpty()) s += u"<span class=\"label2 is-type1\">"_s + strLabel + u"</span>"_s;
-  s += u"</div></div>\n<div class=\"tab3 is-type1__3rdadd\">\n<ul class=\"tab3_tabs\">\n"_s;
+  s += u"<div class=\"title16__add2020\">\n<h3 "
+       u"class=\"title16_titleDetail__add2020\">\n予選　　　\n1800m\n</h3>\n"
+       u"<div class=\"title16_titleLabels__add2020\">\n"_s;
+  if (!strLabel.isEmpty()) s += u"<span class=\"label2 is-type1\">"_s + strLabel + u"</span>\n"_s;
+  s += u"</div>\n</div>\n<div class=\"tab3 is-type1__3rdadd\">\n<ul class=\"tab3_tabs\">\n"_s;
   static const char16_t* kMenu[][2] = {{u"racelist", u"出走表"},     {u"odds3t", u"オッズ"},
-                                       {u"beforeinfo", u"直前情報"}, {u"pcexpect", u"コンピューター予想"},
+                                       {u"beforeinfo", u"直前情報"}, {u"pcexpect", u"コンピューター<br>予想"},
                                        {u"myexpect", u"マイ予想"},   {u"raceresult", u"結果"}};
   for (const auto& [path, name] : kMenu) {
     const QString p = QString::fromUtf16(path), n = QString::fromUtf16(name);
+    const QString item = p == u"pcexpect"_s ? u"<li class=\"is-small\">"_s : u"<li>"_s;
     if (p == strPath) {
       s += u"<li class=\"is-active\"><span><span>"_s + n + u"</span></span></li>\n"_s;
     } else {
-      const QString href = race > 0 ? u" href=\"/owpc/pc/race/"_s + p + Query(lngRaceID, race) + u"\""_s : QString();
-      s += u"<li><a"_s + href + u"><span>"_s + n + u"</span></a></li>\n"_s;
+      const QString href =
+          race > 0 ? u" href=\"/owpc/pc/race/"_s + p + Query(lngRaceID, race) + u"\""_s : QString();
+      s += item + u"<a"_s + href + u"><span>"_s + n + u"</span></a></li>\n"_s;
     }
   }
+  if (blnPointRank)
+    s += u"<li><a href=\"/owpc/pc/race/pointrank?jcd="_s + jcd + u"&amp;hd="_s + hd +
+         u"\"><span>得点率一覧</span></a></li>\n"_s;
   s += u"</ul>\n</div>\n"_s + strContent;
-  s += u"\n</div></div></div></div>\n</main>\n<footer class=\"footer\"><p class=\"footer_text\">"
-       u"勝舟投票券は20歳になってから。</p></footer>\n</body>\n</html>\n"_s;
+  s += u"\n</div>\n</div>\n</div>\n</div>\n</main>\n<div class=\"l-footer is-type2\" role=\"contentinfo\">\n"
+       u"<div class=\"footerNav1\">\n<div class=\"footerNav1_inner\">\n<ul class=\"footerNav1_navs\">\n"
+       u"<li><a href=\"/owpc/pc/race/index\">本日のレース一覧</a></li>\n"
+       u"<li><a href=\"/owpc/pc/race/pay\">本日の払戻金一覧</a></li>\n</ul>\n</div>\n</div>\n"
+       u"<p class=\"footer_text\">勝舟投票券は20歳になってから。</p>\n</div>\n</body>\n</html>\n"_s;
   return s;
 }
 
@@ -92,58 +122,114 @@ BeforeInfoPage::BeforeInfoPage() {
   }
 }
 
+namespace {
+
+// The weather's picture by its name, as the site numbers them.
+int WeatherPicture(const QString& name) {
+  static const char16_t* kNames[] = {u"晴", u"曇り", u"雨", u"雪", u"台風", u"霧"};
+  for (int i = 0; i < 6; ++i)
+    if (name == QString::fromUtf16(kNames[i])) return i + 1;
+  return 2;
+}
+
+}  // namespace
+
 QString BeforeInfoPage::Page() const {
+  // The boats' table (class "is-w748"): a block (TBODY) of four rows per
+  // boat, then the legend of the parts' labels.
   QString s = strNotice + strPad;
-  s += u"<table class=\"is-w748\"><thead><tr><th>枠</th><th>写真</th><th>ボートレーサー</th><th>体重</th>"
-       u"<th>展示タイム</th><th>チルト</th><th>プロペラ</th><th>部品交換</th><th>前走成績</th></tr>"
-       u"<tr><th>調整重量</th></tr></thead>\n"_s;
+  s += u"<div class=\"grid is-type3 h-clear\">\n<div class=\"grid_unit\">\n<div class=\"table1\">\n"
+       u"<table class=\"is-w748\">\n<thead class=\"is-fs14\">\n<tr>\n<th rowspan=\"2\">枠</th>\n"
+       u"<th rowspan=\"2\">写真</th>\n<th rowspan=\"2\">ボートレーサー</th>\n<th>体重</th>\n"
+       u"<th rowspan=\"2\">展示<br>タイム</th>\n<th rowspan=\"2\">チルト</th>\n<th "
+       u"rowspan=\"2\">プロペラ</th>\n"
+       u"<th rowspan=\"2\">部品交換</th>\n<th colspan=\"2\" rowspan=\"2\">前走成績</th>\n</tr>\n<tr>\n"
+       u"<th>調整重量</th>\n</tr>\n</thead>\n"_s;
   for (int b = 0; b < 6; ++b) {
     const Boat& x = boats[b];
-    s += u"<tbody class=\"is-fs12"_s + (x.blnMiss ? u" is-miss"_s : QString()) + u"\">\r\n<tr>"_s;
-    s += u"<td class=\"is-boatColor\">"_s + QString::number(b + 1) + u"</td><td><img src=\"p.jpg\"></td>"_s;
-    s += u"<td><a href=\"#\">選手　"_s + QString::number(b + 1) + u"</a></td>"_s;
-    s += u"<td> "_s + x.strWeight + u" </td><td> "_s + x.strTenji + u" </td><td>"_s + x.strTilt + u"</td>"_s;
-    s += u"<td>"_s + x.strPropeller + u"</td><td><ul>"_s;
-    for (const QString& p : x.parts) s += u"<li>"_s + p + u"</li>"_s;
-    s += u"</ul></td><td>R</td><td>1</td><td>2</td><td>3</td></tr>\r\n"_s;
-    s += u"<tr><td>"_s + x.strAdjust + u"</td></tr></tbody>\n"_s;
+    const QString n = QString::number(b + 1), toban = QString::number(4001 + b);
+    s += u"<tbody class=\"is-fs12 "_s + (x.blnMiss ? u"is-miss"_s : QString()) + u"\">\n<tr>\n"_s;
+    s += u"<td class=\"is-boatColor"_s + n + u" is-fs14\" rowspan=\"4\">"_s + n + u"</td>\n"_s;
+    s += u"<td rowspan=\"4\"><a href=\"/owpc/pc/data/racersearch/profile?toban="_s + toban +
+         u"\"><img src=\""_s + toban + u".jpg\" width=\"67\" height=\"95\" alt=\"\"></a></td>\n"_s;
+    s +=
+        u"<td class=\"is-fs18 is-fBold\" rowspan=\"4\"><a href=\"/owpc/pc/data/racersearch/profile?toban="_s +
+        toban + u"\">選手　　"_s + n + u"</a></td>\n"_s;
+    s += u"<td rowspan=\"2\">"_s + x.strWeight + u"</td>\n<td rowspan=\"4\">"_s + x.strTenji +
+         u"</td>\n<td rowspan=\"4\">"_s + x.strTilt + u"</td>\n<td rowspan=\"4\">"_s + x.strPropeller +
+         u"</td>\n<td class=\"is-p5-5\" rowspan=\"4\">\n<ul class=\"labelGroup1\">\n"_s;
+    for (const QString& p : x.parts) s += u"<li><span class=\"label4 is-type1\">"_s + p + u"</span></li>\n"_s;
+    // 前走成績 without an earlier race, and the adjustment in the third row.
+    s += u"</ul>\n</td>\n<td>R</td>\n<td>&nbsp;</td>\n</tr>\n<tr>\n<td>進入</td>\n<td>&nbsp;</td>\n</"
+         u"tr>\n<tr>\n"
+         u"<td rowspan=\"2\">"_s +
+         x.strAdjust +
+         u"</td>\n<td>ST</td>\n<td>&nbsp;</td>\n</tr>\n<tr>\n<td>着順</td>\n"
+         u"<td class=\"is-fBold\"><a href=\"/owpc/pc/race/raceresult\"></a></td>\n</tr>\n</tbody>\n"_s;
   }
   s +=
-      u"</table><div class=\"title\">スタート展示</div><table><thead><tr><th>コース</th></tr></thead><tbody>\n"_s;
-  for (const Start& st : starts) {
-    s += u"<tr><td><div class=\"table1_boatImage1\">"_s;
-    if (!st.strNumber.isEmpty())
-      s += u"<span class=\"table1_boatImage1Number is-type1\">"_s + st.strNumber + u"</span>"_s;
-    s += u"<div class=\"table1_boatImage1Boat\"><span>"_s + st.strTiming +
-         u"</span></div></div></td></tr>\n"_s;
+      u"</table>\n</div>\n<div class=\"title8\">\n<h3 class=\"title8_title\">\n"
+      u"<span class=\"title8_mainLabel\">部品交換凡例</span>\n</h3>\n</div>\n<ul class=\"labelGroup2\">\n"
+      u"<li><span class=\"label4 is-type1\">ピストン</span>ピストン</li>\n"
+      u"<li><span class=\"label4 is-type1\">リング</span>ピストンリング</li>\n"
+      u"<li><span class=\"label4 is-type1\">電気</span>電気一式</li>\n"
+      u"<li><span class=\"label4 is-type1\">キャブ</span>キャブレター</li>\n"
+      u"<li><span class=\"label4 is-type1\">シリンダ</span>シリンダ</li>\n"
+      u"<li><span class=\"label4 is-type1\">シャフト</span>クランクシャフト</li>\n"
+      u"<li><span class=\"label4 is-type1\">ギヤ</span>ギヤケース</li>\n"
+      u"<li><span class=\"label4 is-type1\">キャリボ</span>キャリアボデー</li>\n</ul>\n"
+      u"<ul class=\"notes1\">\n<li>プロペラの変更時はプロペラ項目に新と表示されます。</li>\n</ul>\n</div>\n"_s;
+  // The start exhibition: six rows, a row per course in course order.
+  s += u"<div class=\"grid_unit\">\n<div class=\"table1\">\n<table class=\"is-w238\">\n<thead>\n<tr>\n"
+       u"<th colspan=\"3\">スタート展示</th>\n</tr>\n<tr "
+       u"class=\"is-thColor1\">\n<th>コース</th>\n<th>並び</th>\n"
+       u"<th>ST</th>\n</tr>\n</thead>\n<tbody class=\"is-p10-0\">\n"_s;
+  for (size_t k = 0; k < std::max<size_t>(starts.size(), 6); ++k) {
+    s += u"<tr>\n<td colspan=\"3\">\n"_s;
+    if (k < starts.size() && !starts[k].strNumber.isEmpty()) {
+      const Start& st = starts[k];
+      const bool flagged = st.strTiming.startsWith(u'F') || st.strTiming.startsWith(u'L');
+      s += u"<div class=\"table1_boatImage1\">\n<span class=\"table1_boatImage1Number is-type"_s +
+           st.strNumber + u"\">"_s + st.strNumber +
+           u"</span>\n<span class=\"table1_boatImage1Line\"><span class=\"table1_boatImage1Boat\" "
+           u"style=\"left: 60%;\">"
+           u"<img src=\"img_boat2_"_s +
+           st.strNumber + u".png\" width=\"54\" height=\"27\" alt=\"\"></span></span>\n"_s +
+           u"<span class=\"table1_boatImage1Time"_s + (flagged ? u" is-fBold is-fColor1"_s : QString()) +
+           u"\">"_s + st.strTiming + u"</span>\n</div>\n"_s;
+    }
+    s += u"</td>\n</tr>\n"_s;
   }
-  s += u"</tbody></table>\n"_s;
+  s += u"</tbody>\n</table>\n<div class=\"table1_water2\"></div>\n</div>\n"_s;
   if (blnWeather) {
     const auto unit = [&s](const QString& kind, const QString& picture, const QString& title,
-                           const QString& data) {
+                           const QString& data, bool blnLabel) {
       s += u"<div class=\"weather1_bodyUnit is-"_s + kind + u"\">\n"_s;
-      if (!picture.isEmpty()) s += u"<p class=\"weather1_bodyUnitImage "_s + picture + u"\"></p>\n"_s;
-      if (!title.isEmpty() || !data.isEmpty()) {
-        s += u"<div class=\"weather1_bodyUnitLabel\">\n"_s;
-        s += u"<span class=\"weather1_bodyUnitLabelTitle\">"_s + title + u"</span>\n"_s;
-        if (!data.isEmpty()) s += u"<span class=\"weather1_bodyUnitLabelData\">"_s + data + u"</span>\n"_s;
+      if (!picture.isNull()) s += u"<p class=\"weather1_bodyUnitImage "_s + picture + u"\"></p>\n"_s;
+      if (blnLabel) {
+        s += u"<div class=\"weather1_bodyUnitLabel\">\n<span class=\"weather1_bodyUnitLabelTitle\">"_s +
+             title + u"</span>\n"_s;
+        if (!data.isNull()) s += u"<span class=\"weather1_bodyUnitLabelData\">"_s + data + u"</span>\n"_s;
         s += u"</div>\n"_s;
       }
       s += u"</div>\n"_s;
     };
     const Weather& w = weather;
-    s += u"<div class=\"weather1\"><div class=\"weather1_title\"><p class=\"weather1_titleTime\">"
-         u"10:21現在</p></div><div class=\"weather1_body\">\n"_s;
-    unit(u"direction"_s, u"is-direction6"_s, u"気温"_s, w.strAir);
-    unit(u"weather"_s, u"is-weather2"_s, w.strWeather, QString());
-    unit(u"wind"_s, QString(), u"風速"_s, w.strWind);
-    unit(u"windDirection"_s, w.intWindPoint > 0 ? u"is-wind"_s + QString::number(w.intWindPoint) : QString(),
-         QString(), QString());
-    unit(u"waterTemperature"_s, QString(), u"水温"_s, w.strWater);
-    unit(u"wave"_s, QString(), u"波高"_s, w.strWave);
-    s += u"</div></div>\n"_s;
+    s += u"<div class=\"weather1\">\n<p class=\"weather1_title\">水面気象情報　6R時点</p>\n"
+         u"<div class=\"weather1_body\">\n"_s;
+    unit(u"direction"_s, u"is-direction6"_s, u"気温"_s, w.strAir, true);
+    unit(u"weather"_s, u"is-weather"_s + QString::number(WeatherPicture(w.strWeather)), w.strWeather,
+         QString(), true);
+    unit(u"wind"_s, QString(), u"風速"_s, w.strWind, true);
+    unit(u"windDirection"_s, w.intWindPoint > 0 ? u"is-wind"_s + QString::number(w.intWindPoint) : u""_s,
+         QString(), QString(), false);
+    unit(u"waterTemperature"_s, QString(), u"水温"_s, w.strWater, true);
+    unit(u"wave"_s, QString(), u"波高"_s, w.strWave, true);
+    s += u"<div class=\"weather1_corner\"><img src=\"img_corner1_2.png\" width=\"191\" height=\"34\" "
+         u"alt=\"\"></div>\n"
+         u"</div>\n<div class=\"weather1_stand\">スタンド</div>\n</div>\n"_s;
   }
-  s += u"<table><tbody><tr><td>6</td></tr></tbody></table>"_s;
+  s += u"</div>\n</div>\n"_s;
   return Frame(u"beforeinfo"_s, u"直前情報"_s, s);
 }
 

@@ -1,19 +1,23 @@
 #pragma once
 // The official site's pre-race page ("beforeinfo") and result page
-// ("raceresult") of a race, written as the site lays them out, for the
-// pre-race tests and benchmarks. Every cell text is set as it stands on the
-// page; the defaults give a complete page of six boats.
+// ("raceresult") of a race, for the pre-race tests and benchmarks. Every
+// cell text is set as it stands on the page; the defaults give a complete
+// page of six boats.
 //
-// Both stand in the frame of every race page of the site (as its odds pages
-// show it): the page head with the site's news line and the meeting's
-// title, the day's other days and the table of the day's races (links to
-// the same page of each race), the race's title block ("予選　1800m", its
-// labels), the race's menu of links (class "tab3": the race's card, odds,
-// pre-race page, result), each link carrying rno, jcd and hd of the race
-// shown; then the page's own content, the end of the main part and the
-// foot. A cancelled race, as the site is taken to show it, says レース中止
-// in its own part (after its title block: a label there or a notice in its
-// content); that shape is a guess, no such page having been seen.
+// The frame and the pre-race page are the markup of the site's real pages
+// (official-pages/real/ beside the checkout: beforeinfo-*), trimmed to
+// what the readers meet and with values of our own: the page head (the
+// site's news line a test may add), the meeting's heading, its days and the
+// table of the day's races (links to the same page of each race), the
+// race's title block ("予選 1800m", its labels), the race's menu of links
+// (class "tab3": the race's card, odds, pre-race page, computer and own
+// predictions, result; each link carrying rno, jcd and hd of the race
+// shown, and the meeting's 得点率一覧 link, "pointrank?jcd=..&hd..", on a
+// menu that carries it); then the page's own content, the end of the main
+// part and the foot. Still guesses, no real page showing them: a
+// scratched boat's block (class "is-miss" on its TBODY) and a cancelled
+// race's pre-race page, taken to say レース中止 in the race's own part (a
+// label of its title block or a notice in its content).
 
 #include <QString>
 #include <QStringList>
@@ -26,10 +30,11 @@
 namespace testsupport {
 
 struct RacePageFrame {
-  qint32 lngRaceID = 0;  // the race the menu's links name; 0: the menu names no race
-  QString strNews;       // a line of the site's news in the page head
-  QString strDayRaces;   // a text in the table of the day's races, in another race's column
-  QString strLabel;      // a label in the race's title block (e.g. "レース中止")
+  qint32 lngRaceID = 0;       // the race the menu's links name; 0: the menu names no race
+  QString strNews;            // a line of the site's news in the page head
+  QString strDayRaces;        // a text in the table of the day's races, in another race's column
+  QString strLabel;           // a label in the race's title block (e.g. "レース中止")
+  bool blnPointRank = false;  // the menu carries the meeting's 得点率一覧 link
   // The page `strPath` ("beforeinfo", "raceresult") titled `strTitle`
   // around its content.
   QString Frame(const QString& strPath, const QString& strTitle, const QString& strContent) const;
@@ -51,23 +56,25 @@ HttpReply PageOfRaceAsked(Page page, const QByteArray& contentType = "text/html;
 }
 
 struct BeforeInfoPage : RacePageFrame {
+  // A boat's block; each cell blank as "&nbsp;" (the site's blank).
   struct Boat {
     QString strWeight = QStringLiteral("52.0kg");
     QString strTenji;  // default 6.81 .. 6.86 by boat
     QString strTilt = QStringLiteral("-0.5");
     QString strPropeller = QStringLiteral("&nbsp;");
-    QStringList parts;  // the LI items of the exchanged-parts cell
+    QStringList parts;  // the labels of the exchanged-parts cell, e.g. "ピストン×１"
     QString strAdjust = QStringLiteral("0.5");
     bool blnMiss = false;
   };
-  // One row of the start exhibition, in course order.
+  // One row of the start exhibition, in course order (six rows, those
+  // not given empty).
   struct Start {
-    QString strNumber;  // the boat number; empty: a row without the number marker
-    QString strTiming;
+    QString strNumber;  // the boat number; empty: the course's row is empty (no boat took it)
+    QString strTiming;  // ".10", "F.04", "L"
   };
   // The weather block as the site lays it out: a unit per figure, each with
   // its title and data labels (the weather's unit its name alone, the
-  // wind's direction a picture "is-windN").
+  // wind's direction a picture "is-windN"). A blank figure is "&nbsp;".
   struct Weather {
     QString strAir = QStringLiteral("12.5℃");  // 気温
     QString strWeather = QStringLiteral("曇り");

@@ -89,7 +89,8 @@ QByteArray RaceDaySite::PageFor(const QString& page, const HttpRequestRecord& re
     p.strNews = race.news;
     const bool shown = now_ >= race.close.addSecs(-60 * race.tenjiMinutes);
     for (int b = 0; b < 6; ++b) {
-      if (!shown) p.boats[static_cast<size_t>(b)].strTenji = u"&nbsp;"_s;
+      // Before the exhibition the site shows neither times nor tilts.
+      if (!shown) p.boats[static_cast<size_t>(b)].strTenji = p.boats[static_cast<size_t>(b)].strTilt = u"&nbsp;"_s;
       if (b + 1 == race.missingBoat) {
         p.boats[static_cast<size_t>(b)].blnMiss = true;
         p.boats[static_cast<size_t>(b)].strTenji = u"&nbsp;"_s;
@@ -120,7 +121,7 @@ QByteArray RaceDaySite::PageFor(const QString& page, const HttpRequestRecord& re
   p.intRNumber = basFunction::RaceIDRace(id);
   p.lngRaceID = id;
   if (cancelled) {
-    p.blnNoData = true;
+    p.blnCancelled = true;
     return p.Page(1).toUtf8();
   }
   p.strShimekiri = race.close.time().toString(u"HH:mm"_s);
