@@ -127,7 +127,8 @@ KindWinners Winners(const Finish& finish, const odds::BetKind& kind) {
   } else {
     // The sets of the winning orders down to the places paid (within the
     // boats home when fewer finished), each of the kind's size within them.
-    for (const std::vector<int>& order : Orders(finish, std::min(paid, placed))) Subsets(order, kind.boats, w.combinations);
+    for (const std::vector<int>& order : Orders(finish, std::min(paid, placed)))
+      Subsets(order, kind.boats, w.combinations);
     w.partial = kind.shoshiki == 2 || kind.shoshiki == 23;
   }
   std::sort(w.combinations.begin(), w.combinations.end());
@@ -141,7 +142,8 @@ QString CheckKind(const Finish& finish, const odds::BetKind& kind, int intHatuba
   if (const QString why = CheckFinish(finish); !why.isEmpty()) return why;
   const KindWinners w = Winners(finish, kind);
   if (intHatubai == 2 || intHatubai == 3) {
-    if (!combinations.empty()) return name + u" は"_s + (intHatubai == 2 ? u"不成立"_s : u"特払い"_s) + u"なのに組番があります。"_s;
+    if (!combinations.empty())
+      return name + u" は"_s + (intHatubai == 2 ? u"不成立"_s : u"特払い"_s) + u"なのに組番があります。"_s;
   }
   if (!w.established) {
     if (intHatubai != 2) return name + u" は着順から不成立のはずです。"_s;

@@ -10,9 +10,9 @@
 
 #include "common/basData.h"
 #include "common/basHTML.h"
-#include "data/racepage.h"
 #include "data/oddstables.h"
 #include "data/payoutrule.h"
+#include "data/racepage.h"
 #include "platform/vbconvert.h"
 #include "platform/vberror.h"
 

@@ -27,8 +27,8 @@ payoutrule::Finish FinishOf(const char* boats) {
 struct KindCase {
   const char* name;
   const char* finish;
-  int shoshiki;        // 1 単勝, 2 複勝, 21 2連単, 22 2連複, 23 拡連複, 31 3連単, 32 3連複
-  int hatubai;         // 1 paid, 2 不成立, 3 特払い
+  int shoshiki;  // 1 単勝, 2 複勝, 21 2連単, 22 2連複, 23 拡連複, 31 3連単, 32 3連複
+  int hatubai;   // 1 paid, 2 不成立, 3 特払い
   std::vector<int> rows;
   bool agrees;
 };
@@ -80,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"dead heat 3rd: 3連複", "123356", 32, 1, {123, 124}, true},
         KindCase{"dead heat 3rd: 3連複 one left out", "123356", 32, 1, {124}, false},
         KindCase{"dead heat 3rd: 拡連複 five pairs", "123356", 23, 1, {12, 13, 14, 23, 24}, true},
-        KindCase{"dead heat 3rd: 拡連複 the tied pair added", "123356", 23, 1, {12, 13, 14, 23, 24, 34}, false},
+        KindCase{
+            "dead heat 3rd: 拡連複 the tied pair added", "123356", 23, 1, {12, 13, 14, 23, 24, 34}, false},
         KindCase{"dead heat 3rd: 2連単", "123356", 21, 1, {12}, true},
         KindCase{"boat 2 late, boat 4 capsized: 3連単", "1R2-34", 31, 1, {135}, true},
         KindCase{"boat 2 late, boat 4 capsized: 拡連複", "1R2-34", 23, 1, {13, 15, 35}, true},

@@ -42,12 +42,12 @@ struct RealPage {
   const char* file;
   int year, month, day, jcd, race;
   bool cancelled;
-  bool finish;                   // the page has the finish
+  bool finish;                    // the page has the finish
   std::array<RealBoat, 6> boats;  // by boat - 1
   bool payouts;                   // the page has the payout table
-  std::array<int, 7> hatubai;     // by RenshoCode - 1: 2連単 2連複 拡連複 3連単 3連複 単勝 複勝
-  QStringList lines;              // "勝式コード:組番:円:人気" in the order of 勝式コード
-  QString henkan;                 // the boats refunded
+  std::array<int, 7> hatubai;  // by RenshoCode - 1: 2連単 2連複 拡連複 3連単 3連複 単勝 複勝
+  QStringList lines;           // "勝式コード:組番:円:人気" in the order of 勝式コード
+  QString henkan;              // the boats refunded
 };
 void PrintTo(const RealPage& c, std::ostream* os) { *os << c.file; }
 
@@ -56,39 +56,63 @@ const std::array<int, 7> kAllSold{1, 1, 1, 1, 1, 1, 1};
 const RealPage kPages[] = {
     // 津 7R: boat 2 late (Ｌ) and out of the start table, boat 4 wins 差し
     // from course 4.
-    {"raceresult-20151116-09-07.html", 2015, 11, 16, 9, 7, false, true,
+    {"raceresult-20151116-09-07.html",
+     2015,
+     11,
+     16,
+     9,
+     7,
+     false,
+     true,
      {{{2, 2, 1, 6, 1, 1109, kNotShown},
        {0, 12, kNotShown, kNotShown, kNotShown, kNotShown, kNotShown},
        {3, 3, 3, 22, 4, 1125, kNotShown},
        {1, 1, 4, 21, 3, 1099, 4},
        {4, 4, 5, 23, 5, 1135, kNotShown},
        {5, 5, 2, 10, 2, kNotShown, kNotShown}}},
-     true, kAllSold,
+     true,
+     kAllSold,
      {u"1:4:330:-"_s, u"2:4:100:-"_s, u"2:1:100:-"_s, u"21:41:320:2"_s, u"22:14:150:1"_s, u"23:14:100:1"_s,
       u"23:34:100:2"_s, u"23:13:110:3"_s, u"31:413:660:3"_s, u"32:134:140:1"_s},
      u"2"_s},
     // 戸田 2R: boats 3 to 6 flew (F.01), two boats home: 3連単, 3連複, 2連複,
     // 拡連複 and 複勝 不成立, 2連単 and 単勝 paid.
-    {"raceresult-20151114-02-02-fuseiritsu.html", 2015, 11, 14, 2, 2, false, true,
+    {"raceresult-20151114-02-02-fuseiritsu.html",
+     2015,
+     11,
+     14,
+     2,
+     2,
+     false,
+     true,
      {{{2, 2, 1, 35, 2, 1127, kNotShown},
        {1, 1, 2, 11, 1, 1118, 6},
        {13, 11, 3, -1, kNotShown, kNotShown, kNotShown},
        {13, 11, 4, -1, kNotShown, kNotShown, kNotShown},
        {13, 11, 5, -1, kNotShown, kNotShown, kNotShown},
        {13, 11, 6, -1, kNotShown, kNotShown, kNotShown}}},
-     true, {1, 2, 2, 2, 2, 1, 2},
+     true,
+     {1, 2, 2, 2, 2, 1, 2},
      {u"1:2:100:-"_s, u"21:21:140:1"_s},
      u"3456"_s},
     // 児島 5R: boat 3 late (Ｌ) but in the start table at course 3 with no
     // timing; boat 1 wins 逃げ.
-    {"raceresult-20231204-16-05.html", 2023, 12, 4, 16, 5, false, true,
+    {"raceresult-20231204-16-05.html",
+     2023,
+     12,
+     4,
+     16,
+     5,
+     false,
+     true,
      {{{1, 1, 1, 8, 3, 1081, 1},
        {3, 3, 2, 6, 1, 1126, kNotShown},
        {0, 12, 3, kNotShown, kNotShown, kNotShown, kNotShown},
        {4, 4, 4, 7, 2, 1136, kNotShown},
        {2, 2, 5, 10, 4, 1104, kNotShown},
        {5, 5, 6, 11, 5, kNotShown, kNotShown}}},
-     true, kAllSold,
+     true,
+     kAllSold,
      {u"1:1:110:-"_s, u"2:1:100:-"_s, u"2:5:120:-"_s, u"21:15:300:1"_s, u"22:15:200:1"_s, u"23:15:100:1"_s,
       u"23:12:120:2"_s, u"23:25:180:4"_s, u"31:152:600:1"_s, u"32:125:230:1"_s},
      u"3"_s},
@@ -97,7 +121,17 @@ const RealPage kPages[] = {
     // 桐生 1R: ※ データはありません。 — no result, not a cancellation.
     {"raceresult-20220815-01-01-no-data.html", 2022, 8, 15, 1, 1, false, false, {}, false, {}, {}, {}},
     // 津 3R: the payouts posted before the finish: no finish yet.
-    {"raceresult-20260601-09-03-payouts-before-finish.html", 2026, 6, 1, 9, 3, false, false, {}, true, kAllSold,
+    {"raceresult-20260601-09-03-payouts-before-finish.html",
+     2026,
+     6,
+     1,
+     9,
+     3,
+     false,
+     false,
+     {},
+     true,
+     kAllSold,
      {u"1:1:130:-"_s, u"2:1:110:-"_s, u"2:3:130:-"_s, u"21:13:250:1"_s, u"22:13:240:1"_s, u"23:13:160:1"_s,
       u"23:14:660:11"_s, u"23:34:450:9"_s, u"31:134:1940:7"_s, u"32:134:1090:4"_s},
      QString()},
@@ -108,7 +142,8 @@ int Shown(const NullInt& n) { return n.hasValue() ? n.value() : kNotShown; }
 class RealResultPage : public testing::TestWithParam<RealPage> {
  protected:
   void SetUp() override {
-    const QString path = testsupport::SharedPath(u"official-pages/real/"_s + QString::fromLatin1(GetParam().file));
+    const QString path =
+        testsupport::SharedPath(u"official-pages/real/"_s + QString::fromLatin1(GetParam().file));
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
       GTEST_SKIP() << "the real result pages are not beside the checkout (" << path.toStdString()

@@ -161,7 +161,8 @@ const std::array<PlainPayout, 10> kPlainPayouts{{{31, 123, 1230, 4},
 RaceResultPage::RaceResultPage() {
   for (int b = 0; b < 6; ++b) {
     rows[b] = {QString(QChar(u'１' + b)), QString::number(b + 1), u"1'5"_s + QString::number(b) + u"\"0"_s};
-    starts.push_back({QString::number(b + 1), u".1"_s + QString::number(b + 1) + u"&nbsp;&nbsp;&nbsp; &nbsp;"_s});
+    starts.push_back(
+        {QString::number(b + 1), u".1"_s + QString::number(b + 1) + u"&nbsp;&nbsp;&nbsp; &nbsp;"_s});
   }
   starts[0].strCell = u".11&nbsp;&nbsp;&nbsp; 逃げ"_s;
   const std::array<QString, 3> blank{u"&nbsp;"_s, u"&nbsp;"_s, u"&nbsp;"_s};
@@ -211,20 +212,22 @@ QString CombinationCell(const QString& text) {
 QString RaceResultPage::Page() const {
   QString s = strPad;
   if (!strNotice.isEmpty())
-    s += strNotice.startsWith(u'<') ? strNotice : u"<h3 class=\"title12_title is-type1\">"_s + strNotice + u"</h3>\n"_s;
+    s += strNotice.startsWith(u'<') ? strNotice
+                                    : u"<h3 class=\"title12_title is-type1\">"_s + strNotice + u"</h3>\n"_s;
   if (blnFinish) {
     s += u"<div class=\"grid is-type2 h-clear h-mt10\">\n<div class=\"grid_unit\">\n<div class=\"table1\">\n"
          u"<table class=\"is-w495\">\n<thead>\n<tr class=\"is-fs14\">\n<th>着</th>\n<th>枠</th>\n"
          u"<th>ボートレーサー</th>\n<th>レースタイム</th>\n</tr>\n</thead>\n"_s;
     for (const Row& r : rows)
-      s += u"<tbody>\n<tr>\n<td class=\"is-fs14\">"_s + r.strFinish + u"</td>\n<td class=\"is-fs14 is-fBold is-boatColor"_s +
-           r.strBoat + u"\">"_s + r.strBoat +
+      s += u"<tbody>\n<tr>\n<td class=\"is-fs14\">"_s + r.strFinish +
+           u"</td>\n<td class=\"is-fs14 is-fBold is-boatColor"_s + r.strBoat + u"\">"_s + r.strBoat +
            u"</td>\n<td class=\"is-p10-0\">\n<span class=\"is-fs12\">4"_s + r.strBoat +
            u"00</span>　\n<span class=\"is-fs18 is-fBold is-lh24__3rdadd\">選手　　"_s + r.strBoat +
            u"</span>\n</td>\n<td>"_s + r.strTime + u"</td>\n</tr>\n</tbody>\n"_s;
-    s += u"</table>\n</div>\n</div>\n<div class=\"grid_unit\">\n<div class=\"table1\">\n"
-         u"<table class=\"is-w495 is-h292__3rdadd\">\n<thead>\n<tr class=\"is-fs14\">\n<th>スタート情報</th>\n"
-         u"</tr>\n</thead>\n<tbody>\n"_s;
+    s +=
+        u"</table>\n</div>\n</div>\n<div class=\"grid_unit\">\n<div class=\"table1\">\n"
+        u"<table class=\"is-w495 is-h292__3rdadd\">\n<thead>\n<tr class=\"is-fs14\">\n<th>スタート情報</th>\n"
+        u"</tr>\n</thead>\n<tbody>\n"_s;
     for (const Start& st : starts) {
       const bool flagged = st.strCell.startsWith(u'F') || st.strCell.startsWith(u'L');
       s += u"<tr>\n<td>\n<div class=\"table1_boatImage1 is-type1__3rdadd\">\n"
@@ -237,7 +240,8 @@ QString RaceResultPage::Page() const {
            (flagged ? u"is-fBold is-fColor1"_s : QString()) + u"\">"_s + st.strCell +
            u"\n</span>\n</span>\n</div>\n</td>\n</tr>\n"_s;
     }
-    s += u"</tbody>\n</table>\n<div class=\"table1_water3 is-type1__3rdadd\"></div>\n</div>\n</div>\n</div>\n"_s;
+    s +=
+        u"</tbody>\n</table>\n<div class=\"table1_water3 is-type1__3rdadd\"></div>\n</div>\n</div>\n</div>\n"_s;
   }
   if (!payouts.empty()) {
     s += u"<div class=\"grid is-type2 h-clear\">\n<div class=\"grid_unit\">\n<div class=\"table1\">\n"
@@ -274,7 +278,8 @@ QString RaceResultPage::Page() const {
       const QString cell = QString(st.strCell).replace(u"&nbsp;"_s, u" "_s).simplified();
       if (cell.contains(u' ')) kimarite = cell.section(u' ', 1);
     }
-    s += u"<div class=\"table1\">\n<table class=\"is-w243 is-h108__3rdadd\">\n<thead>\n<tr class=\"is-fs14\">\n"
+    s += u"<div class=\"table1\">\n<table class=\"is-w243 is-h108__3rdadd\">\n<thead>\n<tr "
+         u"class=\"is-fs14\">\n"
          u"<th>決まり手</th>\n</tr>\n</thead>\n<tbody>\n<tr>\n<td class=\"is-fs16\">"_s +
          kimarite + u"</td>\n</tr>\n</tbody>\n</table>\n</div>\n</div>\n</div>\n</div>\n</div>\n"_s;
   }

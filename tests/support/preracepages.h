@@ -110,7 +110,7 @@ struct RaceResultPage : RacePageFrame {
   std::array<Row, 6> rows;    // default: boat b finishes b-th ("１".."６"), 1'5(b-1)"0
   std::vector<Start> starts;  // default: boat b in course b, ".1b" (boat 1 ".11" 逃げ)
   bool blnFinish = true;      // false: the payouts posted before the finish and start tables
-  QString strNotice;          // the race's notice in place of its tables (e.g. "レース中止"), or markup as it stands
+  QString strNotice;  // the race's notice in place of its tables (e.g. "レース中止"), or markup as it stands
   QString strPad;
   // Default: the payouts of the finish 1-2-3 (kPlainPayouts), each kind in
   // the site's order with its blank rows (two for 拡連複, one for the

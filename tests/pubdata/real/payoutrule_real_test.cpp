@@ -101,7 +101,8 @@ QString CheckArchive(const QString& path, Tally& tally) {
 }
 
 TEST(PayoutRuleRealMonths, EveryRaceOfNineMonthsPaysAsItsFinishSays) {
-  const QStringList archives{u"real-2024-01.tar.xz"_s, u"real-2024-02-06.tar.xz"_s, u"real-2024-07-09.tar.xz"_s};
+  const QStringList archives{u"real-2024-01.tar.xz"_s, u"real-2024-02-06.tar.xz"_s,
+                             u"real-2024-07-09.tar.xz"_s};
   Tally tally;
   for (const QString& name : archives) {
     const QString path = testsupport::SharedPath(u"public-data/real/"_s + name);
@@ -119,7 +120,7 @@ TEST(PayoutRuleRealMonths, EveryRaceOfNineMonthsPaysAsItsFinishSays) {
   EXPECT_EQ(tally.deadHeats, 31);
   EXPECT_EQ(tally.refundRaces, 1327);
   EXPECT_EQ(tally.refundedBoats, 1601);
-  EXPECT_EQ(tally.partial, 107);  // 複勝 with the winner alone 101, 拡連複 with two pairs 6
+  EXPECT_EQ(tally.partial, 107);     // 複勝 with the winner alone 101, 拡連複 with two pairs 6
   EXPECT_EQ(tally.fuseiritsu, 156);  // kinds of races raced
   EXPECT_EQ(tally.tokubarai, 33);
 }
