@@ -10,8 +10,9 @@
 
 #include "common/basData.h"
 #include "common/basHTML.h"
-#include "data/racepage.h"
 #include "data/oddstables.h"
+#include "data/payoutrule.h"
+#include "data/racepage.h"
 #include "platform/vbconvert.h"
 #include "platform/vberror.h"
 
@@ -251,21 +252,29 @@ struct ResultBoat {
   NullInt Kimarite = NullInt::Null();
 };
 
+[[noreturn]] void ResultError(const QString& why) { vt::Raise(vt::ErrPage, kResultError + u"\r\n"_s + why); }
+
+// A race time as the finish table writes it (1'49"5, minutes, seconds and
+// tenths), in tenths; null for the blank cell of a boat without one. Any
+// other text makes the page unusable.
 NullInt RaceTimeOf(const QString& t) {
-  if (t.size() != 6) return NullInt::Null();
-  const auto m = Number(t.left(1)), s = Number(t.mid(2, 2)), d = Number(t.mid(5, 1));
-  if (!m || !s || !d) return NullInt::Null();
-  return FieldValue(*m * 600 + *s * 10 + *d, kResultError);
+  if (t.isEmpty()) return NullInt::Null();
+  static const QRegularExpression kTime(u"^([0-9])'([0-5][0-9])\"([0-9])$"_s);
+  const QRegularExpressionMatch m = kTime.match(t);
+  if (!m.hasMatch()) ResultError(u"レースタイムを読み取れません。 ("_s + t + u")"_s);
+  return m.captured(1).toInt() * 600 + m.captured(2).toInt() * 10 + m.captured(3).toInt();
 }
 
+// A start timing of the start table: ".08", a flying start "F.01"
+// (negative), a late one "L" (no time: null). Any other text makes the page
+// unusable.
 NullInt ResultTiming(const QString& start) {
-  if (start.startsWith(u'F', Qt::CaseInsensitive)) {
-    const auto v = Number(start.mid(1));
-    if (!v) return NullInt::Null();
-    return FieldValue(*v * -100, kResultError);
-  }
-  if (start.startsWith(u'L', Qt::CaseInsensitive)) return NullInt::Null();
-  return Scaled(start, 100, kResultError);
+  if (start == u"L"_s) return NullInt::Null();
+  static const QRegularExpression kTiming(u"^(F?)\\.([0-9][0-9])$"_s);
+  const QRegularExpressionMatch m = kTiming.match(start);
+  if (!m.hasMatch()) ResultError(u"スタートタイミングを読み取れません。 ("_s + start + u")"_s);
+  const int v = m.captured(2).toInt();
+  return m.captured(1).isEmpty() ? v : -v;
 }
 
 // ---- The race's conditions ----
@@ -421,71 +430,85 @@ void CopyBeforeBoat(const BeforeBoat& boat, InputSenshu& senshu) {
 
 namespace {
 
+// The finish of a boat as the finish table writes it, full-width: its
+// place "１".."６", else what became of it (ChakujunShosaiCode 11.. as
+// GetChakujunCode gives it): "Ｆ", "Ｌ", "妨", "エ", "転", "落", "沈",
+// "不", "失", "反", "欠", "返". 0 for any other text.
+int PageFinish(const QString& text) {
+  if (text.size() != 1) return 0;
+  const QChar c = text[0];
+  if (c >= u'１' && c <= u'６') return c.unicode() - u'１' + 1;
+  static const QString kOthers = u"ＦＬ妨エ転落沈不失反欠返"_s;
+  const qsizetype i = kOthers.indexOf(c);
+  return i < 0 ? 0 : static_cast<int>(i) + 11;
+}
+
 // The six boats of a result page, read in one pass; false when the page has
 // no result.
 bool ReadResultBoats(const sitepage::Page& page, std::array<ResultBoat, 6>& boats) {
   const QString& strHtml = page.Text();
   // "データはありません" of the race's own part only: the words in a news
   // line or of another race in the table of the day's races say nothing of
-  // this race's result.
+  // this race's result. A page with the payouts posted and no finish table
+  // yet has no result either.
   if (!Has(strHtml, u"レースタイム"_s) || racepage::RacePart(page).contains(u"データはありません"_s) ||
       racepage::RaceCancelled(page))
     return false;
   qint32 p = Find(strHtml, u"レースタイム"_s);
-  int readable = 0, unknown = 0;
-  static const QStringList kOthers{u"L"_s,  u"ｴ"_s,  u"転"_s, u"落"_s, u"沈"_s,
-                                   u"不"_s, u"失"_s, u"反"_s, u"欠"_s, u"返"_s};
+  std::array<bool, 6> seen{};
+  payoutrule::Finish finish;
   for (int r = 0; r < 6; ++r) {
     const QStringList cells = Cells(basHTML::GetNextTag(strHtml, u"TR"_s, p), 4);
-    const auto cell = [&cells](int n) { return n <= cells.size() ? cells[n - 1] : QString(); };
-    const QString f = cell(1);
-    const QString n = Narrow(f);
-    int code = 0;
-    if (n >= u"1"_s && n <= u"6"_s) {
-      // Texts from "1" to "6" as text ("1e9" among them): a place is 1..6.
-      const auto v = Number(n);
-      if (!v || !(*v >= 1 && *v < 7)) vt::Raise(vt::ErrPage, kResultError);
-      code = static_cast<int>(*v);
-      ++readable;
-    } else if (n.compare(u"F"_s, Qt::CaseInsensitive) == 0) {
-      code = 13;
-      ++readable;
-    } else if (n == u"妨"_s) {
-      code = 12;
-      ++readable;
-    } else if (kOthers.contains(n, Qt::CaseInsensitive)) {
-      ++readable;
-    } else if (n != u"_"_s) {
-      ++unknown;
-    }
-    ResultBoat& boat = boats[BoatNumber(cell(2), kResultError) - 1];
-    boat.intChakujun = code;
-    boat.intShosai = GetChakujunCode(f);
-    boat.blnKetsujo = f == u"欠"_s;
-    boat.RaceTime = RaceTimeOf(cell(4));
+    if (cells.size() != 4) ResultError(u"着順の行が足りません。"_s);
+    const int shosai = PageFinish(cells[0]);
+    if (shosai == 0) ResultError(u"着順を読み取れません。 ("_s + cells[0] + u")"_s);
+    static const QRegularExpression kBoat(u"^[1-6]$"_s);
+    if (!kBoat.match(cells[1]).hasMatch() || seen[static_cast<size_t>(cells[1].toInt() - 1)])
+      ResultError(u"艇番を読み取れません。 ("_s + cells[1] + u")"_s);
+    const int b = cells[1].toInt();
+    seen[static_cast<size_t>(b - 1)] = true;
+    ResultBoat& boat = boats[static_cast<size_t>(b - 1)];
+    boat.intShosai = shosai;
+    boat.intChakujun = shosai <= 6 ? shosai : shosai == 11 ? 13 : shosai == 13 ? 12 : 0;
+    boat.blnKetsujo = shosai == 21;
+    boat.RaceTime = RaceTimeOf(cells[3]);
+    if (shosai <= 6) finish.place[static_cast<size_t>(b - 1)] = shosai;
   }
-  if (readable < 4 || unknown > 1) vt::Raise(vt::ErrPage, kResultError);
+  // The places as a race ends with them: a dead heat shares a place and
+  // leaves the next out.
+  if (const QString why = payoutrule::CheckFinish(finish); !why.isEmpty()) ResultError(why);
 
   p = Find(strHtml, u"<th>スタート情報</th>"_s, p);
-  if (p == 0) vt::Raise(vt::ErrPage, kResultError);
+  if (p == 0) ResultError(u"スタート情報がありません。"_s);
   const qint32 e = Find(strHtml, u"</tbody>"_s, p);
-  if (e == 0) vt::Raise(vt::ErrPage, kResultError);
+  if (e == 0) ResultError(u"スタート情報がありません。"_s);
+  seen = {};
+  // The start table in course order; a boat that did not start (欠, and
+  // some late starts) has no row.
   for (int i = 1; i <= 6; ++i) {
     const QString row = basHTML::GetNextTag(strHtml, u"TR"_s, p);
     if (e < p) break;
     if (!Has(row, u"table1_boatImage1Number"_s)) continue;
     qint32 q = 1;
-    ResultBoat& boat =
-        boats[BoatNumber(basHTML::GetTagText(basHTML::GetNextTag(row, u"SPAN"_s, q)), kResultError) - 1];
+    const QString number = sitepage::VisibleText(basHTML::GetNextTag(row, u"SPAN"_s, q));
+    static const QRegularExpression kBoat(u"^[1-6]$"_s);
+    if (!kBoat.match(number).hasMatch() || seen[static_cast<size_t>(number.toInt() - 1)])
+      ResultError(u"スタート情報の艇番を読み取れません。 ("_s + number + u")"_s);
+    seen[static_cast<size_t>(number.toInt() - 1)] = true;
+    ResultBoat& boat = boats[static_cast<size_t>(number.toInt() - 1)];
     boat.Course = i;
     q = Find(row, u"table1_boatImage1Time"_s);
-    if (q == 0) vt::Raise(vt::ErrPage, kResultError);
+    if (q == 0) ResultError(u"スタートタイミングがありません。"_s);
     // The timing, then the technique when the boat won (".08 逃げ"), one
     // blank between them on the plain page.
     const QString s = sitepage::VisibleText(basHTML::GetNextTag(row, u"SPAN"_s, q));
     const qsizetype blank = s.indexOf(u' ');
     boat.STiming = ResultTiming(blank < 0 ? s : s.left(blank));
-    if (blank >= 0) boat.Kimarite = GetKimariteCode(s.mid(blank + 1));
+    if (blank >= 0) {
+      const int kimarite = GetKimariteCode(s.mid(blank + 1));
+      if (kimarite == 0) ResultError(u"決まり手を読み取れません。 ("_s + s + u")"_s);
+      boat.Kimarite = kimarite;
+    }
   }
   return true;
 }
@@ -567,13 +590,8 @@ const QString kPayoutError = u"'レース結果' ページの払戻金を読み�
 
 [[noreturn]] void PayoutError(const QString& why) { vt::Raise(vt::ErrPage, kPayoutError + u"\r\n"_s + why); }
 
-// A cell's visible text, the blanks the page writes as entities dropped.
-QString CellText(const QString& td) {
-  QString t = basHTML::GetTagText(td);
-  t.remove(u"&nbsp;"_s, Qt::CaseInsensitive);
-  t.remove(u"&#160;"_s);
-  return t;
-}
+// A cell's visible text: a blank cell (the site's "&nbsp;") is empty.
+QString CellText(const QString& td) { return sitepage::VisibleText(td); }
 
 // The body of the table whose head has the cell `title` (from the end of
 // its head to the end of the table); empty when the page has none.
@@ -589,11 +607,10 @@ QString TableBody(const QString& html, const QString& title) {
   return html.mid(from, end - from);
 }
 
-// The yen of a payout cell ("&yen;1,230", "¥1,230"), none when it is not
-// an amount as the site writes it or does not fit Ｔ払戻金.
+// The yen of a payout cell ("¥1,230"), none when it is not an amount as
+// the site writes it or does not fit Ｔ払戻金.
 std::optional<qint32> Yen(const QString& text) {
-  static const QRegularExpression kYen(u"^(?:&yen;|¥|￥)?([1-9][0-9]{0,2}(?:,[0-9]{3})*)$"_s,
-                                       QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression kYen(u"^¥([1-9][0-9]{0,2}(?:,[0-9]{3})*)$"_s);
   const QRegularExpressionMatch m = kYen.match(text);
   if (!m.hasMatch()) return std::nullopt;
   const QString digits = m.captured(1).remove(u',');
@@ -625,7 +642,7 @@ qint16 Combination(const QString& text, const odds::BetKind& kind) {
 
 const odds::BetKind* KindNamed(const QString& text) {
   for (const odds::BetKind& k : odds::BetKinds())
-    if (text == QString::fromUtf16(k.name) || text == QString::fromUtf16(k.wideName)) return &k;
+    if (text == QString::fromUtf16(k.name)) return &k;
   return nullptr;
 }
 
@@ -642,9 +659,11 @@ void ReadPayoutRow(const odds::BetKind& kind, const QString& combination, const 
   const QString name = QString::fromUtf16(kind.name);
   if (combination.isEmpty() && yen.isEmpty() && ninki.isEmpty()) return;  // a blank row
   const QString row = u" ("_s + name + u" "_s + combination + u" "_s + yen + u" "_s + ninki + u")"_s;
+  // 不成立 shows the refund of every ticket ("¥100"), 特払い what every
+  // ticket is paid ("¥70"; no real page of it has been seen).
   if (combination == u"特払い"_s || combination == u"不成立"_s) {
     const bool tokubarai = combination == u"特払い"_s;
-    if (rows.intHatubai != 0 || !ninki.isEmpty() || !(yen.isEmpty() || (tokubarai && Yen(yen) == 70)))
+    if (rows.intHatubai != 0 || !ninki.isEmpty() || Yen(yen) != (tokubarai ? 70 : 100))
       PayoutError(u"特払い・不成立の行が違います。"_s + row);
     rows.intHatubai = tokubarai ? 3 : 2;
     return;
@@ -661,8 +680,8 @@ void ReadPayoutRow(const odds::BetKind& kind, const QString& combination, const 
   static const QRegularExpression kNinki(u"^[1-9][0-9]{0,2}$"_s);
   const bool ranked = kNinki.match(ninki).hasMatch() && ninki.toInt() <= kind.combinations;
   if (kind.boats == 1) {
-    // 単勝 and 複勝: the results file gives no 人気.
-    if (!ninki.isEmpty() && !ranked) PayoutError(u"人気を読み取れません。"_s + row);
+    // 単勝 and 複勝: the page shows no 人気, as the results file gives none.
+    if (!ninki.isEmpty()) PayoutError(u"人気を読み取れません。"_s + row);
   } else {
     if (!ranked) PayoutError(u"人気を読み取れません。"_s + row);
     p.Ninki = ninki.toInt();
@@ -735,14 +754,15 @@ bool ReadRacePayouts(const sitepage::Page& page, RacePayouts& payouts) {
     work.payouts.insert(work.payouts.end(), lines.begin(), lines.end());
   }
 
-  // The boats refunded: each a number 1..6, once.
+  // The boats refunded: each a number 1..6, once, a blank between them.
   const QString henkan = TableBody(strHtml, u"返還"_s);
   p = 1;
   for (QString td = basHTML::GetNextTag(henkan, u"TD"_s, p); !td.isEmpty();
        td = basHTML::GetNextTag(henkan, u"TD"_s, p)) {
     const QString text = CellText(td);
-    for (const QChar c : text) {
-      if (c < u'1' || c > u'6' || work.blnHenkan[static_cast<size_t>(c.unicode() - u'1')])
+    for (const QString& boat : text.split(u' ', Qt::SkipEmptyParts)) {
+      const QChar c = boat[0];
+      if (boat.size() != 1 || c < u'1' || c > u'6' || work.blnHenkan[static_cast<size_t>(c.unicode() - u'1')])
         PayoutError(u"返還の艇番を読み取れません。 ("_s + text + u")"_s);
       work.blnHenkan[static_cast<size_t>(c.unicode() - u'1')] = true;
     }

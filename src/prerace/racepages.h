@@ -78,8 +78,18 @@ bool ReadZenhanBeforeInfo(const sitepage::Page& page, InputZenhan& zenhan);
 // The result page of the racer's earlier race: the finish of the boat
 // `zenhan.Teiban` goes into `intChakujun` (ChakujunCode) and its details
 // into `zenhan`. False (nothing written) when the page has no result.
-// A result page says it has no result while it says データはありません, or
-// the race's own status says レース中止 (racepage::RaceCancelled).
+// A result page says it has no result while it says データはありません, has
+// no finish table yet (the payouts may be posted before it), or the race's
+// own status says レース中止 (racepage::RaceCancelled).
+//
+// The page is read as the site writes it, and refused (ErrPage, the reason
+// on the text's second line) for any other cell: the finish table's six
+// rows, each a finish "１".."６" (full-width; a dead heat the same place
+// twice and the next left out) or "Ｆ", "Ｌ", "欠", "転", ... and a boat 1..6
+// once, its race time 1'49"5 or blank; the start table in course order, a
+// row for each boat that started (a withdrawn boat has none), its timing
+// ".08", "F.01" (-1) or "L" (none), then the winning technique when the
+// boat won ("逃げ", "まくり", ...).
 bool ReadRaceResult(const sitepage::Page& page, InputZenhan& zenhan, int& intChakujun);
 // The whole result of the race's own result page, read once: boat b's
 // finish into intChakujun[b - 1] and its details into zenhan[b - 1] (its
@@ -106,10 +116,14 @@ struct RacePayouts {
 
 // The payout table of a race's result page: one row per winning
 // combination (a kind's further rows for 拡連複, 複勝 and dead heats; the
-// kind's name in one cell spanning its rows), each of the combination
-// (boats 1..6 joined by "-" for the kinds in order, "=" for the others),
-// the payout ("&yen;1,230") and 人気; blank rows are left out. A kind
-// shows 特払い (its payout 70 yen) or 不成立 in place of a combination.
+// kind's name, "3連単" .. "複勝", in one cell spanning its rows), each of
+// the combination (boats 1..6 joined by "-" for the kinds in order, "=" for
+// the others), the payout ("¥1,230") and 人気 (blank on 単勝 and 複勝);
+// blank rows are left out. A kind not established shows 不成立 with the
+// refund "¥100" and no 人気, and has no rows; one with no winning ticket
+// 特払い with "¥70" (its shape a guess: no real page of it has been seen).
+// The table is read as it stands: whether its rows agree with the finish
+// is payoutrule::CheckKind's (raceday::ReadPayouts).
 // False (nothing written) when the page has no such table or every row of
 // it is blank; ErrPage when a kind is missing or repeated, a row's cells do
 // not add up, or a cell is not a value the site writes.

@@ -3,6 +3,7 @@
 #include "common/basFunction.h"
 #include "common/basHTML.h"
 #include "data/oddspage.h"
+#include "data/payoutrule.h"
 #include "data/racepage.h"
 #include "platform/vberror.h"
 #include "prerace/racehtml.h"
@@ -99,10 +100,26 @@ std::optional<prerace::RacePayouts> ReadPayouts(const sitepage::Page& text, cons
     *why = e.Description();
     return std::nullopt;
   }
-  // A boat refunded took no place.
+  // The finish and the refunds make every kind's winning combinations: the
+  // table must pay exactly those (payoutrule.h), and a boat that flew is
+  // refunded.
+  payoutrule::Finish finish;
   for (size_t b = 0; b < 6; ++b) {
-    if (payouts.blnHenkan[b] && chakujun[b] >= 1 && chakujun[b] <= 6) {
-      *why = u"返還の艇 ("_s + QString::number(b + 1) + u") に着順があります。"_s;
+    finish.place[b] = chakujun[b] >= 1 && chakujun[b] <= 6 ? chakujun[b] : 0;
+    finish.refunded[b] = payouts.blnHenkan[b];
+    if (chakujun[b] == 13 && !payouts.blnHenkan[b]) {
+      *why = u"フライングの艇 ("_s + QString::number(b + 1) + u") が返還にありません。"_s;
+      return std::nullopt;
+    }
+  }
+  for (const odds::BetKind& kind : odds::BetKinds()) {
+    std::vector<int> rows;
+    for (const prerace::PagePayout& p : payouts.payouts)
+      if (p.intShoshiki == kind.shoshiki) rows.push_back(p.intKumiban);
+    const QString refused =
+        payoutrule::CheckKind(finish, kind, payouts.intHatubai[static_cast<size_t>(kind.rensho - 1)], rows);
+    if (!refused.isEmpty()) {
+      *why = refused;
       return std::nullopt;
     }
   }

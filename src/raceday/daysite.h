@@ -68,9 +68,11 @@ class DaySite {
 using PageHook = std::function<void(const QUrl& url, const sitepage::Page& page)>;
 void SetPageHook(PageHook hook);
 
-// The payouts of a result page whose finish `chakujun` was read: none when
-// the page shows none yet, or when they are refused (`why` says why: a
-// block that does not read, a refunded boat with a finish).
+// The payouts of a result page whose finish `chakujun` (ChakujunCode by
+// boat - 1) was read: none when the page shows none yet, or when they are
+// refused (`why` says why: a block that does not read, a refunded boat with
+// a finish, a boat that flew not refunded, a kind whose rows or sale do not
+// agree with the finish and the refunds as payoutrule::CheckKind rules).
 std::optional<prerace::RacePayouts> ReadPayouts(const sitepage::Page& page, const std::array<int, 6>& chakujun,
                                                 QString* why);
 

@@ -361,9 +361,10 @@ TEST(RaceResult, ReadsTheRacersFinish) {
   EXPECT_TRUE(Missing(z.Kimarite));
 }
 
-// The start cell holds the timing and the winning technique with a
-// separator between them: "???" where the page lost a character, else a
-// full-width blank, or another blank a properly decoded page may carry.
+// The start cell holds the timing and, for the winner, the winning technique
+// after it: the site writes ".08&nbsp;&nbsp;&nbsp; 逃げ", and any run of
+// blanks is one blank on the plain page. A cell without a technique shows
+// the timing alone.
 struct StartCellCase {
   const char* name;
   const char16_t* cell;
@@ -376,6 +377,7 @@ class StartCell : public testing::TestWithParam<StartCellCase> {};
 TEST_P(StartCell, SplitsTheTimingFromTheTechnique) {
   RaceResultPage page;
   page.rows[2] = {u"１"_s, u"3"_s, u"1'49\"5"_s};
+  page.rows[0] = {u"３"_s, u"1"_s, u" "_s};
   page.starts[0] = {u"3"_s, QString::fromUtf16(GetParam().cell)};
   page.starts[2] = {u"1"_s, u".13　"_s};
   InputZenhan z;
@@ -391,11 +393,14 @@ TEST_P(StartCell, SplitsTheTimingFromTheTechnique) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Separators, StartCell,
-                         testing::Values(StartCellCase{"full-width blank", u".15　まくり", 15, 2},
-                                         StartCellCase{"lost character", u".15???まくり", 15, 2},
-                                         StartCellCase{"lost character, no technique", u".07???", 7, 0},
-                                         StartCellCase{"lost character before a full-width blank",
-                                                       u".15???　", 15, 0},
+                         testing::Values(StartCellCase{"the site's no-break spaces and blank",
+                                                       u".15&nbsp;&nbsp;&nbsp; \n まくり\n", 15, 2},
+                                         StartCellCase{"the site's blanks, no technique",
+                                                       u".07&nbsp;&nbsp;&nbsp; \n &nbsp;\n", 7, 0},
+                                         StartCellCase{"a flying start", u"F.03&nbsp;&nbsp;&nbsp; &nbsp;", -3,
+                                                       0},
+                                         StartCellCase{"no blank after the timing", u".07", 7, 0},
+                                         StartCellCase{"full-width blank", u".15　まくり", 15, 2},
                                          StartCellCase{"thin space", u".15\u2009まくり", 15, 2},
                                          StartCellCase{"no-break space", u".15\u00A0まくり", 15, 2},
                                          StartCellCase{"figure space", u".15\u2007まくり", 15, 2},
@@ -403,7 +408,8 @@ INSTANTIATE_TEST_SUITE_P(Separators, StartCell,
 
 TEST(RaceResult, AFlyingBoatHasNoRankAndIsNotRanked) {
   RaceResultPage page;
-  page.rows[0].strFinish = u"Ｆ"_s;
+  page.rows[0] = {u"Ｆ"_s, u"1"_s, u" "_s};
+  for (int b = 1; b < 6; ++b) page.rows[b].strFinish = QString(QChar(u'１' + b - 1));
   page.starts[0].strCell = u"F.01　"_s;
   page.starts[3].strCell = u".12　"_s;  // equal to boat 2
   InputZenhan z;
@@ -425,10 +431,12 @@ TEST(RaceResult, AFlyingBoatHasNoRankAndIsNotRanked) {
   EXPECT_EQ(V(z.SJuni), 3);
 }
 
-TEST(RaceResult, FourPlacesAndTwoBlankRowsAreRead) {
+// A boat withdrawn (欠) has a finish of its own and no row in the start
+// table: no course, no timing; the others race on.
+TEST(RaceResult, AWithdrawnBoatHasNoStartRow) {
   RaceResultPage page;
-  page.rows[4].strFinish = u"_"_s;
-  page.rows[5].strFinish = u"欠"_s;
+  page.rows[5] = {u"欠"_s, u"6"_s, u" "_s};
+  page.starts.pop_back();
   InputZenhan z;
   z.Teiban = 6;
   int chakujun = -1;
@@ -436,10 +444,10 @@ TEST(RaceResult, FourPlacesAndTwoBlankRowsAreRead) {
   EXPECT_EQ(chakujun, 0);
   EXPECT_TRUE(z.Ketsujo);
   EXPECT_EQ(V(z.ChakujunShosai), 21);
-  page.rows[5].strFinish = u"_"_s;
-  EXPECT_TRUE(prerace::ReadRaceResult(sitepage::Page(page.Page()), z, chakujun));
-  page.rows[3].strFinish = u"_"_s;
-  EXPECT_EQ(Raised([&] { prerace::ReadRaceResult(sitepage::Page(page.Page()), z, chakujun); }).second, kResultError);
+  EXPECT_TRUE(Missing(z.ShinnyuCourse));
+  EXPECT_TRUE(Missing(z.STiming));
+  EXPECT_TRUE(Missing(z.SJuni));
+  EXPECT_TRUE(Missing(z.RaceTime));
 }
 
 struct NoResultCase {
@@ -504,8 +512,10 @@ TEST(RaceResult, NoDataOutsideTheRacesOwnPartHidesNoResult) {
 // page per boat gives.
 TEST(RaceResult, AllSixBoatsAtOnceAsOneByOne) {
   RaceResultPage page;
-  page.rows[0] = {u"Ｆ"_s, u"1"_s, u"."_s};
-  page.rows[5] = {u"欠"_s, u"6"_s, u"."_s};
+  page.rows[0] = {u"Ｆ"_s, u"1"_s, u" "_s};
+  for (int b = 1; b < 5; ++b) page.rows[b].strFinish = QString(QChar(u'１' + b - 1));
+  page.rows[5] = {u"欠"_s, u"6"_s, u" "_s};
+  page.starts.pop_back();
   page.starts[0].strCell = u"F.01　"_s;
   page.starts[1].strCell = u".08　まくり"_s;
   const QString html = page.Page();
@@ -552,24 +562,47 @@ TEST_P(RaceResultBad, Raises) {
   int chakujun = 0;
   const auto [number, text] = Raised([&] { prerace::ReadRaceResult(sitepage::Page(GetParam().strPage), z, chakujun); });
   EXPECT_EQ(number, vt::ErrPage);
-  EXPECT_EQ(text, kResultError);
+  EXPECT_TRUE(text.startsWith(kResultError + u"\r\n"_s)) << text.toStdString();
 }
 
+// Each a cell no real page writes (the site's finishes are full-width,
+// its times 1'49"5, its timings .08, F.01 or L), or places no race ends with.
 RaceResultPage Changed(int which) {
   RaceResultPage page;
-  if (which == 0) page.rows[0].strFinish = u"?"_s, page.rows[1].strFinish = u"?"_s;
+  if (which == 0) page.rows[0].strFinish = u"?"_s;
   if (which == 1) page.rows[0].strBoat = u"7"_s;
-  if (which == 2) page.starts[1].strCell = u".12"_s;
+  if (which == 2) page.starts[1].strCell = u".15???まくり"_s;
   if (which == 3) page.starts[1].strNumber = u"x"_s;
+  if (which == 4) page.rows[1].strFinish = u"2"_s;
+  if (which == 5) page.rows[4].strFinish = u"_"_s;
+  if (which == 6) page.rows[1].strFinish = u"１"_s;  // 1, 1, 3: a dead heat; 1, 1, 2 is none
+  if (which == 6) page.rows[2].strFinish = u"２"_s;
+  if (which == 7) page.rows[1].strBoat = u"1"_s;
+  if (which == 8) page.rows[0].strTime = u"1.49.5"_s;
+  if (which == 9) page.starts[2].strCell = u"1.02"_s;
+  if (which == 10) page.starts[2].strCell = u".13 まくりこみ"_s;
+  if (which == 11) page.starts[2].strNumber = u"1"_s;
+  if (which == 12) page.starts[1].strCell = u".07???"_s;
+  if (which == 13) page.rows[3].strFinish = u"F"_s;
   return page;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, RaceResultBad,
-    testing::Values(BadResultCase{Changed(0).Page(), u"two unknown finishes"_s},
+    testing::Values(BadResultCase{Changed(0).Page(), u"an unknown finish"_s},
                     BadResultCase{Changed(1).Page(), u"boat 7"_s},
-                    BadResultCase{Changed(2).Page(), u"no separator"_s},
+                    BadResultCase{Changed(2).Page(), u"a lost character for the separator"_s},
                     BadResultCase{Changed(3).Page(), u"boat number not a number"_s},
+                    BadResultCase{Changed(4).Page(), u"a half-width place"_s},
+                    BadResultCase{Changed(5).Page(), u"a finish of \"_\""_s},
+                    BadResultCase{Changed(6).Page(), u"places 1, 1, 2"_s},
+                    BadResultCase{Changed(7).Page(), u"a boat twice in the finish"_s},
+                    BadResultCase{Changed(8).Page(), u"a race time written otherwise"_s},
+                    BadResultCase{Changed(9).Page(), u"a timing of a second"_s},
+                    BadResultCase{Changed(10).Page(), u"an unknown technique"_s},
+                    BadResultCase{Changed(11).Page(), u"a boat twice in the start table"_s},
+                    BadResultCase{Changed(12).Page(), u"a lost character, no technique"_s},
+                    BadResultCase{Changed(13).Page(), u"a half-width F"_s},
                     BadResultCase{RaceResultPage().Page().replace(u"スタート情報"_s, u"x"_s),
                                   u"no start table"_s},
                     BadResultCase{RaceResultPage().Page().replace(u"table1_boatImage1Time"_s, u"x"_s),
@@ -787,7 +820,7 @@ TEST_P(FigureBeyondItsField, MakesThePageUnusableAndHandsOutNothing) {
     int chakujun = 77;
     const auto [number, text] = Raised([&] { prerace::ReadRaceResult(sitepage::Page(html), z, chakujun); });
     EXPECT_EQ(number, vt::ErrPage);
-    EXPECT_EQ(text, kResultError);
+    EXPECT_TRUE(text.startsWith(kResultError)) << text.toStdString();
     EXPECT_EQ(chakujun, 77);
     EXPECT_EQ(V(z.STiming), 45);
     return;

@@ -123,9 +123,12 @@ std::vector<ReadCase> ReadCases() {
     v.push_back(c);
   }
   {
+    // As the site writes it: 不成立 with the refund of every ticket, ¥100,
+    // and the kind's blank rows.
     ReadCase c{"拡連複 不成立",
                [](RaceResultPage& p) {
-                 Kind(p, u"拡連複"_s).rows = {{u"不成立"_s, u"&nbsp;"_s, u"&nbsp;"_s}};
+                 Kind(p, u"拡連複"_s).rows[0] = {u"不成立 "_s, u"¥100"_s, u"&nbsp;"_s};
+                 Kind(p, u"拡連複"_s).rows[1] = Kind(p, u"拡連複"_s).rows[2] = Kind(p, u"拡連複"_s).rows[3];
                },
                Without(PlainLines(), u"23"_s)};
     c.hatubai[odds::kKakurenfuku - 1] = 2;
@@ -142,12 +145,8 @@ std::vector<ReadCase> ReadCases() {
                  p.payouts.insert(next, rows.begin(), rows.end());
                },
                PlainLines()});
-  v.push_back({"full-width kind names and the yen sign",
-               [](RaceResultPage& p) {
-                 Kind(p, u"3連単"_s).strKind = u"３連単"_s;
-                 Kind(p, u"2連複"_s).rows[0][1] = u"¥340"_s;
-               },
-               PlainLines()});
+  v.push_back({"the yen sign as a reference",
+               [](RaceResultPage& p) { Kind(p, u"2連複"_s).rows[0][1] = u"&yen;340"_s; }, PlainLines()});
   return v;
 }
 
@@ -205,6 +204,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"人気 beyond the kind's combinations", Cell(u"2連複"_s, 0, 2, u"16"_s)},
         BadCase{"人気 missing", Cell(u"拡連複"_s, 1, 2, u"&nbsp;"_s)},
         BadCase{"人気 of 単勝 not digits", Cell(u"単勝"_s, 0, 2, u"x"_s)},
+        BadCase{"人気 on 複勝, which the site leaves blank", Cell(u"複勝"_s, 0, 2, u"1"_s)},
+        BadCase{"a full-width kind name", [](RaceResultPage& p) { Kind(p, u"3連単"_s).strKind = u"３連単"_s; }},
+        BadCase{"a full-width yen sign", Cell(u"2連複"_s, 0, 1, u"￥340"_s)},
+        BadCase{"no yen sign", Cell(u"2連複"_s, 0, 1, u"340"_s)},
+        BadCase{"不成立 without its refund",
+                [](RaceResultPage& p) {
+                  Kind(p, u"2連複"_s).rows[0] = {u"不成立"_s, u"&nbsp;"_s, u"&nbsp;"_s};
+                }},
+        BadCase{"不成立 with a 人気",
+                [](RaceResultPage& p) {
+                  Kind(p, u"2連複"_s).rows[0] = {u"不成立"_s, u"¥100"_s, u"1"_s};
+                }},
         BadCase{"boat 7", Cell(u"3連単"_s, 0, 0, u"1-2-7"_s)},
         BadCase{"a boat twice", Cell(u"3連単"_s, 0, 0, u"1-1-2"_s)},
         BadCase{"the separator of another kind", Cell(u"2連単"_s, 0, 0, u"1=2"_s)},
@@ -219,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"an unknown kind", [](RaceResultPage& p) { Kind(p, u"2連複"_s).strKind = u"2連勝"_s; }},
         BadCase{"a kind twice", [](RaceResultPage& p) { p.payouts.push_back(p.payouts.front()); }},
         BadCase{"a kind missing", [](RaceResultPage& p) { p.payouts.pop_back(); }},
-        BadCase{"a row missing", [](RaceResultPage& p) { Kind(p, u"拡連複"_s).intRowSpan = 5; }},
+        BadCase{"a row missing", [](RaceResultPage& p) { Kind(p, u"拡連複"_s).intRowSpan = 6; }},
         BadCase{"a row beyond the span", [](RaceResultPage& p) { Kind(p, u"拡連複"_s).intRowSpan = 3; }},
         BadCase{"返還 boat 7", [](RaceResultPage& p) { p.henkan = {u"7"_s}; }},
         BadCase{"返還 boat twice", [](RaceResultPage& p) {

@@ -25,6 +25,7 @@
 #include "support/httptestserver.h"
 #include "support/preracepages.h"
 #include "support/settings_sandbox.h"
+#include "support/testpaths.h"
 #include "support/windowwatch.h"
 
 namespace {
@@ -308,6 +309,50 @@ TEST_F(WebInputTest, AResultPageWithoutDataLeavesTheFinishEmptyAndGoesOn) {
   EXPECT_TRUE(finish.isEmpty());
   EXPECT_FALSE(Cached(u"K202405010103.htm"_s));
   EXPECT_TRUE(Cached(u"C202405010107.htm"_s));
+}
+
+// A real result page as the site served it (児島 5R of 2023-12-04, in the
+// shared folder beside the checkout; skipped, saying so, when it is not
+// there), its links set to the earlier race asked: racer 1 (boat 2) came
+// third from course 2 with the best start, racer 2 (boat 5) second from
+// course 5. Boat 3 started late (Ｌ).
+TEST_F(WebInputTest, ARealResultPageIsRead) {
+  const QString path = testsupport::SharedPath(u"official-pages/real/raceresult-20231204-16-05.html"_s);
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly))
+    GTEST_SKIP() << "the real result pages are not beside the checkout (" << path.toStdString()
+                 << "): they are not part of the project";
+  QString html = QString::fromUtf8(f.readAll());
+  html.replace(u"rno=5&amp;jcd=16&amp;hd=20231204"_s, u"rno=3&amp;jcd=01&amp;hd=20240501"_s)
+      .replace(u"jcd=16&amp;hd=20231204"_s, u"jcd=01&amp;hd=20240501"_s);
+  server.setReply(kResultPath, HttpReply::Ok(html.toUtf8(), "text/html; charset=UTF-8"));
+  Meeting();
+  const qint32 id = TheRace();
+  Earlier(3, 2, 4001);
+  Earlier(3, 5, 4002);
+  Earlier(3, 3, 4003);
+  QStringList finishes;
+  Input(id, [&](frmInput* d) {
+    for (int b = 1; b <= 3; ++b) finishes << d->Grid()->TextMatrix(b, kZenhan);
+    const prerace::InputZenhan& one = d->Data().Zenhan(1);
+    EXPECT_EQ(one.ShinnyuCourse.value(), 2);
+    EXPECT_EQ(one.STiming.value(), 6);
+    EXPECT_EQ(one.SJuni.value(), 1);
+    EXPECT_EQ(one.RaceTime.value(), 1126);  // 1'52"6
+    EXPECT_EQ(one.ChakujunShosai.value(), 3);
+    const prerace::InputZenhan& two = d->Data().Zenhan(2);
+    EXPECT_EQ(two.ShinnyuCourse.value(), 5);
+    EXPECT_EQ(two.STiming.value(), 10);
+    EXPECT_EQ(two.SJuni.value(), 4);
+    EXPECT_EQ(two.RaceTime.value(), 1104);  // 1'50"4
+    const prerace::InputZenhan& three = d->Data().Zenhan(3);
+    EXPECT_EQ(three.ChakujunShosai.value(), 12);  // Ｌ
+    EXPECT_EQ(three.ShinnyuCourse.value(), 3);
+    EXPECT_FALSE(three.STiming.hasValue());
+  });
+  EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+  EXPECT_EQ(finishes.mid(0, 2), (QStringList{u"3"_s, u"2"_s}));
+  EXPECT_TRUE(Cached(u"K202405010103.htm"_s));
 }
 
 struct AutoCase {

@@ -892,6 +892,39 @@ std::vector<FaultCase> FaultCases() {
                                                          QString::number(t.raceA)),
                            u"0"_s);
                }});
+  v.push_back({"a result page paying 単勝 on the boat that came second",
+               [](DayRace& race, testsupport::RaceDaySite& s, raceday::DayRunSettings&) {
+                 testsupport::RaceResultPage p;
+                 p.lngRaceID = race.lngRaceID;
+                 for (auto& k : p.payouts)
+                   if (k.strKind == u"単勝"_s) k.rows[0][0] = u"2"_s;
+                 s.Fault(u"raceresult"_s, race.lngRaceID,
+                         HttpReply::Ok(p.Page().toUtf8(), "text/html; charset=UTF-8"));
+               },
+               [](DayRunFaultTest& t) {
+                 EXPECT_EQ(t.Shusso(u"着順"_s, t.raceA, 1), u"1"_s) << "the finish stored";
+                 const std::vector<RaceChange> failed = t.Of(t.raceA, What::Failed);
+                 ASSERT_EQ(failed.size(), 1u);
+                 EXPECT_EQ(failed[0].text, u"桐生 7R 払戻金: 単勝 の組番 2 は着順に合いません。"_s);
+                 EXPECT_EQ(testing_db::Query(t.db(), u"SELECT Count(*) FROM Ｔ払戻金 WHERE レースＩＤ = "_s +
+                                                         QString::number(t.raceA)),
+                           u"0"_s)
+                     << "the board pays nothing by it";
+               }});
+  v.push_back({"a result page with a boat that flew and is not refunded",
+               [](DayRace& race, testsupport::RaceDaySite& s, raceday::DayRunSettings&) {
+                 testsupport::RaceResultPage p;
+                 p.lngRaceID = race.lngRaceID;
+                 p.rows[5] = {u"Ｆ"_s, u"6"_s, u" "_s};
+                 p.starts[5].strCell = u"F.02"_s;
+                 s.Fault(u"raceresult"_s, race.lngRaceID,
+                         HttpReply::Ok(p.Page().toUtf8(), "text/html; charset=UTF-8"));
+               },
+               [](DayRunFaultTest& t) {
+                 const std::vector<RaceChange> failed = t.Of(t.raceA, What::Failed);
+                 ASSERT_EQ(failed.size(), 1u);
+                 EXPECT_EQ(failed[0].text, u"桐生 7R 払戻金: フライングの艇 (6) が返還にありません。"_s);
+               }});
   v.push_back({"a result page without payouts",
                [](DayRace& race, testsupport::RaceDaySite& s, raceday::DayRunSettings&) {
                  testsupport::RaceResultPage p;

@@ -247,86 +247,129 @@ const std::array<PlainPayout, 10> kPlainPayouts{{{31, 123, 1230, 4},
 RaceResultPage::RaceResultPage() {
   for (int b = 0; b < 6; ++b) {
     rows[b] = {QString(QChar(u'１' + b)), QString::number(b + 1), u"1'5"_s + QString::number(b) + u"\"0"_s};
-    starts.push_back({QString::number(b + 1), u".1"_s + QString::number(b + 1) + u"　"_s});
+    starts.push_back(
+        {QString::number(b + 1), u".1"_s + QString::number(b + 1) + u"&nbsp;&nbsp;&nbsp; &nbsp;"_s});
   }
-  starts[0].strCell = u".11　逃げ"_s;
-  const std::array<QString, 3> blank{QString(), u"&nbsp;"_s, u"&nbsp;"_s};
-  payouts = {{u"3連単"_s, {{u"1-2-3"_s, u"&yen;1,230"_s, u"4"_s}, blank}},
-             {u"3連複"_s, {{u"1=2=3"_s, u"&yen;450"_s, u"2"_s}, blank}},
-             {u"2連単"_s, {{u"1-2"_s, u"&yen;560"_s, u"3"_s}, blank}},
-             {u"2連複"_s, {{u"1=2"_s, u"&yen;340"_s, u"2"_s}, blank}},
+  starts[0].strCell = u".11&nbsp;&nbsp;&nbsp; 逃げ"_s;
+  const std::array<QString, 3> blank{u"&nbsp;"_s, u"&nbsp;"_s, u"&nbsp;"_s};
+  payouts = {{u"3連単"_s, {{u"1-2-3"_s, u"¥1,230"_s, u"4"_s}, blank}},
+             {u"3連複"_s, {{u"1=2=3"_s, u"¥450"_s, u"2"_s}, blank}},
+             {u"2連単"_s, {{u"1-2"_s, u"¥560"_s, u"3"_s}, blank}},
+             {u"2連複"_s, {{u"1=2"_s, u"¥340"_s, u"2"_s}, blank}},
              {u"拡連複"_s,
-              {{u"1=2"_s, u"&yen;200"_s, u"2"_s},
-               {u"1=3"_s, u"&yen;310"_s, u"5"_s},
-               {u"2=3"_s, u"&yen;480"_s, u"8"_s},
+              {{u"1=2"_s, u"¥200"_s, u"2"_s},
+               {u"1=3"_s, u"¥310"_s, u"5"_s},
+               {u"2=3"_s, u"¥480"_s, u"8"_s},
+               blank,
                blank}},
-             {u"単勝"_s, {{u"1"_s, u"&yen;150"_s, u"&nbsp;"_s}, blank}},
-             {u"複勝"_s, {{u"1"_s, u"&yen;110"_s, u"&nbsp;"_s}, {u"2"_s, u"&yen;180"_s, u"&nbsp;"_s}}}};
+             {u"単勝"_s, {{u"1"_s, u"¥150"_s, u"&nbsp;"_s}, blank}},
+             {u"複勝"_s, {{u"1"_s, u"¥110"_s, u"&nbsp;"_s}, {u"2"_s, u"¥180"_s, u"&nbsp;"_s}, blank}}};
 }
 
 namespace {
 
 // A combination as the site draws it: each boat on its colour, the
-// separators between; any other text as it stands.
+// separators between; any other text (不成立, 特払い, a blank) as it
+// stands in the cell.
 QString CombinationCell(const QString& text) {
-  QString row;
-  bool drawn = true;
+  bool drawn = !text.isEmpty();
   for (const QChar c : text) drawn = drawn && ((c >= u'1' && c <= u'6') || c == u'-' || c == u'=');
-  if (!drawn) {
-    row = u"<span class=\"numberSet1_text\">"_s + text + u"</span>"_s;
-  } else {
-    for (const QChar c : text) {
-      if (c.isDigit()) {
-        row += u"<span class=\"numberSet1_number is-type"_s + c + u"\">"_s + c + u"</span>"_s;
-      } else {
-        row += u"<span class=\"numberSet1_text\">"_s + c + u"</span>"_s;
-      }
+  if (!drawn) return u"<td>"_s + text + u"\n</td>"_s;
+  QString row;
+  for (const QChar c : text) {
+    if (c.isDigit()) {
+      row += u"<span class=\"numberSet1_number is-type"_s + c + u"\">"_s + c + u"</span>"_s;
+    } else {
+      row += u"<span class=\"numberSet1_text\">"_s + c + u"</span>"_s;
     }
   }
-  return u"<td><div class=\"numberSet1 h-mAuto\"><div class=\"numberSet1_row\">"_s + row +
-         u"</div></div></td>"_s;
+  return u"<td>\n<div class=\"numberSet1 is-small\">\n<div class=\"numberSet1_row\">"_s + row +
+         u"\n</div>\n</div>\n</td>"_s;
 }
 
 }  // namespace
 
+// The markup of the real result pages (raceresult-20151116-09-07.html and
+// its kin in the shared folder), trimmed to the tables the readers use: the
+// finish, the start table in course order, the payouts, the refunds and
+// the winning technique; the racers' names, the pictures' paths and the
+// weather left out. 特払い has no real page: its row is taken to be a
+// 不成立 row's shape with "特払い" and "¥70".
 QString RaceResultPage::Page() const {
-  QString s = strPad + strNotice;
-  s +=
-      u"<table><thead><tr><th>着</th><th>枠</th><th>ボートレーサー</th><th>レースタイム</th></tr></thead>\n"_s;
-  for (const Row& r : rows)
-    s += u"<tbody><tr><td class=\"is-fs14\">"_s + r.strFinish + u"</td><td>"_s + r.strBoat +
-         u"</td><td><span>選手</span></td><td>"_s + r.strTime + u"</td></tr></tbody>\n"_s;
-  s += u"</table><table><thead><tr><th>スタート情報</th></tr></thead><tbody>\n"_s;
-  for (const Start& st : starts)
-    s += u"<tr><td><div class=\"table1_boatImage1\"><span class=\"table1_boatImage1Number is-type1\">"_s +
-         st.strNumber + u"</span><div class=\"table1_boatImage1Time\"><span>"_s + st.strCell +
-         u"</span></div></div></td></tr>\n"_s;
-  s += u"</tbody></table>\n"_s;
+  QString s = strPad;
+  if (!strNotice.isEmpty())
+    s += strNotice.startsWith(u'<') ? strNotice
+                                    : u"<h3 class=\"title12_title is-type1\">"_s + strNotice + u"</h3>\n"_s;
+  if (blnFinish) {
+    s += u"<div class=\"grid is-type2 h-clear h-mt10\">\n<div class=\"grid_unit\">\n<div class=\"table1\">\n"
+         u"<table class=\"is-w495\">\n<thead>\n<tr class=\"is-fs14\">\n<th>着</th>\n<th>枠</th>\n"
+         u"<th>ボートレーサー</th>\n<th>レースタイム</th>\n</tr>\n</thead>\n"_s;
+    for (const Row& r : rows)
+      s += u"<tbody>\n<tr>\n<td class=\"is-fs14\">"_s + r.strFinish +
+           u"</td>\n<td class=\"is-fs14 is-fBold is-boatColor"_s + r.strBoat + u"\">"_s + r.strBoat +
+           u"</td>\n<td class=\"is-p10-0\">\n<span class=\"is-fs12\">4"_s + r.strBoat +
+           u"00</span>　\n<span class=\"is-fs18 is-fBold is-lh24__3rdadd\">選手　　"_s + r.strBoat +
+           u"</span>\n</td>\n<td>"_s + r.strTime + u"</td>\n</tr>\n</tbody>\n"_s;
+    s +=
+        u"</table>\n</div>\n</div>\n<div class=\"grid_unit\">\n<div class=\"table1\">\n"
+        u"<table class=\"is-w495 is-h292__3rdadd\">\n<thead>\n<tr class=\"is-fs14\">\n<th>スタート情報</th>\n"
+        u"</tr>\n</thead>\n<tbody>\n"_s;
+    for (const Start& st : starts) {
+      const bool flagged = st.strCell.startsWith(u'F') || st.strCell.startsWith(u'L');
+      s += u"<tr>\n<td>\n<div class=\"table1_boatImage1 is-type1__3rdadd\">\n"
+           u"<span class=\"table1_boatImage1Number is-type"_s +
+           st.strNumber + u"\">"_s + st.strNumber +
+           u"</span>\n<span class=\"table1_boatImage1Line is-type1\">\n"
+           u"<span class=\"table1_boatImage1Boat\" style=\"left: 50%\">\n"
+           u"<img src=\"img_boat2_1.png\" width=\"54\" height=\"27\" alt=\"\" title=\"\">\n</span>\n</span>\n"
+           u"<span class=\"table1_boatImage1Time\">\n<span class=\"table1_boatImage1TimeInner "_s +
+           (flagged ? u"is-fBold is-fColor1"_s : QString()) + u"\">"_s + st.strCell +
+           u"\n</span>\n</span>\n</div>\n</td>\n</tr>\n"_s;
+    }
+    s +=
+        u"</tbody>\n</table>\n<div class=\"table1_water3 is-type1__3rdadd\"></div>\n</div>\n</div>\n</div>\n"_s;
+  }
   if (!payouts.empty()) {
-    s += u"<div class=\"table1\"><table class=\"is-w495\"><thead><tr><th>勝式</th><th>組番</th>"
-         u"<th>払戻金</th><th>人気</th></tr></thead>\n"_s;
+    s += u"<div class=\"grid is-type2 h-clear\">\n<div class=\"grid_unit\">\n<div class=\"table1\">\n"
+         u"<table class=\"is-w495\">\n<thead>\n<tr class=\"is-fs14\">\n<th>勝式</th>\n<th>組番</th>\n"
+         u"<th>払戻金</th>\n<th>人気</th>\n</tr>\n</thead>\n"_s;
     for (const PayoutKind& k : payouts) {
       s += u"<tbody>\n"_s;
       const int span = k.intRowSpan > 0 ? k.intRowSpan : static_cast<int>(k.rows.size());
       for (size_t r = 0; r < k.rows.size(); ++r) {
-        s += u"<tr>"_s;
-        if (r == 0)
-          s += u"<td rowspan=\""_s + QString::number(span) + u"\" class=\"is-fBold\">"_s + k.strKind +
-               u"</td>"_s;
-        s += CombinationCell(k.rows[r][0]) + u"<td><span class=\"is-payout1\">"_s + k.rows[r][1] +
-             u"</span></td><td>"_s + k.rows[r][2] + u"</td></tr>\n"_s;
+        s += u"<tr class=\"is-p3-0\">\n"_s;
+        if (r == 0) s += u"<td rowspan=\""_s + QString::number(span) + u"\">"_s + k.strKind + u"</td>\n"_s;
+        s += CombinationCell(k.rows[r][0]) + u"\n<td><span class=\"is-payout1\">"_s + k.rows[r][1] +
+             u"</span></td>\n<td>"_s + k.rows[r][2] + u"</td>\n</tr>\n"_s;
       }
       s += u"</tbody>\n"_s;
     }
-    s += u"</table></div>\n"_s;
-    s += u"<div class=\"table1\"><table class=\"is-w238\"><thead><tr><th>返還</th></tr></thead><tbody>"
-         u"<tr><td><div class=\"numberSet1 h-mAuto\"><div class=\"numberSet1_row\">"_s;
-    for (const QString& boat : henkan)
-      s += u"<span class=\"numberSet1_number is-type"_s + boat + u"\">"_s + boat + u"</span>"_s;
-    s += u"</div></div></td></tr></tbody></table></div>\n"_s;
+    s += u"</table>\n</div>\n</div>\n<div class=\"grid_unit\">\n<div class=\"grid is-type6 h-clear\">\n"
+         u"<div class=\"grid_unit\">\n<div class=\"table1\">\n<table class=\"is-w243 is-h168\">\n<thead>\n"
+         u"<tr class=\"is-fs14\">\n<th>返還</th>\n</tr>\n</thead>\n<tbody>\n<tr>\n<td>\n"
+         u"<div class=\"numberSet1\">\n<div class=\"numberSet1_row\">\n"_s;
+    // Three boats a row, the last row filled up with blanks.
+    for (qsizetype i = 0; i < henkan.size(); ++i) {
+      if (i == 3) s += u"</div>\n<div class=\"numberSet1_row\">\n"_s;
+      s += u"<span class=\"numberSet1_number is-type"_s + henkan[i] + u"\">"_s + henkan[i] + u"</span>\n"_s;
+    }
+    if (henkan.size() > 3)
+      for (qsizetype i = henkan.size(); i < 6; ++i)
+        s += u"<span class=\"numberSet1_number\" style=\"padding:1px\">&nbsp;</span>\n"_s;
+    if (henkan.size() <= 3) s += u"</div>\n<div class=\"numberSet1_row\">\n"_s;
+    s += u"</div>\n</div>\n</td>\n</tr>\n</tbody>\n</table>\n</div>\n"_s;
+    // The winning technique, as the start table gives it.
+    QString kimarite;
+    for (const Start& st : starts) {
+      const QString cell = QString(st.strCell).replace(u"&nbsp;"_s, u" "_s).simplified();
+      if (cell.contains(u' ')) kimarite = cell.section(u' ', 1);
+    }
+    s += u"<div class=\"table1\">\n<table class=\"is-w243 is-h108__3rdadd\">\n<thead>\n<tr "
+         u"class=\"is-fs14\">\n"
+         u"<th>決まり手</th>\n</tr>\n</thead>\n<tbody>\n<tr>\n<td class=\"is-fs16\">"_s +
+         kimarite + u"</td>\n</tr>\n</tbody>\n</table>\n</div>\n</div>\n</div>\n</div>\n</div>\n"_s;
   }
-  s += u"<table><tbody><tr><td>1</td></tr></tbody></table>"_s;
-  return Frame(u"raceresult"_s, u"レース結果"_s, s);
+  return Frame(u"raceresult"_s, u"結果"_s, s);
 }
 
 }  // namespace testsupport

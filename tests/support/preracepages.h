@@ -93,32 +93,37 @@ struct BeforeInfoPage : RacePageFrame {
   QString Page() const;
 };
 
+// The result page as the real pages lay it out (their markup, trimmed to
+// the tables read): the finish table, the start table in course order, the
+// payout table (払戻金), the refunds (返還) and the winning technique.
 struct RaceResultPage : RacePageFrame {
   struct Row {
-    QString strFinish, strBoat, strTime;
+    QString strFinish, strBoat, strTime;  // "１" (full-width, as the site writes it), "4", 1'49"9 or blank
   };
   struct Start {
     QString strNumber;
-    QString strCell;  // the start cell, e.g. ".15　まくり"
+    QString strCell;  // the start cell, e.g. ".15&nbsp;&nbsp;&nbsp; まくり", "F.01&nbsp;&nbsp;&nbsp; &nbsp;"
   };
   // A kind of the payout table (払戻金): its name in a cell spanning its
   // rows, each row the cells of the combination ("1-2-3", "1=2", or a text
-  // such as "特払い"), the payout ("&yen;1,230") and 人気, each "" or
-  // "&nbsp;" in a blank row.
+  // such as "不成立"), the payout ("¥1,230") and 人気, each "&nbsp;" in a
+  // blank row.
   struct PayoutKind {
     QString strKind;
     std::vector<std::array<QString, 3>> rows;
     int intRowSpan = 0;  // the name's rowspan; 0: the rows given
   };
   RaceResultPage();
-  std::array<Row, 6> rows;    // default: boat b finishes b-th ("１".."６"), 1'49"5
-  std::vector<Start> starts;  // default: boat b in course b, ".1b　" (boat 1 ".11　逃げ")
-  QString strNotice;          // e.g. "レース中止"
+  std::array<Row, 6> rows;    // default: boat b finishes b-th ("１".."６"), 1'5(b-1)"0
+  std::vector<Start> starts;  // default: boat b in course b, ".1b" (boat 1 ".11" 逃げ)
+  bool blnFinish = true;      // false: the payouts posted before the finish and start tables
+  QString strNotice;  // the race's notice in place of its tables (e.g. "レース中止"), or markup as it stands
   QString strPad;
   // Default: the payouts of the finish 1-2-3 (kPlainPayouts), each kind in
-  // the site's order with room for a dead heat; empty: the page has none.
+  // the site's order with its blank rows (two for 拡連複, one for the
+  // others); empty: the page has none.
   std::vector<PayoutKind> payouts;
-  QStringList henkan;  // the boats of the 返還 table, a cell each (default none)
+  QStringList henkan;  // the boats of the 返還 table (default none)
   QString Page() const;
 };
 
