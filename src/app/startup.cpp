@@ -259,8 +259,9 @@ bool Startup(const QStringList& args) {
     vt::DBEngine::SetDefaultUser(kDefaultUser);
     basAPI::EnableVisualStyles();
     MakeDataFolders(basData::strFolderData);
-    // A new user of an installed copy starts on the empty databases it ships.
-    installpaths::CopyShippedDatabases(installpaths::SharedFolder(), basData::strFolderData);
+    // A new user starts on the two empty databases (those an installed copy
+    // ships, else made here).
+    ProvideNewDataFolder(installpaths::SharedFolder(), basData::strFolderData);
     CleanTempHtml();
     LoadTheoryIni();
     basData::RaceWorkspace = vt::DBEngine::Workspaces(0);

@@ -12,6 +12,7 @@
 #include "platform/olecolor.h"
 #include "platform/ui.h"
 #include "platform/vbformat.h"
+#include "platform/dateformats.h"
 
 namespace {
 using vt::Px;
@@ -99,7 +100,7 @@ void frmInformation::PrintInfoList(const QList<basInformation::InfoEntry>& list)
     grdInfo_->SetCellPicture(icons[e.Icon == 1 ? 0 : 1].pixmap(Px(240), Px(240)));
     grdInfo_->SetCellPictureAlignment(vt::flexPicAlignCenterCenter);
 
-    grdInfo_->SetTextMatrix(row, 1, vt::FormatDate(e.Date, QStringLiteral("yyyy/mm/dd")));
+    grdInfo_->SetTextMatrix(row, 1, vt::FormatDate(e.Date, vt::kDayFormat));
 
     // The grid draws its texts as plain text: tags in a notice show as they
     // are written.

@@ -21,6 +21,7 @@
 #include "platform/textfilewriter.h"
 #include "platform/ui.h"
 #include "platform/vbformat.h"
+#include "platform/dateformats.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ void frmMarker::ShowForm(double datDate) {
   f.ShowChild();
   if (datDate == f.datMarkerDate_) return;
   f.datMarkerDate_ = datDate;
-  const QString day = vt::FormatDate(datDate, u"yyyy年mm月dd日"_s);
+  const QString day = vt::FormatDate(datDate, vt::kDayHeadingFormat);
   f.setWindowTitle(u"マーク出走 : "_s + day);
   f.lblDate_->setText(day);
   if (f.RefreshMarker()) f.ListWindow();

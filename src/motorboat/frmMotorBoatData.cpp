@@ -25,6 +25,7 @@
 #include "platform/textfilewriter.h"
 #include "platform/ui.h"
 #include "platform/vbformat.h"
+#include "platform/dateformats.h"
 
 using namespace Qt::StringLiterals;
 using mbwindow::Twips;
@@ -382,7 +383,7 @@ void frmMotorBoatData::grdKaisai_Click() {
 
 void frmMotorBoatData::SaveFile(const QString& strFileName, int intSaveType) {
   (void)intSaveType;
-  const QString ymd = u"yyyy/mm/dd"_s;
+  const QString& ymd = vt::kDayFormat;
   vt::TextFileWriter file(strFileName);
   file.Print(u"【 "_s + windowTitle() + u" 】"_s);
   file.Print();

@@ -20,6 +20,7 @@
 #include "platform/vbformat.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/yosomode.h"
+#include "platform/dateformats.h"
 
 using namespace Qt::StringLiterals;
 
@@ -148,7 +149,7 @@ bool frmPrintSelect::SelectPrint(double datDate, qint16 intJyo, qint16 intRNumbe
     optMode_[static_cast<size_t>(intMode - 1)]->setChecked(true);
     optMode_Click(intMode);
 
-    lblDate_->setText(vt::FormatDate(datDate, u"yyyy年mm月dd日"_s));
+    lblDate_->setText(vt::FormatDate(datDate, vt::kDayHeadingFormat));
     lblJyo_->setText(basData::GetJyoName(intJyo));
     SetPrintRaceList();
     SetPrinterList();

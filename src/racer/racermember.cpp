@@ -14,6 +14,7 @@
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
 #include "racer/gridlayout.h"
+#include "platform/dateformats.h"
 
 namespace racermember {
 
@@ -102,7 +103,7 @@ Kaisai ReadKaisai(vt::Database& db, double datDate, int intJyo) {
   if (rs.Eof()) {
     rs.Close();
     qdf.Close();
-    vt::Raise(vt::ErrFailure, vt::FormatDate(datDate, u"yyyy年mm月dd日 "_s) + basData::GetJyoName(intJyo) +
+    vt::Raise(vt::ErrFailure, vt::FormatDate(datDate, vt::kDayHeadingFormat + u' ') + basData::GetJyoName(intJyo) +
                                   u" の開催データがありません。"_s);
   }
   auto v = [&rs](const char16_t* name) { return rs.Fields(QString::fromUtf16(name)).Value(); };
@@ -119,7 +120,7 @@ Kaisai ReadKaisai(vt::Database& db, double datDate, int intJyo) {
 }
 
 QString FormatCaption(double datDate, int intJyo) {
-  return u"出場選手 : "_s + vt::FormatDate(datDate, u"yyyy年mm月dd日 "_s) + basData::GetJyoName(intJyo);
+  return u"出場選手 : "_s + vt::FormatDate(datDate, vt::kDayHeadingFormat + u' ') + basData::GetJyoName(intJyo);
 }
 
 // ------------------------------------------------------------------ entrants

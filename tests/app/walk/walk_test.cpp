@@ -6,7 +6,9 @@
 // windows open, and the program quit through its File menu and started
 // again. Before each of those the user gives a racer, motor or boat a mark
 // and a memo, which are kept in the database and in the mark and memo lists.
-// It ends without a crash and with the database whole.
+// With the windows open, the calendar of every date box is opened and
+// dismissed with Esc: the calendar alone closes. It ends without a crash and
+// with the database whole.
 
 #include <sqlite3.h>
 
@@ -39,12 +41,14 @@
 #include "motorboat/frmMotorBoatRancking.h"
 #include "motorboat/frmMotorBoatSenreki.h"
 #include "odds/odds_server.h"
+#include "platform/dateformats.h"
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
 #include "platform/listview.h"
 #include "platform/popupmenu.h"
 #include "racecard/frmShusohyo.h"
 #include "racer/racerdata.h"
+#include "support/datebox.h"
 #include "support/dbtesting.h"
 #include "support/httptestserver.h"
 #include "support/oddspages.h"
@@ -206,6 +210,53 @@ class WalkTest : public MainWindowTest {
     return counts;
   }
   QString Messages() const { return messages_.join(u" | "_s); }
+
+  // What a window's grids show, cell by cell.
+  static QStringList GridTexts(QWidget* w) {
+    QStringList texts;
+    for (vt::FlexGrid* g : w->findChildren<vt::FlexGrid*>()) {
+      for (int r = 0; r < g->Rows(); ++r) {
+        for (int c = 0; c < g->Cols(); ++c) texts << g->TextMatrix(r, c);
+      }
+    }
+    return texts;
+  }
+  // In every open window, each date box's calendar opened by its arrow and
+  // dismissed with Esc: the calendar closes, the window stays with its
+  // results and the box's date. Each box writes its date as all do. Returns
+  // the boxes tried.
+  int EscClosesEveryCalendarAlone() {
+    int boxes = 0;
+    for (const QPointer<ChildForm>& f : ChildForm::GuardedForms()) {
+      if (f.isNull()) continue;
+      const QString tag = f->Tag();
+      const QList<QDateEdit*> dates = f->findChildren<QDateEdit*>();
+      if (dates.isEmpty()) continue;
+      f->ShowChild();
+      QCoreApplication::processEvents();
+      const QStringList shown = GridTexts(f);
+      for (QDateEdit* d : dates) {
+        const QPointer<QDateEdit> dtp = d;
+        if (!dtp->isVisible() || !dtp->isEnabled()) continue;
+        const std::string what = tag.toStdString() + " " + dtp->objectName().toStdString();
+        EXPECT_EQ(dtp->displayFormat(), vt::kDateBoxFormat) << what;
+        const QDate date = dtp->date();
+        QWidget* popup = testsupport::OpenCalendar(dtp);
+        EXPECT_NE(popup, nullptr) << what;
+        if (popup == nullptr) continue;
+        ++boxes;
+        testsupport::PressInPopup(Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << what;
+        EXPECT_FALSE(f.isNull()) << what << ": the window closed";
+        if (f.isNull() || dtp.isNull()) break;
+        EXPECT_TRUE(f->isVisible()) << what;
+        EXPECT_EQ(dtp->date(), date) << what;
+      }
+      if (!f.isNull()) EXPECT_EQ(GridTexts(f), shown) << tag.toStdString();
+    }
+    return boxes;
+  }
 
   // In a racer's, motor's or boat's data window: a mark chosen from the
   // popup of "マーク設定", and a memo typed into its box through the input
@@ -465,6 +516,12 @@ TEST_F(WalkTest, EveryWindowThroughTheMenusAndButtonsThenQuit) {
   Click(list, u"cmdPrint"_s);
   ASSERT_TRUE(QFileInfo::exists(pdf)) << Messages().toStdString();
   EXPECT_GT(testsupport::PdfPageCount(pdf), 0);
+
+  // --- Esc in each date box's open calendar closes the calendar alone, in
+  // every window that has one (the rankings, the analysis, the back-test,
+  // the search, the histories, the meeting list).
+  EXPECT_GE(EscClosesEveryCalendarAlone(), 12) << Tags().join(u' ').toStdString();
+  EXPECT_TRUE(messages_.isEmpty()) << Messages().toStdString();
 
   // --- すべて閉じる with the linked windows open, a mark and a memo just
   // given to the racer of boat 1.
