@@ -378,9 +378,11 @@ int Main(int argc, char** argv) {
   if (!AcquireInstanceLock()) return 0;
 
   QApplication app(argc, argv);
+  // On X11 the windows' class ("vantorel", "Vantorel") takes this name,
+  // and the desktop entry names it as its StartupWMClass.
   QApplication::setApplicationName(QStringLiteral("Vantorel"));
-  // The desktop shell matches the windows to the menu entry by this name
-  // (the window class on X11, the app id on Wayland).
+  // On Wayland the desktop shell matches the windows to the menu entry by
+  // its file's name, their app id.
   QGuiApplication::setDesktopFileName(QStringLiteral("jp.vantorel.Vantorel"));
   // The splash, the dialogs and the message boxes carry the program's icon.
   QApplication::setWindowIcon(appimages::ProgramIcon());
