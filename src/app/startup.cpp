@@ -83,7 +83,8 @@ const char kHelp[] =
     "  THEORY      the prediction-settings file to use (a name without \"/\" lies in\n"
     "              the data folder; \".ini\" is added when missing); default\n"
     "              Theory.ini in the data folder; a name that starts with \"-\"\n"
-    "              is given as a path (\"./-name.ini\")\n"
+    "              is given as a path (\"./-name.ini\") or after \"--\", which ends\n"
+    "              the options\n"
     "  --version   prints the version\n"
     "  -h, --help  prints this help\n"
     "Exit status: 0 the program ended normally, or another copy is already running\n"
@@ -127,6 +128,7 @@ QString UnknownOption(const QStringList& args) {
                                     QStringLiteral("nograb"), QStringLiteral("dograb")};
   for (qsizetype i = 0; i < args.size(); ++i) {
     const QString& a = args[i];
+    if (a == u"--") break;  // the end of the options
     if (a.size() < 2 || !a.startsWith(u'-')) continue;
     const QString name = a.mid(a.startsWith(u"--") ? 2 : 1).section(u'=', 0, 0);
     if (alone.contains(name)) continue;
@@ -174,6 +176,11 @@ void SetTheoryFile(const QString& name, bool given) {
 
 // The arguments come split already: the first one is the name as it stands,
 // quotes and all.
+QStringList OperandWords(QStringList args) {
+  args.removeOne(QStringLiteral("--"));
+  return args;
+}
+
 void ReadCommandLine(const QStringList& args) {
   SetTheoryFile(args.isEmpty() ? QString() : args.first(), !args.isEmpty());
 }
@@ -395,6 +402,7 @@ int Main(int argc, char** argv) {
 
   QStringList args = QCoreApplication::arguments();
   if (!args.isEmpty()) args.removeFirst();
+  args = OperandWords(args);
   // The imports keep the analyses' rows of the runs they totalled.
   racertotals::SetAfterTotals(analyze::KeepAnalysesAfterTotals);
   // The board of today's races keeps itself up to date from the official

@@ -31,7 +31,9 @@
 //                     [--race-cap YEN] [--day-cap YEN] [--bankroll YEN] [--seed N]
 //                     [--combined] [--combined-months MONTHS] [--explain FILE]
 //
-// Exit status: 0 done, 1 a database or fit failure, 2 a usage error.
+// Exit status: 0 done, 1 a database, data or fit failure (the days tested
+// without the final odds that --strategy value and --combined need), 2 a
+// usage error.
 
 #include <QCoreApplication>
 #include <QDate>
@@ -128,7 +130,9 @@ const QString kHelp = kUsage +
                       u"                         moved its score by theme, as CSV (Shift_JIS)\n"
                       u"  --version              prints the version\n"
                       u"  -h, --help             prints this help\n"
-                      u"Exit status: 0 done; 1 a database or fit failure; 2 a usage error.\n"_s;
+                      u"Exit status: 0 done; 1 a database, data or fit failure (among them days\n"
+                      u"tested without the final odds that --strategy value and --combined need);\n"
+                      u"2 a usage error.\n"_s;
 
 struct Arguments {
   QString db;
@@ -1213,11 +1217,11 @@ int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
   OpenDatabase(a);
   if (const int status = UseMode(a, err); status != 0) return status;
   if ((a.value || a.combined) && !HasFinalOdds(a)) {
+    // What the database lacks, not a request the program cannot read.
     err << u"vantorel-backtest: no final odds are stored of the days tested: --strategy value and --combined "
-           "need them"_s
-        << Qt::endl
-        << kUsage << Qt::endl;
-    return 2;
+           "need them (vantorel-import --odds stores them)"_s
+        << Qt::endl;
+    return 1;
   }
   // The explanations are written once the races are run: a file that cannot
   // be written there is told before the fits and the run, not after them.

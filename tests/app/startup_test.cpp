@@ -774,9 +774,23 @@ TEST(UnknownOptionTest, NamesTheFirstOptionThatIsNeitherOursNorQts) {
       {{QStringLiteral("-style"), QStringLiteral("-fusion")}, ""},
       {{QStringLiteral("-style=fusion"), QStringLiteral("-fusion")}, "-fusion"},
       {{QStringLiteral("-platformx")}, "-platformx"},
+      // "--" ends the options: a theory whose name starts with "-" follows.
+      {{QStringLiteral("--")}, ""},
+      {{QStringLiteral("--"), QStringLiteral("x")}, ""},
+      {{QStringLiteral("--"), QStringLiteral("-odd.ini")}, ""},
+      {{QStringLiteral("-q"), QStringLiteral("--"), QStringLiteral("x")}, "-q"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(basModule::UnknownOption(c.args), QString::fromUtf8(c.unknown))
         << c.args.join(u' ').toStdString();
   }
+}
+
+// The theory named after "--" is the operand, the "--" itself none.
+TEST(OperandWordsTest, TheEndOfTheOptionsIsNoOperand) {
+  EXPECT_EQ(basModule::OperandWords({QStringLiteral("--"), QStringLiteral("x")}), QStringList{QStringLiteral("x")});
+  EXPECT_EQ(basModule::OperandWords({QStringLiteral("--"), QStringLiteral("-odd.ini")}),
+            QStringList{QStringLiteral("-odd.ini")});
+  EXPECT_EQ(basModule::OperandWords({QStringLiteral("Theory2")}), QStringList{QStringLiteral("Theory2")});
+  EXPECT_EQ(basModule::OperandWords({QStringLiteral("--")}), QStringList());
 }

@@ -833,8 +833,9 @@ TEST_F(BacktestValueTest, TheDayCapIsATenthOfTheBankrollUnlessGiven) {
 }
 
 // The value strategy and the combination on days without final odds: the
-// reason, and the exit of an impossible request.
-TEST(BacktestValueNoOddsTest, ExitsWithTwoSayingSo) {
+// reason, and the status of a data failure (1), not of a usage error (2):
+// the request is right, the database lacks what it needs.
+TEST(BacktestValueNoOddsTest, ExitsWithOneSayingSo) {
   QTemporaryDir dir;
   const QString path = dir.filePath(u"Race.mdb"_s);
   TwoRaces(path);
@@ -844,8 +845,9 @@ TEST(BacktestValueNoOddsTest, ExitsWithTwoSayingSo) {
     const Outcome r = Backtest(
         QStringList{u"--db"_s, path, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-05-31"_s} + more,
         dir.path());
-    EXPECT_EQ(r.status, 2) << more.join(u' ').toStdString();
+    EXPECT_EQ(r.status, 1) << more.join(u' ').toStdString();
     EXPECT_TRUE(r.err.contains(u"no final odds are stored of the days tested"_s)) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(u"usage:"_s)) << r.err.toStdString();
     EXPECT_TRUE(r.out.isEmpty());
   }
 }
