@@ -119,7 +119,8 @@ const QString kHelp = kUsage +
                       u"                         a flat stake a ticket (default 100)\n"
                       u"  --kinds LIST           with value: the kinds bet, separated by , or 、\n"
                       u"                         (default 2連単,3連単)\n"
-                      u"  --race-cap YEN         with value: the most staked a race (10000; 0 none)\n"
+                      u"  --race-cap YEN         with value: the most staked a race (1% of the\n"
+                      u"                         bankroll, a tenth of the day's; 0 none)\n"
                       u"  --day-cap YEN          with value: the most staked a day (10% of the\n"
                       u"                         bankroll; 0 none)\n"
                       u"  --bankroll YEN         with value: the bankroll at the start (100000)\n"
@@ -147,7 +148,8 @@ struct Arguments {
   bool hasFrom = false, hasTo = false;
   // The value strategy and the combination with the market.
   bool value = false, combined = false, hasMinEV = false, hasStake = false;
-  bool hasDayCap = false;  // without --day-cap a share of the bankroll (valuebet::DefaultDayCap)
+  bool hasDayCap = false;   // without --day-cap a share of the bankroll (valuebet::DefaultDayCap)
+  bool hasRaceCap = false;  // without --race-cap a smaller share (valuebet::DefaultRaceCap)
   int combinedMonths = 12;
   valuebet::Settings settings;
 };
@@ -286,6 +288,7 @@ QString ReadCap(Cursor& c, Arguments& a) {
   if (!WholeNumber(c.value(1), 0, yen)) return c.option() + u" needs YEN (0: no cap)"_s;
   if (yen > 0 && yen < 100) return c.option() + u" needs 100 yen (one ticket) or more, or 0 for no cap"_s;
   if (c.option() == u"--day-cap"_s) a.hasDayCap = true;
+  if (c.option() == u"--race-cap"_s) a.hasRaceCap = true;
   c.i += 1;
   return {};
 }
@@ -389,8 +392,10 @@ QString Parse(const QStringList& args, Arguments& a) {
     if (reader == nullptr) return u"unknown argument '%1'"_s.arg(c.option());
     if (QString usage = reader(c, a); !usage.isEmpty()) return usage;
   }
-  // As the back-test window: a day stakes a share of the bankroll at most.
+  // As the back-test window: a day stakes a share of the bankroll at most,
+  // a race a tenth of that.
   if (!a.hasDayCap) a.settings.lngDayCap = valuebet::DefaultDayCap(a.settings.lngBankroll);
+  if (!a.hasRaceCap) a.settings.lngRaceCap = valuebet::DefaultRaceCap(a.settings.lngBankroll);
   return CheckTogether(a);
 }
 
