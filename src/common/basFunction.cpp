@@ -5,10 +5,10 @@
 #include <limits>
 
 #include "common/basData.h"
+#include "platform/dateformats.h"
 #include "platform/dayserial.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
-#include "platform/dateformats.h"
 
 namespace basFunction {
 

@@ -8,11 +8,11 @@
 #include "common/basModule.h"
 #include "common/globals.h"
 #include "data/uploadstatus.h"
+#include "platform/dateformats.h"
 #include "platform/flexgrid.h"
 #include "platform/olecolor.h"
 #include "platform/ui.h"
 #include "platform/vbformat.h"
-#include "platform/dateformats.h"
 
 namespace {
 using vt::Px;

@@ -4,8 +4,8 @@
 #include "common/basData.h"
 #include "data/basImport.h"
 #include "data/racertotals.h"
-#include "platform/vbformat.h"
 #include "platform/dateformats.h"
+#include "platform/vbformat.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,10 +2,10 @@
 
 #include "common/childform.h"
 #include "common/globals_db.h"
+#include "platform/dateformats.h"
 #include "platform/dayserial.h"
 #include "platform/vbconvert.h"
 #include "platform/vbformat.h"
-#include "platform/dateformats.h"
 
 using namespace Qt::StringLiterals;
 

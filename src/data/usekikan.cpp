@@ -6,10 +6,10 @@
 
 #include "common/basFunction.h"
 #include "common/globals_db.h"
+#include "platform/dateformats.h"
 #include "platform/dayserial.h"
 #include "platform/ui.h"
 #include "platform/vbformat.h"
-#include "platform/dateformats.h"
 
 namespace basFunction {
 

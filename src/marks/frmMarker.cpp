@@ -15,13 +15,13 @@
 #include "common/globals_db.h"
 #include "common/viewopeners.h"
 #include "data/usekikan.h"
+#include "platform/dateformats.h"
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
 #include "platform/olecolor.h"
 #include "platform/textfilewriter.h"
 #include "platform/ui.h"
 #include "platform/vbformat.h"
-#include "platform/dateformats.h"
 
 namespace {
 

@@ -19,13 +19,13 @@
 #include "motorboat/frmMotorBoatSelect.h"
 #include "motorboat/mbgrids.h"
 #include "motorboat/mbwindow.h"
+#include "platform/dateformats.h"
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
 #include "platform/popupmenu.h"
 #include "platform/textfilewriter.h"
 #include "platform/ui.h"
 #include "platform/vbformat.h"
-#include "platform/dateformats.h"
 
 using namespace Qt::StringLiterals;
 using mbwindow::Twips;

@@ -18,11 +18,11 @@
 #include "motorboat/mbmarkmemo.h"
 #include "motorboat/mbstatistics.h"
 #include "motorboat/mbwindow.h"
+#include "platform/dateformats.h"
 #include "platform/flexgrid.h"
 #include "platform/textfilewriter.h"
 #include "platform/ui.h"
 #include "platform/vbformat.h"
-#include "platform/dateformats.h"
 
 using namespace Qt::StringLiterals;
 using mbwindow::Twips;

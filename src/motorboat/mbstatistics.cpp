@@ -9,10 +9,10 @@
 #include "data/finalodds.h"
 #include "data/openingday.h"
 #include "data/usekikan.h"
+#include "platform/dateformats.h"
 #include "platform/dayserial.h"
 #include "platform/dbengine.h"
 #include "platform/vbformat.h"
-#include "platform/dateformats.h"
 
 namespace mbdata {
 

@@ -15,12 +15,12 @@
 #include "common/basRegistry.h"
 #include "common/frmMsgBox.h"
 #include "common/globals_db.h"
+#include "platform/dateformats.h"
 #include "platform/printer.h"
 #include "platform/ui.h"
 #include "platform/vbformat.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/yosomode.h"
-#include "platform/dateformats.h"
 
 using namespace Qt::StringLiterals;
 

@@ -8,12 +8,12 @@
 #include "common/basData.h"
 #include "common/basFunction.h"
 #include "common/globals.h"
+#include "platform/dateformats.h"
 #include "platform/flexgrid.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
 #include "prediction/YosoSettings.h"
 #include "racecard/shusohyocells.h"
-#include "platform/dateformats.h"
 
 namespace shusohyo {
 

@@ -12,13 +12,13 @@
 #include "common/basModule.h"
 #include "common/globals_db.h"
 #include "common/viewopeners.h"
+#include "platform/dateformats.h"
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
 #include "platform/popupmenu.h"
 #include "platform/ui.h"
 #include "platform/vbformat.h"
 #include "racer/racerform.h"
-#include "platform/dateformats.h"
 
 namespace {
 

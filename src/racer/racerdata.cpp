@@ -14,11 +14,11 @@
 #include "common/basFunction.h"
 #include "common/basMenu.h"
 #include "data/markmemowrite.h"
+#include "platform/dateformats.h"
 #include "platform/dayserial.h"
 #include "platform/inputlimits.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
-#include "platform/dateformats.h"
 
 namespace racerdata {
 

@@ -8,13 +8,13 @@
 #include "common/basFunction.h"
 #include "common/basMenu.h"
 #include "data/usekikan.h"
+#include "platform/dateformats.h"
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
 #include "platform/textfilewriter.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
 #include "racer/gridlayout.h"
-#include "platform/dateformats.h"
 
 namespace racermember {
 

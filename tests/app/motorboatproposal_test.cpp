@@ -10,8 +10,8 @@
 #include <QTest>
 
 #include "app/menucommands.h"
-#include "results/frmSeiseki.h"
 #include "racecard/racecard_window_fixture.h"
+#include "results/frmSeiseki.h"
 #include "support/racefixture.h"
 #include "support/windowwatch.h"
 

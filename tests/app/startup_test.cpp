@@ -33,6 +33,7 @@
 #include "common/globals.h"
 #include "common/globals_db.h"
 #include "data/basContact.h"
+#include "data/databasefile.h"
 #include "data/raceschema.h"
 #include "data/uploadstatus.h"
 #include "platform/dayserial.h"

@@ -253,7 +253,9 @@ class WalkTest : public MainWindowTest {
         EXPECT_TRUE(f->isVisible()) << what;
         EXPECT_EQ(dtp->date(), date) << what;
       }
-      if (!f.isNull()) EXPECT_EQ(GridTexts(f), shown) << tag.toStdString();
+      if (!f.isNull()) {
+        EXPECT_EQ(GridTexts(f), shown) << tag.toStdString();
+      }
     }
     return boxes;
   }
