@@ -12,8 +12,12 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+#include <functional>
+
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +26,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -258,6 +263,41 @@ class WalkTest : public MainWindowTest {
       }
     }
     return boxes;
+  }
+  // The same in a modal dialog in front: its calendars closed by Esc, the
+  // dialog still up. Returns the boxes tried.
+  static int EscClosesTheDialogsCalendarsAlone(QWidget* dlg) {
+    int boxes = 0;
+    const std::string name = dlg->metaObject()->className();
+    for (QDateEdit* d : dlg->findChildren<QDateEdit*>()) {
+      if (!d->isVisible() || !d->isEnabled()) continue;
+      const std::string what = name + " " + d->objectName().toStdString();
+      EXPECT_EQ(d->displayFormat(), vt::kDateBoxFormat) << what;
+      const QDate date = d->date();
+      if (testsupport::OpenCalendar(d) == nullptr) {
+        ADD_FAILURE() << what << ": no calendar";
+        continue;
+      }
+      ++boxes;
+      testsupport::PressInPopup(Qt::Key_Escape);
+      EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << what;
+      EXPECT_TRUE(dlg->isVisible()) << what << ": the dialog closed";
+      EXPECT_EQ(d->date(), date) << what;
+    }
+    return boxes;
+  }
+  // Runs `act` on the modal dialog of class `className` once it is in front.
+  static void WhenModal(const char* className, std::function<void(QWidget*)> act) {
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, className, act] {
+      QWidget* w = QApplication::activeModalWidget();
+      if (w == nullptr || !w->isVisible() || std::strcmp(w->metaObject()->className(), className) != 0) return;
+      poll->stop();
+      poll->deleteLater();
+      act(w);
+    });
+    poll->start();
   }
 
   // In a racer's, motor's or boat's data window: a mark chosen from the
@@ -523,6 +563,25 @@ TEST_F(WalkTest, EveryWindowThroughTheMenusAndButtonsThenQuit) {
   // every window that has one (the rankings, the analysis, the back-test,
   // the search, the histories, the meeting list).
   EXPECT_GE(EscClosesEveryCalendarAlone(), 12) << Tags().join(u' ').toStdString();
+  EXPECT_TRUE(messages_.isEmpty()) << Messages().toStdString();
+  // And in the dialogs with date boxes: the learning dialog (from the
+  // customisation's "学習...") and the public files' download.
+  int dialogBoxes = 0;
+  WhenModal("frmYosoLearn", [&dialogBoxes](QWidget* w) {
+    dialogBoxes += EscClosesTheDialogsCalendarsAlone(w);
+    static_cast<QDialog*>(w)->reject();
+  });
+  testsupport::WhenShown(u"frmYosoCustomaize"_s, [](QWidget* w) {
+    Click(w, u"cmdLearn"_s);
+    Click(w, u"cmdCancel"_s);
+  });
+  Menu(u"ToolYosoCustomaize"_s);
+  testsupport::WhenShown(u"frmPublicDownloadSelect"_s, [&dialogBoxes](QWidget* w) {
+    dialogBoxes += EscClosesTheDialogsCalendarsAlone(w);
+    Click(w, u"cmdCancel"_s);
+  });
+  Menu(u"FilePublicDownload"_s);
+  EXPECT_EQ(dialogBoxes, 4);
   EXPECT_TRUE(messages_.isEmpty()) << Messages().toStdString();
 
   // --- すべて閉じる with the linked windows open, a mark and a memo just
