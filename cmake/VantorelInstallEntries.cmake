@@ -22,10 +22,15 @@ function(vt_unit_word out path)
 endfunction()
 
 # The program of a desktop entry's Exec (the Desktop Entry Specification):
-# in double quotes, with the quote, "`", "$" and "\" escaped by a
+# as it stands when it holds no reserved character (/usr/bin/vantorel);
+# else in double quotes, with the quote, "`", "$" and "\" escaped by a
 # backslash, then the backslashes of that escaped again as the value's own
 # escapes ask, and the field codes' "%" doubled.
 function(vt_desktop_word out path)
+  if(path MATCHES "^[A-Za-z0-9/._+-]+$")
+    set(${out} "${path}" PARENT_SCOPE)
+    return()
+  endif()
   string(REPLACE "\\" "\\\\" w "${path}")
   string(REPLACE "\"" "\\\"" w "${w}")
   string(REPLACE "`" "\\`" w "${w}")

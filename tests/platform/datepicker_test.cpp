@@ -15,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableView>
@@ -171,21 +173,39 @@ TEST_F(DatePickerTest, TypingIntoOnePartStillWorks) {
   EXPECT_EQ(dtp->date(), QDate(2025, 8, 15));
 }
 
-TEST_F(DatePickerTest, EscInTheOpenCalendarClosesTheCalendarAlone) {
-  // The window closes on Esc, as many of the program's windows do.
-  auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), &window);
-  int closes = 0;
-  QObject::connect(esc, &QShortcut::activated, &window, [&closes] { ++closes; });
-  ASSERT_NE(testsupport::OpenCalendar(dtp), nullptr);
-  ASSERT_TRUE(dtp->calendarWidget()->isVisible());
-  testsupport::PressInPopup(Qt::Key_Escape);
-  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
-  EXPECT_FALSE(dtp->calendarWidget()->isVisible());
-  EXPECT_EQ(closes, 0);
-  EXPECT_EQ(dtp->date(), QDate(2024, 8, 15));
-  // With the calendar closed, Esc is the window's again.
-  QTest::keyClick(dtp, Qt::Key_Escape);
-  EXPECT_EQ(closes, 1);
+// As in the program's views: a date box in a window of an MDI area that
+// closes on Esc (there the window's shortcut reaches into the calendar's
+// popup, whose focus lies under the window).
+TEST(DatePickerInAView, EscInTheOpenCalendarClosesTheCalendarAlone) {
+  for (const Qt::ShortcutContext context : {Qt::WindowShortcut, Qt::WidgetWithChildrenShortcut}) {
+    QMdiArea area;
+    area.resize(800, 600);
+    auto* view = new QWidget;
+    auto* layout = new QVBoxLayout(view);
+    QDateEdit* dtp = vt::MakeDatePicker(view);
+    dtp->setDate(QDate(2024, 8, 15));
+    layout->addWidget(dtp);
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), view);
+    esc->setContext(context);
+    int closes = 0;
+    QObject::connect(esc, &QShortcut::activated, view, [&closes] { ++closes; });
+    area.addSubWindow(view)->show();
+    area.show();
+    area.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    // The shortcut works in the box.
+    dtp->setFocus();
+    QTest::keyClick(dtp, Qt::Key_Escape);
+    ASSERT_EQ(closes, 1) << context;
+    // Esc in the open calendar closes the calendar, not the window.
+    ASSERT_NE(testsupport::OpenCalendar(dtp), nullptr) << context;
+    ASSERT_TRUE(dtp->calendarWidget()->isVisible());
+    testsupport::PressInPopup(Qt::Key_Escape);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << context;
+    EXPECT_FALSE(dtp->calendarWidget()->isVisible()) << context;
+    EXPECT_EQ(closes, 1) << context;
+    EXPECT_EQ(dtp->date(), QDate(2024, 8, 15));
+  }
 }
 
 }  // namespace
