@@ -11,7 +11,7 @@
 
 #include "app/menucommands.h"
 #include "racecard/racecard_window_fixture.h"
-#include "results/frmSeiseki.h"
+#include "results/frmSetukan.h"
 #include "support/racefixture.h"
 #include "support/windowwatch.h"
 
@@ -67,21 +67,25 @@ TEST_F(MotorBoatProposalTest, TheOpenRaceCardsVenueMotorAndPeriodAreProposed) {
   EXPECT_TRUE(Proposal(&basMenu::ShowMotorCommand).startsWith(u"桐生 "_s));
 }
 
-TEST_F(MotorBoatProposalTest, TheRaceOfTheActiveResultsWindowIsProposed) {
+TEST_F(MotorBoatProposalTest, TheRaceOfTheActiveSeriesResultsWindowIsProposed) {
   AddRenewals();
   // Boat 1 without a motor or boat: the first boat that has one.
   const qint32 race = PredictedRace(testing_racecard::kCardDay, 3, 9, {},
                                     {testing_race::Fields{{u"モーター番号"_s, 0}, {u"ボート番号"_s, 0}}});
   const qint32 other = PredictedRace(testing_racecard::kCardDay, 3, 2);
-  // The results window alone.
-  frmSeiseki::ShowForm(race);
-  ASSERT_NE(ChildForm::ActiveForm(), nullptr);
+  // The client area on screen, where a view in front is the active one.
+  host_.show();
+  host_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&host_));
+  // The series results (節間成績) of the race alone.
+  frmSetukan::ShowForm(race);
+  ASSERT_NE(ChildForm::ActiveForm(), nullptr) << messages_.join(u'|').toStdString() << " forms " << ChildForm::Forms().size();
   ASSERT_EQ(ChildForm::ActiveForm()->ShownRaceID(), race);
   EXPECT_EQ(Proposal(&basMenu::ShowMotorCommand), Expected(race, 2, u"モーター番号"_s));
   EXPECT_EQ(Proposal(&basMenu::ShowBoatCommand), Expected(race, 2, u"ボート番号"_s));
   // A race card open on another race behind it: still the race in front.
   frmShusohyo::ShowForm(other);
-  frmSeiseki::ShowForm(race);
+  frmSetukan::ShowForm(race);
   ASSERT_EQ(ChildForm::ActiveForm()->ShownRaceID(), race);
   EXPECT_EQ(Proposal(&basMenu::ShowMotorCommand), Expected(race, 2, u"モーター番号"_s));
   messages_.clear();
