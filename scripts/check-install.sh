@@ -150,15 +150,15 @@ grep -q -x "database: $data/DezaZavo.mdb" "$work/started.txt" || fail "not on th
 grep -q -x "desktop-file: $app_id" "$work/started.txt" || fail "the windows are not matched to the menu entry"
 # The class of the program's windows on X11, as a shell reads it, is the
 # one the entry names.
-if command -v xvfb-run > /dev/null && command -v xprop > /dev/null; then
+if command -v xvfb-run > /dev/null && command -v xwininfo > /dev/null; then
   xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     mkdir -p "$1"
     env -i PATH=/usr/bin:/bin HOME="$1" XDG_RUNTIME_DIR="$2" DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}" \
       LANG=C.UTF-8 QT_QPA_PLATFORM=xcb "$3" > /dev/null 2>&1 &
     pid=$!
+    # The main window (titled Vantorel) with its class: ("instance" "class").
     for _ in $(seq 1 300); do
-      if xprop -name Vantorel WM_CLASS 2> /dev/null | grep -q WM_CLASS; then
-        xprop -name Vantorel WM_CLASS
+      if xwininfo -root -tree 2> /dev/null | grep -F "\"Vantorel\": (\""; then
         break
       fi
       sleep 0.2
@@ -166,10 +166,10 @@ if command -v xvfb-run > /dev/null && command -v xprop > /dev/null; then
     kill "$pid" 2> /dev/null
     wait "$pid" 2> /dev/null
     true' _ "$work/home-x11" "$work/runtime" "$prefix/bin/vantorel" > "$work/wmclass.txt" 2>&1
-  grep -q "WM_CLASS(STRING) = \"vantorel\", \"$wm_class\"" "$work/wmclass.txt" ||
+  grep -q -F "\"Vantorel\": (\"vantorel\" \"$wm_class\")" "$work/wmclass.txt" ||
     fail "the windows' class is not the entry's $wm_class: $(cat "$work/wmclass.txt")"
 else
-  fail "xvfb-run and xprop are needed to read the windows' class"
+  fail "xvfb-run and xwininfo (x11-utils) are needed to read the windows' class"
 fi
 for db in DezaZavo.mdb DezaZavoSub.mdb; do
   [ -f "$data/$db" ] && [ -w "$data/$db" ] || fail "$db not copied into the data folder"
