@@ -81,9 +81,10 @@ bool HasPage(const QString& strWindow) {
 // else that of the dialog under it, else the active view's (a message box
 // or a question asked for the back-test is the back-test's).
 QString DialogWindow(const QWidget* modal) {
-  for (const QWidget* w = modal; w != nullptr; w = w->parentWidget() != nullptr ? w->parentWidget()->window() : nullptr) {
+  for (const QWidget* w = modal; w != nullptr;) {
     const QString name = QString::fromLatin1(w->metaObject()->className());
     if (HasPage(name)) return name;
+    w = w->parentWidget() != nullptr ? w->parentWidget()->window() : nullptr;
   }
   const ChildForm* active = ChildForm::ActiveForm();
   return active != nullptr ? active->Name() : QString::fromLatin1(modal->metaObject()->className());
