@@ -446,6 +446,7 @@ TEST_F(ValueWindowTest, TheUserMethodHasNoChancesToBetBy) {
 // prediction alone; on twelve months January's model would have November
 // too and February's weights would be fitted on January.
 TEST(ValueWindowWalkTest, TheCombinationsModelsWalkTheWindowsMonths) {
+  SettingsSandbox sandbox;  // the window keeps its period in the store
   testsupport::TestHost host;
   QStringList messages;
   frmMsgBox::SetHook([&messages](const QString& m, qint32, const QString&) {
