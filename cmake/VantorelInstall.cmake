@@ -55,7 +55,6 @@ install(TARGETS vantorel vantorel-import vantorel-backtest vantorel-today RUNTIM
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/help/ DESTINATION ${CMAKE_INSTALL_DATADIR}/vantorel/help)
 install(FILES ${dist_build}/databases/DezaZavo.mdb ${dist_build}/databases/DezaZavoSub.mdb
   DESTINATION ${CMAKE_INSTALL_DATADIR}/vantorel)
-install(FILES ${dist_source}/${app_id}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(DIRECTORY ${dist_build}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 install(FILES ${dist_source}/vantorel.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${dist_build}/${app_id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
@@ -67,22 +66,19 @@ install(FILES ${dist_source}/copyright ${dist_build}/changelog.gz DESTINATION ${
 install(FILES ${dist_source}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
   RENAME vantorel)
 # systemd looks for user units in <prefix>/lib/systemd/user (not the
-# multiarch library folder). The service names the installed
-# vantorel-import by its absolute path, so that it runs whatever the prefix
-# and the user's PATH: written at install time, when the prefix is known
-# (the Debian package's staging installs under /usr, its final prefix).
+# multiarch library folder). The service and the desktop entry name the
+# installed programs by their absolute paths, so that they run whatever the
+# prefix and the user's PATH: written at install time, when the prefix is
+# known (VantorelInstallEntries.cmake).
 install(FILES ${dist_source}/vantorel-update.timer DESTINATION lib/systemd/user)
 install(CODE "
-  set(vt_prefix \"\${CMAKE_INSTALL_PREFIX}\")
-  if(DEFINED CPACK_PACKAGING_INSTALL_PREFIX AND NOT \"\${CPACK_PACKAGING_INSTALL_PREFIX}\" STREQUAL \"\")
-    set(vt_prefix \"\${CPACK_PACKAGING_INSTALL_PREFIX}\")
-  endif()
-  set(VANTOREL_IMPORT \"\${vt_prefix}/${CMAKE_INSTALL_BINDIR}/vantorel-import\")
-  set(UNIT_DIR \"\${vt_prefix}/lib/systemd/user\")
-  configure_file(\"${dist_source}/vantorel-update.service.in\" \"${dist_build}/vantorel-update.service\" @ONLY)
-  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/lib/systemd/user\" TYPE FILE
-    FILES \"${dist_build}/vantorel-update.service\")
+  set(VT_DIST_SOURCE \"${dist_source}\")
+  set(VT_DIST_BUILD \"${dist_build}\")
+  set(VT_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+  set(VT_DATADIR \"${CMAKE_INSTALL_DATADIR}\")
+  set(VT_APP_ID \"${app_id}\")
 ")
+install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/VantorelInstallEntries.cmake)
 
 # The Debian package: its dependencies are the packages of the libraries the
 # programs link against (dpkg-shlibdeps), and a Japanese font.

@@ -6,7 +6,10 @@
 # warnings, that the installed programs answer --version and --help, and
 # that the installed program, started on Qt's offscreen platform with an
 # empty home, opens its main window on the empty databases it ships and
-# finds its user guide under the prefix.
+# finds its user guide under the prefix. The prefix holds a space, a "%" and
+# a "$": the service and the desktop entry still name the installed
+# programs. Under Xvfb the program's windows carry the class the desktop
+# entry names, by which an X11 shell matches them to the entry.
 #   scripts/check-install.sh BUILD_FOLDER VERSION
 set -uo pipefail
 build=${1:?build folder}
@@ -14,7 +17,11 @@ version=${2:?version}
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-prefix="$work/prefix"
+# The prefix as written in the service (systemd doubles "%" and "$") and in
+# the desktop entry (a "$" escaped, "%" doubled).
+prefix="$work/my apps%1\$HOME"
+unit_prefix="$work/my apps%%1\$\$HOME"
+entry_prefix="$work/my apps%%1\\\\\$HOME"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -74,7 +81,12 @@ appstreamcli validate --no-net "$prefix/share/metainfo/$app_id.metainfo.xml" > "
   { cat "$work/appstream.log"; fail "appstreamcli validate"; }
 grep -q "<release version=\"$version\"" "$prefix/share/metainfo/$app_id.metainfo.xml" ||
   fail "the metadata's release is not $version"
-grep -q '^Exec=vantorel$' "$prefix/share/applications/$app_id.desktop" || fail "the entry does not start vantorel"
+# The entry starts the installed program by its absolute path (the prefix
+# need not be on the PATH), and names the class of its windows.
+grep -q -x -F "Exec=\"$entry_prefix/bin/vantorel\"" "$prefix/share/applications/$app_id.desktop" ||
+  fail "the entry does not start $prefix/bin/vantorel: $(grep '^Exec=' "$prefix/share/applications/$app_id.desktop")"
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$prefix/share/applications/$app_id.desktop")
+[ -n "$wm_class" ] || fail "the entry names no StartupWMClass"
 
 # The manual pages format without a warning.
 for p in vantorel vantorel-import vantorel-backtest vantorel-today; do
@@ -104,8 +116,15 @@ done
 
 # The installed daily update runs the installed import by its absolute path
 # (whatever the prefix), after the day's last races; it is not enabled.
-grep -q -x -F "ExecStart=$prefix/bin/vantorel-import --update" "$prefix/lib/systemd/user/vantorel-update.service" ||
-  fail "the service does not run $prefix/bin/vantorel-import --update"
+grep -q -x -F "ExecStart=\"$unit_prefix/bin/vantorel-import\" --update" "$prefix/lib/systemd/user/vantorel-update.service" ||
+  fail "the service does not run $prefix/bin/vantorel-import --update: $(grep '^ExecStart=' "$prefix/lib/systemd/user/vantorel-update.service")"
+# systemd reads the command as that program.
+if command -v systemd-analyze > /dev/null; then
+  SYSTEMD_LOG_LEVEL=err systemd-analyze --user verify --man=no "$prefix/lib/systemd/user/vantorel-update.service" \
+    > "$work/verify.log" 2>&1
+  grep -q "is not executable\|No such file\|bad unit file\|Failed to parse\|Invalid" "$work/verify.log" &&
+    fail "systemd-analyze: $(cat "$work/verify.log")"
+fi
 # The AppStream metadata provides every installed program.
 for p in vantorel vantorel-import vantorel-backtest vantorel-today; do
   grep -q -x -F "    <binary>$p</binary>" "$prefix/share/metainfo/jp.vantorel.Vantorel.metainfo.xml" ||
@@ -129,6 +148,29 @@ grep -q -x "help: found $prefix/share/vantorel/help/index.html" "$work/started.t
 data="$home/.local/share/Vantorel"
 grep -q -x "database: $data/DezaZavo.mdb" "$work/started.txt" || fail "not on the data folder's database"
 grep -q -x "desktop-file: $app_id" "$work/started.txt" || fail "the windows are not matched to the menu entry"
+# The class of the program's windows on X11, as a shell reads it, is the
+# one the entry names.
+if command -v xvfb-run > /dev/null && command -v xwininfo > /dev/null; then
+  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+    mkdir -p "$1"
+    env -i PATH=/usr/bin:/bin HOME="$1" XDG_RUNTIME_DIR="$2" DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}" \
+      LANG=C.UTF-8 QT_QPA_PLATFORM=xcb "$3" > /dev/null 2>&1 &
+    pid=$!
+    # The main window (titled Vantorel) with its class: ("instance" "class").
+    for _ in $(seq 1 300); do
+      if xwininfo -root -tree 2> /dev/null | grep -F "\"Vantorel\": (\""; then
+        break
+      fi
+      sleep 0.2
+    done
+    kill "$pid" 2> /dev/null
+    wait "$pid" 2> /dev/null
+    true' _ "$work/home-x11" "$work/runtime" "$prefix/bin/vantorel" > "$work/wmclass.txt" 2>&1
+  grep -q -F "\"Vantorel\": (\"vantorel\" \"$wm_class\")" "$work/wmclass.txt" ||
+    fail "the windows' class is not the entry's $wm_class: $(cat "$work/wmclass.txt")"
+else
+  fail "xvfb-run and xwininfo (x11-utils) are needed to read the windows' class"
+fi
 for db in DezaZavo.mdb DezaZavoSub.mdb; do
   [ -f "$data/$db" ] && [ -w "$data/$db" ] || fail "$db not copied into the data folder"
 done

@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev libmspack-dev zlib1g-dev libarchive-dev gcab libgcab-dev libeigen3-dev libxgboost-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libcups2-dev fonts-noto-cjk fonts-ipafont-mincho fonts-ipafont-gothic qt6-translations-l10n
-  poppler-utils xvfb xauth python3
+  poppler-utils xvfb xauth x11-utils python3
   desktop-file-utils appstream man-db groff-base
 )
 

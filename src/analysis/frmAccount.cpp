@@ -22,6 +22,7 @@
 #include <optional>
 
 #include "analysis/accounttally.h"
+#include "analysis/backtestperiod.h"
 #include "analysis/bankrollchart.h"
 #include "analysis/valuegrids.h"
 #include "analysis/walkforward.h"
@@ -31,7 +32,7 @@
 #include "common/basFunctionCheck.h"
 #include "common/basModule.h"
 #include "common/commandbar.h"
-#include "data/openingday.h"
+#include "common/globals_db.h"
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
 #include "platform/textfilewriter.h"
@@ -167,9 +168,13 @@ frmAccount::frmAccount()
   cboSenshu_->setCurrentIndex(0);
   cboSenshu_Click();
 
-  const QDate today = vt::SerialToDate(openingday::ViewOpeningDay());
-  dtpKikan1_->setDate(today);
-  dtpKikan2_->setDate(today);
+  // The period the user last chose, else the newest day with results.
+  const double today = vt::Today();
+  const backtestperiod::Period period = basData::RaceDatabase.IsNothing()
+                                            ? backtestperiod::Period{today, today}
+                                            : backtestperiod::Load(basData::RaceDatabase, today);
+  dtpKikan1_->setDate(vt::SerialToDate(period.datFrom));
+  dtpKikan2_->setDate(vt::SerialToDate(period.datTo));
 
   connect(cmdExecute_, &QPushButton::clicked, this, &frmAccount::cmdExecute_Click);
   connect(cmdJoken_, &QPushButton::clicked, this, &frmAccount::cmdJoken_Click);
@@ -179,6 +184,14 @@ frmAccount::frmAccount()
   connect(esc, &QShortcut::activated, cmdClose_, &QPushButton::click);
   for (QDateEdit* dtp : {dtpKikan1_, dtpKikan2_}) {
     connect(dtp, &QDateEdit::dateChanged, this, [this] { ClearResult(); });
+    // Kept for the next opening.
+    connect(dtp, &QDateEdit::dateChanged, this, [this] {
+      try {
+        backtestperiod::Save({Serial(*dtpKikan1_), Serial(*dtpKikan2_)});
+      } catch (...) {
+        basModule::ShowErrorMessage();
+      }
+    });
   }
   // Results of the other choice no longer stand.
   connect(walk_.chkWalkForward, &QCheckBox::toggled, this, [this] { ClearResult(); });

@@ -71,7 +71,7 @@ frmChoice::frmChoice()
   auto* lblDate = new QLabel(u"検索日付"_s, fraChoice);
   lblDate->setObjectName(u"lblDate"_s);
   lblDate->move(Px(150), Px(345));
-  dtpDate_ = vt::MakeDatePicker(fraChoice, u"yyyy/MM/dd"_s);
+  dtpDate_ = vt::MakeDatePicker(fraChoice);
   dtpDate_->setObjectName(u"dtpDate"_s);
   dtpDate_->setGeometry(Px(150), Px(600), Px(2100), Px(345));
   auto* lblFunaken = new QLabel(u"舟券勝式"_s, fraChoice);

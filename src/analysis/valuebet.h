@@ -63,6 +63,15 @@ inline constexpr qint64 kDefaultDayCapPercent = 10;
 constexpr qint64 DefaultDayCap(qint64 lngBankroll) {
   return std::max<qint64>(100, lngBankroll * kDefaultDayCapPercent / 100 / 100 * 100);
 }
+// The share of the bankroll a race may stake unless told otherwise: a
+// tenth of the day's, so that a day's bets spread over ten races at least
+// and one race that offers a hundred tickets at long odds does not take the
+// whole day.
+inline constexpr qint64 kDefaultRaceCapPercent = 1;
+// That share of `lngBankroll` in whole tickets of 100 yen, one at least.
+constexpr qint64 DefaultRaceCap(qint64 lngBankroll) {
+  return std::max<qint64>(100, lngBankroll * kDefaultRaceCapPercent / 100 / 100 * 100);
+}
 inline constexpr qint64 kDefaultBankroll = 100000;
 // The largest bankroll a run starts with, and the most staked on one race
 // (a run that grew past it stakes no more than it): a run's sums of stakes
@@ -77,7 +86,7 @@ struct Settings {
   double dblKellyFraction = 0.25;  // of the Kelly stake
   qint64 lngFlatStake = 100;       // yen a ticket, flat
   qint64 lngBankroll = kDefaultBankroll;               // yen at the start
-  qint64 lngRaceCap = 10000;                           // yen a race at most (0: no cap)
+  qint64 lngRaceCap = DefaultRaceCap(kDefaultBankroll);  // yen a race at most (0: no cap)
   qint64 lngDayCap = DefaultDayCap(kDefaultBankroll);  // yen a day at most (0: no cap)
   quint64 lngSeed = 1;             // of the bootstrap
   int intDraws = 1000;             // of the bootstrap

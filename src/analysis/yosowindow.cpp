@@ -69,7 +69,7 @@ KikanFrame MakeKikanFrame(QWidget* parent, int intTop) {
   f.fraKikan->setObjectName(QStringLiteral("fraKikan"));
   f.fraKikan->setGeometry(px(120), px(intTop), px(2000), px(1340));
   const auto picker = [&](const QString& name, int top) {
-    QDateEdit* dtp = vt::MakeDatePicker(f.fraKikan, QStringLiteral("yyyy/MM/dd"));
+    QDateEdit* dtp = vt::MakeDatePicker(f.fraKikan);
     dtp->setObjectName(name);
     dtp->setGeometry(px(190), px(top), px(1620), px(345));
     return dtp;

@@ -322,8 +322,11 @@ void frmHelp::Link_Click(const QUrl& url) {
 }
 
 void frmHelp::SourceChanged(const QUrl& url) {
+  // "ユーザー マニュアル - <the page>"; the contents, whose title is the
+  // guide's own name, under that name alone.
   const QString title = PageTitle();
-  setWindowTitle(title.isEmpty() ? u"ユーザー マニュアル"_s : u"ユーザー マニュアル - "_s + title);
+  const QString guide = u"ユーザー マニュアル"_s;
+  setWindowTitle(title.isEmpty() ? guide : title.contains(guide) ? title : guide + u" - "_s + title);
   // The contents follow the page shown (which source() gives only once the
   // browser has put it in its history).
   const QString page = QFileInfo(url.toLocalFile()).fileName();

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "app/frmHelp.h"
+#include "common/childform.h"
 #include "common/frmMsgBox.h"
 
 using namespace Qt::StringLiterals;
@@ -69,6 +70,26 @@ void OpenHelp(const QString& strWindow) {
 
 namespace {
 
+bool HasPage(const QString& strWindow) {
+  for (const auto& [window, page] : WindowPages()) {
+    if (window == strWindow) return true;
+  }
+  return false;
+}
+
+// The window whose page F1 shows over a modal dialog: the dialog's own,
+// else that of the dialog under it, else the active view's (a message box
+// or a question asked for the back-test is the back-test's).
+QString DialogWindow(const QWidget* modal) {
+  for (const QWidget* w = modal; w != nullptr;) {
+    const QString name = QString::fromLatin1(w->metaObject()->className());
+    if (HasPage(name)) return name;
+    w = w->parentWidget() != nullptr ? w->parentWidget()->window() : nullptr;
+  }
+  const ChildForm* active = ChildForm::ActiveForm();
+  return active != nullptr ? active->Name() : QString::fromLatin1(modal->metaObject()->className());
+}
+
 class DialogHelpKey : public QObject {
  public:
   using QObject::QObject;
@@ -82,7 +103,7 @@ class DialogHelpKey : public QObject {
     if (modal == nullptr || w == nullptr || (w != modal && !modal->isAncestorOf(w))) return false;
     // The guide's own window, which belongs to the dialog while it is in front.
     if (qobject_cast<frmHelp*>(w->window()) != nullptr) return false;
-    OpenHelp(QString::fromLatin1(modal->metaObject()->className()));
+    OpenHelp(DialogWindow(modal));
     return true;
   }
 };

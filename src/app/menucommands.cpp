@@ -18,6 +18,7 @@
 #include "motorboat/frmMotorBoatData.h"
 #include "motorboat/frmMotorBoatRancking.h"
 #include "motorboat/frmMotorBoatSelect.h"
+#include "motorboat/mbproposal.h"
 #include "platform/ui.h"
 #include "racecard/frmShusohyo.h"
 #include "racer/frmRacerRancking.h"
@@ -120,11 +121,19 @@ namespace {
 void ShowMotorBoatCommand(qint16 intMotorBoat) {
   frmMotorBoatSelect dlg(ChildFormHost::MainWidget());
   dlg.MotorBoat = intMotorBoat;
-  // With a race card open, its venue, the motor (or boat) of its first boat
-  // that has one and the use period of the race day are proposed.
+  // The race the active view shows (a race card, results, odds), else the
+  // open race card's: its venue, the motor (or boat) of its first boat that
+  // has one and the use period of the race day are proposed.
   qint16 intJyo = 0, intNumber = 0;
   double datUse = 0;
-  if (const frmShusohyo* card = frmShusohyo::Instance(); card != nullptr && card->CurrentRaceID() != 0) {
+  const ChildForm* active = ChildForm::ActiveForm();
+  const frmShusohyo* card = frmShusohyo::Instance();
+  if (active != nullptr && active != card && active->ShownRaceID() != 0) {
+    const mbproposal::Proposal p = mbproposal::OfRace(active->ShownRaceID(), intMotorBoat);
+    intJyo = p.intJyo;
+    intNumber = p.intNumber;
+    datUse = p.datUse;
+  } else if (card != nullptr && card->CurrentRaceID() != 0) {
     intJyo = card->RaceJyo();
     for (qint16 teiban = 1; teiban <= 6 && intNumber == 0; ++teiban)
       intNumber = intMotorBoat == 1 ? card->MotorNumber(teiban) : card->BoatNumber(teiban);

@@ -83,7 +83,8 @@ const char kHelp[] =
     "  THEORY      the prediction-settings file to use (a name without \"/\" lies in\n"
     "              the data folder; \".ini\" is added when missing); default\n"
     "              Theory.ini in the data folder; a name that starts with \"-\"\n"
-    "              is given as a path (\"./-name.ini\")\n"
+    "              is given as a path (\"./-name.ini\") or after \"--\", which ends\n"
+    "              the options\n"
     "  --version   prints the version\n"
     "  -h, --help  prints this help\n"
     "Exit status: 0 the program ended normally, or another copy is already running\n"
@@ -127,6 +128,7 @@ QString UnknownOption(const QStringList& args) {
                                     QStringLiteral("nograb"), QStringLiteral("dograb")};
   for (qsizetype i = 0; i < args.size(); ++i) {
     const QString& a = args[i];
+    if (a == u"--") break;  // the end of the options
     if (a.size() < 2 || !a.startsWith(u'-')) continue;
     const QString name = a.mid(a.startsWith(u"--") ? 2 : 1).section(u'=', 0, 0);
     if (alone.contains(name)) continue;
@@ -174,6 +176,11 @@ void SetTheoryFile(const QString& name, bool given) {
 
 // The arguments come split already: the first one is the name as it stands,
 // quotes and all.
+QStringList OperandWords(QStringList args) {
+  args.removeOne(QStringLiteral("--"));
+  return args;
+}
+
 void ReadCommandLine(const QStringList& args) {
   SetTheoryFile(args.isEmpty() ? QString() : args.first(), !args.isEmpty());
 }
@@ -259,8 +266,9 @@ bool Startup(const QStringList& args) {
     vt::DBEngine::SetDefaultUser(kDefaultUser);
     basAPI::EnableVisualStyles();
     MakeDataFolders(basData::strFolderData);
-    // A new user of an installed copy starts on the empty databases it ships.
-    installpaths::CopyShippedDatabases(installpaths::SharedFolder(), basData::strFolderData);
+    // A new user starts on the two empty databases (those an installed copy
+    // ships, else made here).
+    ProvideNewDataFolder(installpaths::SharedFolder(), basData::strFolderData);
     CleanTempHtml();
     LoadTheoryIni();
     basData::RaceWorkspace = vt::DBEngine::Workspaces(0);
@@ -377,9 +385,11 @@ int Main(int argc, char** argv) {
   if (!AcquireInstanceLock()) return 0;
 
   QApplication app(argc, argv);
+  // On X11 the windows' class ("vantorel", "Vantorel") takes this name,
+  // and the desktop entry names it as its StartupWMClass.
   QApplication::setApplicationName(QStringLiteral("Vantorel"));
-  // The desktop shell matches the windows to the menu entry by this name
-  // (the window class on X11, the app id on Wayland).
+  // On Wayland the desktop shell matches the windows to the menu entry by
+  // its file's name, their app id.
   QGuiApplication::setDesktopFileName(QStringLiteral("jp.vantorel.Vantorel"));
   // The splash, the dialogs and the message boxes carry the program's icon.
   QApplication::setWindowIcon(appimages::ProgramIcon());
@@ -392,6 +402,7 @@ int Main(int argc, char** argv) {
 
   QStringList args = QCoreApplication::arguments();
   if (!args.isEmpty()) args.removeFirst();
+  args = OperandWords(args);
   // The imports keep the analyses' rows of the runs they totalled.
   racertotals::SetAfterTotals(analyze::KeepAnalysesAfterTotals);
   // The board of today's races keeps itself up to date from the official

@@ -52,8 +52,13 @@ void CheckJetVersion(int intVersion, const QString& strVersion);
 // The first argument that is an option the program does not know: a word of
 // more than one character that starts with "-" and is none of the options
 // QApplication takes for itself (-platform offscreen, -style=fusion, ...);
-// empty when there is none.
+// empty when there is none. "--" ends the options: the words after it are
+// none.
 QString UnknownOption(const QStringList& args);
+
+// The words of the command line that are the program's own operands (the
+// theory file): the arguments without the "--" that ends the options.
+QStringList OperandWords(QStringList args);
 
 // The arguments as one command line: each one holding a blank (or empty)
 // between double quotes, joined by blanks.

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "common/basData.h"
+#include "platform/dateformats.h"
 #include "platform/dayserial.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
@@ -37,11 +38,11 @@ QString FormatRaceID(qint32 lngRaceID) {
   const double day = RaceIDDate(lngRaceID);
   const int race = RaceIDRace(lngRaceID);
   if (day < 0 || race < 0) {
-    return vt::FormatDate(day, QStringLiteral("yyyy年mm月dd日 ")) + basData::GetJyoName(RaceIDJyo(lngRaceID)) +
+    return vt::FormatDate(day, vt::kDayHeadingFormat + u' ') + basData::GetJyoName(RaceIDJyo(lngRaceID)) +
            u' ' + vt::Format(race, QStringLiteral("0R"));
   }
   if (day != texts.day) {
-    texts.date = vt::FormatDate(day, QStringLiteral("yyyy年mm月dd日 "));
+    texts.date = vt::FormatDate(day, vt::kDayHeadingFormat + u' ');
     texts.day = day;
   }
   QString& number = texts.races[static_cast<size_t>(race)];

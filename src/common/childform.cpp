@@ -240,6 +240,8 @@ void ChildForm::UpdateMemoMB(qint32, int, int, double, const QString&) {}
 void ChildForm::Clear() {}
 bool ChildForm::StillExecuting() const { return false; }
 
+qint32 ChildForm::ShownRaceID() const { return 0; }
+
 // ---------------------------------------------------------------- kinds
 
 int GetWindowOrder(const QString& strTag) {

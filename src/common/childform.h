@@ -168,6 +168,10 @@ class ChildForm : public QWidget {
   // True while the view is inside work that must end before it (and the
   // main window) can close; the main window then defers its closing.
   virtual bool StillExecuting() const;
+  // The race the view shows (its race ID), 0 for a view of no one race
+  // (frmShusohyo, frmSeiseki, frmSetukan, frmOdds): the commands that offer
+  // a race's racer, motor or boat start from the active view's.
+  virtual qint32 ShownRaceID() const;
 
  protected:
   ChildForm(const QString& strName, const QString& strTag);

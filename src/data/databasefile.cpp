@@ -3,10 +3,13 @@
 // The checks of a race database file, without a window: the command-line
 // tools check their database as the program does.
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "common/basModule.h"
 #include "common/globals_db.h"
+#include "common/installpaths.h"
+#include "data/raceschema.h"
 #include "platform/atomicfile.h"
 #include "platform/vberror.h"
 
@@ -70,6 +73,25 @@ void CheckDatabaseFile(const QString& strPath, int intMode) {
 bool IsDatabaseInUse(const QString& strPath) {
   const QString open = OpenDatabaseName();
   return !open.isEmpty() && vt::IsSameFile(open, strPath);
+}
+
+int ProvideNewDataFolder(const QString& strShared, const QString& strDataFolder) {
+  if (!QDir().mkpath(strDataFolder)) vt::RaisePathFileAccess(strDataFolder);
+  const QDir data(strDataFolder);
+  if (!data.entryList({QStringLiteral("*.mdb")}, QDir::Files | QDir::Hidden).isEmpty()) return 0;
+  int given = installpaths::CopyShippedDatabases(strShared, strDataFolder);
+  const struct {
+    const char16_t* name;
+    int mode;
+  } databases[] = {{installpaths::kDatabaseNormal, raceschema::kModeNormal},
+                   {installpaths::kDatabaseEve, raceschema::kModeEve}};
+  for (const auto& d : databases) {
+    const QString path = data.filePath(QString::fromUtf16(d.name));
+    if (QFileInfo::exists(path)) continue;
+    raceschema::CreateRaceDatabase(path, d.mode);
+    ++given;
+  }
+  return given;
 }
 
 }  // namespace basModule

@@ -21,6 +21,15 @@ QString OpenDatabaseName();
 // same file by any name) is checked through its open handle and stays open.
 void CheckDatabaseFile(const QString& strPath, int intMode);
 
+// A new user's data folder (made when missing) that holds no database
+// (*.mdb) yet receives the two race databases, the normal one and the eve
+// edition's (installpaths::kDatabaseNormal, kDatabaseEve): the empty copies
+// the installation ships in `strShared`, else, where it ships none (the
+// build folder), each made empty here. A folder holding a database keeps
+// its own and receives nothing. Returns the number given. Raises the
+// failure, naming the file.
+int ProvideNewDataFolder(const QString& strShared, const QString& strDataFolder);
+
 // Whether `strPath` names the file open as basData::RaceDatabase (links,
 // "..", a doubled "/" resolved).
 bool IsDatabaseInUse(const QString& strPath);

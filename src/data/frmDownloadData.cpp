@@ -75,7 +75,7 @@ frmDownloadData::frmDownloadData(QWidget* parent) : QDialog(parent) {
 
   chkRace_ = check(u"レース情報"_s, u"chkRace"_s, 390);
   for (int i = 0; i < 2; ++i) {
-    QDateEdit* dtp = vt::MakeDatePicker(fraFile, u"yyyy年M月d日"_s);
+    QDateEdit* dtp = vt::MakeDatePicker(fraFile);
     dtp->setObjectName(u"dtpRace"_s + QString::number(i + 1));
     // Day 0 (1899-12-30) stands for "no list received".
     dtp->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));

@@ -8,6 +8,7 @@
 #include "common/basModule.h"
 #include "common/globals.h"
 #include "data/uploadstatus.h"
+#include "platform/dateformats.h"
 #include "platform/flexgrid.h"
 #include "platform/olecolor.h"
 #include "platform/ui.h"
@@ -99,7 +100,7 @@ void frmInformation::PrintInfoList(const QList<basInformation::InfoEntry>& list)
     grdInfo_->SetCellPicture(icons[e.Icon == 1 ? 0 : 1].pixmap(Px(240), Px(240)));
     grdInfo_->SetCellPictureAlignment(vt::flexPicAlignCenterCenter);
 
-    grdInfo_->SetTextMatrix(row, 1, vt::FormatDate(e.Date, QStringLiteral("yyyy/mm/dd")));
+    grdInfo_->SetTextMatrix(row, 1, vt::FormatDate(e.Date, vt::kDayFormat));
 
     // The grid draws its texts as plain text: tags in a notice show as they
     // are written.

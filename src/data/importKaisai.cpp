@@ -4,6 +4,7 @@
 #include "common/basData.h"
 #include "data/basImport.h"
 #include "data/racertotals.h"
+#include "platform/dateformats.h"
 #include "platform/vbformat.h"
 
 using namespace Qt::StringLiterals;
@@ -29,8 +30,8 @@ auto WalkKaisaiLength = [](auto& r, auto&& f) {
 
 // The progress text of a meeting: venue, first and last day.
 QString RecordText(const vtx::KaisaiRecord& r) {
-  return basData::GetJyoName(r.場コード) + u' ' + vt::FormatDate(r.初日.serial, u"yyyy/mm/dd"_s) + u"～"_s +
-         vt::FormatDate(r.初日.serial + r.期間 - 1, u"yyyy/mm/dd"_s);
+  return basData::GetJyoName(r.場コード) + u' ' + vt::FormatDate(r.初日.serial, vt::kDayFormat) + u"～"_s +
+         vt::FormatDate(r.初日.serial + r.期間 - 1, vt::kDayFormat);
 }
 
 }  // namespace

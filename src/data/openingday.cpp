@@ -2,6 +2,7 @@
 
 #include "common/childform.h"
 #include "common/globals_db.h"
+#include "platform/dateformats.h"
 #include "platform/dayserial.h"
 #include "platform/vbconvert.h"
 #include "platform/vbformat.h"
@@ -22,7 +23,7 @@ double OpeningDay(vt::Database& db, double datToday) {
 }
 
 QString MovedMessage(double datDay) {
-  return u"本日のレースがないため、データベースの最新日 ("_s + vt::FormatDate(datDay, u"yyyy/mm/dd"_s) +
+  return u"本日のレースがないため、データベースの最新日 ("_s + vt::FormatDate(datDay, vt::kDayFormat) +
          u") を表示しています。"_s;
 }
 

@@ -6,6 +6,7 @@
 
 #include "common/basFunction.h"
 #include "common/globals_db.h"
+#include "platform/dateformats.h"
 #include "platform/dayserial.h"
 #include "platform/ui.h"
 #include "platform/vbformat.h"
@@ -43,7 +44,7 @@ class ChangeDates {
   vt::Recordset rs_;
 };
 
-QString FormatSlashDate(double datDate) { return vt::FormatDate(datDate, QStringLiteral("yyyy/mm/dd")); }
+QString FormatSlashDate(double datDate) { return vt::FormatDate(datDate, vt::kDayFormat); }
 
 // Whether the venue holds a race before the day.
 bool HasRaceBefore(qint16 intJyo, double datDate) {

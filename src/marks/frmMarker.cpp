@@ -15,6 +15,7 @@
 #include "common/globals_db.h"
 #include "common/viewopeners.h"
 #include "data/usekikan.h"
+#include "platform/dateformats.h"
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
 #include "platform/olecolor.h"
@@ -133,7 +134,7 @@ void frmMarker::ShowForm(double datDate) {
   f.ShowChild();
   if (datDate == f.datMarkerDate_) return;
   f.datMarkerDate_ = datDate;
-  const QString day = vt::FormatDate(datDate, u"yyyy年mm月dd日"_s);
+  const QString day = vt::FormatDate(datDate, vt::kDayHeadingFormat);
   f.setWindowTitle(u"マーク出走 : "_s + day);
   f.lblDate_->setText(day);
   if (f.RefreshMarker()) f.ListWindow();

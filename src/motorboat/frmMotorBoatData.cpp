@@ -19,6 +19,7 @@
 #include "motorboat/frmMotorBoatSelect.h"
 #include "motorboat/mbgrids.h"
 #include "motorboat/mbwindow.h"
+#include "platform/dateformats.h"
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
 #include "platform/popupmenu.h"
@@ -382,7 +383,7 @@ void frmMotorBoatData::grdKaisai_Click() {
 
 void frmMotorBoatData::SaveFile(const QString& strFileName, int intSaveType) {
   (void)intSaveType;
-  const QString ymd = u"yyyy/mm/dd"_s;
+  const QString& ymd = vt::kDayFormat;
   vt::TextFileWriter file(strFileName);
   file.Print(u"【 "_s + windowTitle() + u" 】"_s);
   file.Print();

@@ -18,6 +18,7 @@
 #include "motorboat/mbmarkmemo.h"
 #include "motorboat/mbstatistics.h"
 #include "motorboat/mbwindow.h"
+#include "platform/dateformats.h"
 #include "platform/flexgrid.h"
 #include "platform/textfilewriter.h"
 #include "platform/ui.h"
@@ -216,7 +217,7 @@ void frmMotorBoatSenreki::UpdateMarkRacer(int intSenshuID, int intMark) {
 void frmMotorBoatSenreki::SaveFile(const QString& strFileName, int intSaveType) {
   vt::TextFileWriter file(strFileName);
   if (intSaveType == 1) {
-    const QString ymd = u"yyyy/mm/dd"_s;
+    const QString& ymd = vt::kDayFormat;
     file.Print(u"【 "_s + windowTitle() + u" 】"_s);
     file.Print();
     file.Print(u"表示期間 : "_s + vt::FormatDate(mbwindow::PickerDate(*dtpKikan1_), ymd) + u" ～ "_s +

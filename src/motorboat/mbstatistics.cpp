@@ -9,6 +9,7 @@
 #include "data/finalodds.h"
 #include "data/openingday.h"
 #include "data/usekikan.h"
+#include "platform/dateformats.h"
 #include "platform/dayserial.h"
 #include "platform/dbengine.h"
 #include "platform/vbformat.h"
@@ -182,7 +183,7 @@ QString NumberSuffix(qint16 intMotorBoat) { return intMotorBoat == 1 ? u"号機"
 
 QString KikanMessage(qint16 intMotorBoat, const QString& strKikanLabel, double datUseStart,
                      double datUseEnd) {
-  const QString ymd = u"yyyy/mm/dd"_s;
+  const QString& ymd = vt::kDayFormat;
   return u"指定された期間内に新"_s + KindName(intMotorBoat) + u"へ変更されています。\r\n["_s + strKikanLabel +
          u"] には、使用期間内 ('"_s + vt::FormatDate(datUseStart, ymd) + u" ～ "_s +
          vt::FormatDate(datUseEnd, ymd) + u"') \r\nの日付を指定してください。"_s;

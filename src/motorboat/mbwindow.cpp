@@ -97,7 +97,7 @@ void ReportAndRefocus() {
 }
 
 QDateEdit* DatePicker(QWidget* parent, const QString& name, const QRect& place) {
-  QDateEdit* dtp = vt::MakeDatePicker(parent, u"yyyy/MM/dd"_s);
+  QDateEdit* dtp = vt::MakeDatePicker(parent);
   dtp->setObjectName(name);
   dtp->setGeometry(place);
   return dtp;

@@ -79,6 +79,7 @@ class frmOdds : public ChildForm {
   void pmuPopupMenu_Click(int ItemNumber);
 
   qint32 OddsRaceID() const { return session_.lngOddsRaceID; }
+  qint32 ShownRaceID() const override { return session_.lngOddsRaceID; }
   // The window shows no odds of its race: none stored, and no fetch read a
   // page (the site could not be reached; its status line says so).
   bool ShowsNoOdds() const {

@@ -1,5 +1,7 @@
 #include "platform/datepicker.h"
 
+#include "platform/dateformats.h"
+
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -44,13 +46,31 @@ std::optional<QDate> ParseTypedDate(const QString& strText, const QDate& datShow
   return d;
 }
 
-DatePicker::DatePicker(QWidget* parent, const QString& strFormat) : QDateEdit(parent) {
+DatePicker::DatePicker(QWidget* parent) : QDateEdit(parent) {
   setLocale(Japanese());
-  setDisplayFormat(strFormat);
+  setDisplayFormat(kDateBoxFormat);
   setCalendarPopup(true);
   auto* calendar = new QCalendarWidget(this);
   MakeCalendarJapanese(*calendar);
   setCalendarWidget(calendar);
+  // The calendar lives in a popup window of its own; Esc there is the
+  // popup's, which closes it, before any shortcut of the window behind.
+  if (QWidget* popup = calendar->parentWidget(); popup != nullptr && popup != this) {
+    popup->installEventFilter(this);
+  }
+  calendar->installEventFilter(this);
+}
+
+bool DatePicker::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      // Taken as a key press by the calendar, not as the window's shortcut.
+      key->accept();
+      return true;
+    }
+  }
+  return QDateEdit::eventFilter(watched, event);
 }
 
 void DatePicker::TakeTypedDate() {
@@ -124,14 +144,13 @@ void DatePicker::focusOutEvent(QFocusEvent* event) {
   QDateEdit::focusOutEvent(event);
 }
 
-QDateEdit* MakeDatePicker(QWidget* parent, const QString& strFormat) {
-  return new DatePicker(parent, strFormat);
-}
+QDateEdit* MakeDatePicker(QWidget* parent) { return new DatePicker(parent); }
 
 void MakeCalendarJapanese(QCalendarWidget& calendar) {
   calendar.setLocale(Japanese());
   calendar.setFirstDayOfWeek(Qt::Sunday);
   calendar.setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
+  calendar.setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
   // The title reads "2024年 8月": the year (its button shows the year box's
   // text, with its suffix) moved before the month.
   auto* bar = calendar.findChild<QWidget*>(u"qt_calendar_navigationbar"_s);

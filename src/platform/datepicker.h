@@ -6,7 +6,7 @@
 // shown) when Enter is pressed or the box loses the focus. Typing into one
 // part of the date (the year, the month, the day) works as in any date box.
 //
-//   QDateEdit* dtp = vt::MakeDatePicker(parent, u"yyyy/MM/dd"_s);
+//   QDateEdit* dtp = vt::MakeDatePicker(parent);   // "2024/06/01"
 //   dtp->setObjectName(u"dtpKikan1"_s);
 
 #include <QDate>
@@ -27,8 +27,8 @@ class DatePicker : public QDateEdit {
   Q_OBJECT
 
  public:
-  // `strFormat`: the display format ("yyyy/MM/dd", "yyyy年M月d日").
-  explicit DatePicker(QWidget* parent, const QString& strFormat);
+  // Shows its date as every date box does (kDateBoxFormat, dateformats.h).
+  explicit DatePicker(QWidget* parent);
 
   // The text typed over the box's whole text taken as its date, if it is
   // one; the box shows its date again otherwise. Enter and the loss of the
@@ -39,6 +39,7 @@ class DatePicker : public QDateEdit {
   QValidator::State validate(QString& input, int& pos) const override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // Shows `text` in the box as it is.
@@ -50,10 +51,13 @@ class DatePicker : public QDateEdit {
 };
 
 // A date box of the program (DatePicker) with its calendar drop-down.
-QDateEdit* MakeDatePicker(QWidget* parent, const QString& strFormat);
+QDateEdit* MakeDatePicker(QWidget* parent);
 
 // The calendar of a date box made Japanese: the Japanese locale, Sunday
-// first, the year before the month in its title ("2024年" "8月").
+// first, the year before the month in its title ("2024年" "8月"), and no
+// week numbers: the only ones the calendar knows are ISO weeks, which start
+// on Monday, so that in a Sunday-first row the Sunday belongs to the week
+// before the one shown (and calendars here carry none).
 void MakeCalendarJapanese(QCalendarWidget& calendar);
 
 }  // namespace vt

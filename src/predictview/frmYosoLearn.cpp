@@ -160,8 +160,8 @@ frmYosoLearn::frmYosoLearn(QWidget* parent) : QDialog(parent) {
   layout->addWidget(lblModel_);
   auto* period = new QHBoxLayout;
   period->addWidget(new QLabel(u"期間"_s, this));
-  dtpFrom_ = vt::MakeDatePicker(this, u"yyyy/MM/dd"_s);
-  dtpTo_ = vt::MakeDatePicker(this, u"yyyy/MM/dd"_s);
+  dtpFrom_ = vt::MakeDatePicker(this);
+  dtpTo_ = vt::MakeDatePicker(this);
   period->addWidget(dtpFrom_);
   period->addWidget(new QLabel(u"～"_s, this));
   period->addWidget(dtpTo_);

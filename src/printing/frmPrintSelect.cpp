@@ -15,6 +15,7 @@
 #include "common/basRegistry.h"
 #include "common/frmMsgBox.h"
 #include "common/globals_db.h"
+#include "platform/dateformats.h"
 #include "platform/printer.h"
 #include "platform/ui.h"
 #include "platform/vbformat.h"
@@ -148,7 +149,7 @@ bool frmPrintSelect::SelectPrint(double datDate, qint16 intJyo, qint16 intRNumbe
     optMode_[static_cast<size_t>(intMode - 1)]->setChecked(true);
     optMode_Click(intMode);
 
-    lblDate_->setText(vt::FormatDate(datDate, u"yyyy年mm月dd日"_s));
+    lblDate_->setText(vt::FormatDate(datDate, vt::kDayHeadingFormat));
     lblJyo_->setText(basData::GetJyoName(intJyo));
     SetPrintRaceList();
     SetPrinterList();

@@ -49,7 +49,7 @@ frmPublicDownloadSelect::frmPublicDownloadSelect(QWidget* parent, const pubdata:
   const QDate first = vt::SerialToDate(pubdata::FirstPublicDay());
   const QDate last = vt::SerialToDate(std::floor(today));
   auto makeDate = [&](const QString& name, double day, int x) {
-    QDateEdit* dtp = vt::MakeDatePicker(this, u"yyyy年M月d日"_s);
+    QDateEdit* dtp = vt::MakeDatePicker(this);
     dtp->setObjectName(name);
     dtp->setDateRange(first, std::max(first, last));
     dtp->setDate(vt::SerialToDate(day));

@@ -383,9 +383,9 @@ int RunImportTool(const QStringList& arguments, QTextStream& out, QTextStream& e
     if (path.isEmpty()) {
       basModule::LoadRegistrySettings();
       path = basData::strDatabase;
-      // A data folder without a database yet receives the installation's
-      // two empty ones, as the program's first start gives them.
-      installpaths::CopyShippedDatabases(installpaths::SharedFolder(), basData::strFolderData);
+      // A data folder without a database yet receives the two empty ones,
+      // as the program's first start gives them.
+      basModule::ProvideNewDataFolder(installpaths::SharedFolder(), basData::strFolderData);
     }
     vt::Database db = OpenImportDatabase(path);
     if (args.mode == Mode::Download || args.mode == Mode::Update || args.mode == Mode::DownloadOdds) {

@@ -71,7 +71,7 @@ frmKaisaiList::frmKaisaiList() : ChildForm(kTag, kTag) {
   });
   connect(cmdClose_, &QPushButton::clicked, this, [this] { Unload(); });
 
-  dtpDate_ = vt::MakeDatePicker(this, u"yyyy年M月d日"_s);
+  dtpDate_ = vt::MakeDatePicker(this);
   dtpDate_->setObjectName(u"dtpDate"_s);
   dtpDate_->setGeometry(vt::TwipsRect(120, 550, 2000, 345));
   connect(dtpDate_, &QDateEdit::dateChanged, this, [this] { dtpDate_Change(); });

@@ -8,6 +8,7 @@
 #include "common/basData.h"
 #include "common/basFunction.h"
 #include "common/globals.h"
+#include "platform/dateformats.h"
 #include "platform/flexgrid.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
@@ -353,7 +354,7 @@ KaisaiRaceLabels ShowKaisaiRace(vt::FlexGrid& grdKaisai, vt::FlexGrid& grdRace,
                                 const vt::Recordset& rsKaisaiRace, KaisaiRaceFacts& facts) {
   const vt::Recordset& rs = rsKaisaiRace;
   KaisaiRaceLabels labels;
-  labels.lblDate = vt::Format(vt::RowValue(rs, u"日付"_s), u"yyyy/mm/dd"_s);
+  labels.lblDate = vt::Format(vt::RowValue(rs, u"日付"_s), vt::kDayFormat);
   labels.lblJyo = basData::GetJyoName(vt::RowValue(rs, u"場コード"_s).toInt());
   labels.lblRNumber = vt::Format(vt::RowValue(rs, u"競走番号"_s), u"0R"_s);
 

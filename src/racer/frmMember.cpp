@@ -12,6 +12,7 @@
 #include "common/basModule.h"
 #include "common/globals_db.h"
 #include "common/viewopeners.h"
+#include "platform/dateformats.h"
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
 #include "platform/popupmenu.h"
@@ -130,7 +131,7 @@ void frmMember::LoadKaisai(double datDate, int intJyo) {
 
 void frmMember::ShowKaisai() {
   const racermember::Kaisai k = racermember::ReadKaisai(basData::RaceDatabase, datShowDate_, intShowJyo_);
-  lblDate_->setText(vt::FormatDate(datShowDate_, u"yyyy年mm月dd日"_s));
+  lblDate_->setText(vt::FormatDate(datShowDate_, vt::kDayHeadingFormat));
   lblJyo_->setText(basData::GetJyoName(intShowJyo_));
   racermember::PrintKaisai(*grdKaisai_, k);
   datShonichi_ = k.datShonichi;

@@ -106,6 +106,12 @@ void frmRacerRancking::BuildWindow() {
   connect(cboRanckingData_, &QComboBox::currentIndexChanged, this, &frmRacerRancking::cboRancking_Click);
   connect(cboRanckingOrder_, &QComboBox::currentIndexChanged, this, &frmRacerRancking::cboRancking_Click);
 
+  // Who a rate ranks: the racers of enough starts.
+  auto* minimum = new QLabel(
+      u"率・平均の順位は出走%1回以上の選手（未満は順位なしで後に）"_s.arg(racerrancking::kMinStartsForRates), this);
+  minimum->setObjectName(u"lblMinStarts"_s);
+  minimum->setGeometry(Rect(8050, 2095, 7100, 240));
+
   auto* search = new QLabel(u"登番検索"_s, this);
   search->setObjectName(u"lblSearch"_s);
   search->setGeometry(Rect(4600, 2095, 800, 240));
@@ -249,7 +255,7 @@ void frmRacerRancking::SortGrid() {
   if (grdRancking_->Rows() <= 1) return;
   vt::BusyCursor busy;
   racerrancking::SortGrid(*grdRancking_, cboRanckingData_->currentIndex() + 1,
-                          cboRanckingOrder_->currentIndex() == 0 ? 1 : 2);
+                          cboRanckingOrder_->currentIndex() == 0 ? 1 : 2, racerrancking::kMinStartsForRates);
   SearchSenshu();
 }
 

@@ -14,6 +14,7 @@
 #include "common/basFunction.h"
 #include "common/basMenu.h"
 #include "data/markmemowrite.h"
+#include "platform/dateformats.h"
 #include "platform/dayserial.h"
 #include "platform/inputlimits.h"
 #include "platform/vberror.h"
@@ -93,7 +94,7 @@ QString FormatLastRegistration(const vt::Nullable<int>& intYear, const vt::Nulla
 }
 
 QString FormatUpdateDate(const vt::Nullable<double>& datDate) {
-  return datDate.hasValue() ? vt::FormatDate(datDate.value(), u"yyyy/mm/dd"_s) : QString();
+  return datDate.hasValue() ? vt::FormatDate(datDate.value(), vt::kDayFormat) : QString();
 }
 
 QString PhotoFile(const QString& strPhotoFolder, int intSenshuID) {

@@ -48,7 +48,7 @@ void EscPresses(QWidget* form, QPushButton* button) {
 }
 
 QDateEdit* DatePicker(QWidget* parent, int intIndex, const QRect& geometry) {
-  QDateEdit* d = vt::MakeDatePicker(parent, QStringLiteral("yyyy/MM/dd"));
+  QDateEdit* d = vt::MakeDatePicker(parent);
   d->setObjectName(QStringLiteral("dtpKikan") + QString::number(intIndex));
   d->setGeometry(geometry);
   return d;

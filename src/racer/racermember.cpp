@@ -8,6 +8,7 @@
 #include "common/basFunction.h"
 #include "common/basMenu.h"
 #include "data/usekikan.h"
+#include "platform/dateformats.h"
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
 #include "platform/textfilewriter.h"
@@ -102,7 +103,7 @@ Kaisai ReadKaisai(vt::Database& db, double datDate, int intJyo) {
   if (rs.Eof()) {
     rs.Close();
     qdf.Close();
-    vt::Raise(vt::ErrFailure, vt::FormatDate(datDate, u"yyyy年mm月dd日 "_s) + basData::GetJyoName(intJyo) +
+    vt::Raise(vt::ErrFailure, vt::FormatDate(datDate, vt::kDayHeadingFormat + u' ') + basData::GetJyoName(intJyo) +
                                   u" の開催データがありません。"_s);
   }
   auto v = [&rs](const char16_t* name) { return rs.Fields(QString::fromUtf16(name)).Value(); };
@@ -119,7 +120,7 @@ Kaisai ReadKaisai(vt::Database& db, double datDate, int intJyo) {
 }
 
 QString FormatCaption(double datDate, int intJyo) {
-  return u"出場選手 : "_s + vt::FormatDate(datDate, u"yyyy年mm月dd日 "_s) + basData::GetJyoName(intJyo);
+  return u"出場選手 : "_s + vt::FormatDate(datDate, vt::kDayHeadingFormat + u' ') + basData::GetJyoName(intJyo);
 }
 
 // ------------------------------------------------------------------ entrants

@@ -619,14 +619,34 @@ void PrintRancking(vt::FlexGrid& g, const std::vector<RanckingRow>& rows) {
   g.SetRedraw(redraw);
 }
 
-void SortGrid(vt::FlexGrid& g, int lngSortCol, int intSortOrder) {
+bool IsRateColumn(int lngSortCol) {
+  // Item i of SortItems sorts column i + 1: 7..11 (１着率 to 能力指数) and
+  // 14..18 (平均Ｓタイミング to 回収率).
+  return (lngSortCol >= 7 && lngSortCol <= 11) || (lngSortCol >= 14 && lngSortCol <= 18);
+}
+
+void SortGrid(vt::FlexGrid& g, int lngSortCol, int intSortOrder, int intMinStarts) {
   if (g.Rows() <= 1) return;
   const bool redraw = g.Redraw();
   g.SetRedraw(false);
   SortRows(g, {lngSortCol, lngSortCol == 1, intSortOrder == 1, 2, true});
+  // The racers of too few starts after the others (a stable sort keeps the
+  // order within each part).
+  constexpr int kStartsCol = 3;
+  const bool minimum = intMinStarts > 0 && IsRateColumn(lngSortCol);
+  const auto few = [&g, intMinStarts](int r) { return g.ValueMatrix(r, kStartsCol) < intMinStarts; };
+  if (minimum) {
+    std::vector<char> fewer(static_cast<size_t>(g.Rows()), 0);
+    for (int r = 1; r < g.Rows(); ++r) fewer[static_cast<size_t>(r)] = few(r) ? 1 : 0;
+    g.Sort([&fewer](int r1, int r2) { return fewer[static_cast<size_t>(r1)] - fewer[static_cast<size_t>(r2)]; });
+  }
   QString previous = u"*"_s;
   int rank = 0, step = 1;
   for (int r = 1; r < g.Rows(); ++r) {
+    if (minimum && few(r)) {
+      g.SetTextMatrix(r, 0, QString());
+      continue;
+    }
     const QString text = g.TextMatrix(r, lngSortCol);
     if (text.compare(previous, Qt::CaseInsensitive) != 0) {
       rank += step;

@@ -116,8 +116,18 @@ void PrintRancking(vt::FlexGrid& grdRancking, const std::vector<RanckingRow>& ro
 // others by the numbers they show), ascending for order 1 and descending
 // otherwise, empty cells last and equal values by registration number; then
 // ranks them: equal texts share the rank of the first, the next text takes
-// its row's place (1, 1, 1, 4), an empty cell has no rank.
-void SortGrid(vt::FlexGrid& grdRancking, int lngSortCol, int intSortOrder);
+// its row's place (1, 1, 1, 4), an empty cell has no rank. By a rate or an
+// average (IsRateColumn), a racer with fewer than `intMinStarts` starts is
+// not ranked: such rows follow the ranked ones, in the same order, without
+// a rank (one start won is no 勝率 of 10.00 to stand first on).
+void SortGrid(vt::FlexGrid& grdRancking, int lngSortCol, int intSortOrder, int intMinStarts = 0);
+
+// The fewest starts of a racer ranked by a rate or an average in the
+// window (its label says so).
+inline constexpr int kMinStartsForRates = 10;
+// Whether the column (1..18) holds a rate or an average (１着率 to 勝率,
+// 能力指数, the average timing and places, 回収率), not a count or a name.
+bool IsRateColumn(int lngSortCol);
 
 // The registration number that a search text asks for: the text as a 16-bit
 // whole number ("0123" asks for 123); none for a text that is no number, or

@@ -43,6 +43,7 @@ class frmSeiseki : public ChildForm {
 
   // The race shown; 0 before the first load.
   qint32 CurrentRaceID() const { return state_.lngRaceID; }
+  qint32 ShownRaceID() const override { return state_.lngRaceID; }
 
   // Loads the race shown again (new prediction settings or pre-race data).
   void ShowRefresh() override;

@@ -36,6 +36,7 @@ class frmSetukan : public ChildForm {
   static void ShowForm(qint32 lngRaceID);
 
   const setukan::SetukanState& State() const { return state_; }
+  qint32 ShownRaceID() const override { return state_.CurrentRaceID; }
   int SelectedTab() const { return intSelectedTab_; }
 
   // Loads the race shown again; the tab stays.

@@ -31,7 +31,9 @@
 //                     [--race-cap YEN] [--day-cap YEN] [--bankroll YEN] [--seed N]
 //                     [--combined] [--combined-months MONTHS] [--explain FILE]
 //
-// Exit status: 0 done, 1 a database or fit failure, 2 a usage error.
+// Exit status: 0 done, 1 a database, data or fit failure (the days tested
+// without the final odds that --strategy value and --combined need), 2 a
+// usage error.
 
 #include <QCoreApplication>
 #include <QDate>
@@ -117,7 +119,8 @@ const QString kHelp = kUsage +
                       u"                         a flat stake a ticket (default 100)\n"
                       u"  --kinds LIST           with value: the kinds bet, separated by , or 、\n"
                       u"                         (default 2連単,3連単)\n"
-                      u"  --race-cap YEN         with value: the most staked a race (10000; 0 none)\n"
+                      u"  --race-cap YEN         with value: the most staked a race (1% of the\n"
+                      u"                         bankroll, a tenth of the day's; 0 none)\n"
                       u"  --day-cap YEN          with value: the most staked a day (10% of the\n"
                       u"                         bankroll; 0 none)\n"
                       u"  --bankroll YEN         with value: the bankroll at the start (100000)\n"
@@ -128,7 +131,9 @@ const QString kHelp = kUsage +
                       u"                         moved its score by theme, as CSV (Shift_JIS)\n"
                       u"  --version              prints the version\n"
                       u"  -h, --help             prints this help\n"
-                      u"Exit status: 0 done; 1 a database or fit failure; 2 a usage error.\n"_s;
+                      u"Exit status: 0 done; 1 a database, data or fit failure (among them days\n"
+                      u"tested without the final odds that --strategy value and --combined need);\n"
+                      u"2 a usage error.\n"_s;
 
 struct Arguments {
   QString db;
@@ -143,7 +148,8 @@ struct Arguments {
   bool hasFrom = false, hasTo = false;
   // The value strategy and the combination with the market.
   bool value = false, combined = false, hasMinEV = false, hasStake = false;
-  bool hasDayCap = false;  // without --day-cap a share of the bankroll (valuebet::DefaultDayCap)
+  bool hasDayCap = false;   // without --day-cap a share of the bankroll (valuebet::DefaultDayCap)
+  bool hasRaceCap = false;  // without --race-cap a smaller share (valuebet::DefaultRaceCap)
   int combinedMonths = 12;
   valuebet::Settings settings;
 };
@@ -282,6 +288,7 @@ QString ReadCap(Cursor& c, Arguments& a) {
   if (!WholeNumber(c.value(1), 0, yen)) return c.option() + u" needs YEN (0: no cap)"_s;
   if (yen > 0 && yen < 100) return c.option() + u" needs 100 yen (one ticket) or more, or 0 for no cap"_s;
   if (c.option() == u"--day-cap"_s) a.hasDayCap = true;
+  if (c.option() == u"--race-cap"_s) a.hasRaceCap = true;
   c.i += 1;
   return {};
 }
@@ -385,8 +392,10 @@ QString Parse(const QStringList& args, Arguments& a) {
     if (reader == nullptr) return u"unknown argument '%1'"_s.arg(c.option());
     if (QString usage = reader(c, a); !usage.isEmpty()) return usage;
   }
-  // As the back-test window: a day stakes a share of the bankroll at most.
+  // As the back-test window: a day stakes a share of the bankroll at most,
+  // a race a tenth of that.
   if (!a.hasDayCap) a.settings.lngDayCap = valuebet::DefaultDayCap(a.settings.lngBankroll);
+  if (!a.hasRaceCap) a.settings.lngRaceCap = valuebet::DefaultRaceCap(a.settings.lngBankroll);
   return CheckTogether(a);
 }
 
@@ -1213,11 +1222,11 @@ int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
   OpenDatabase(a);
   if (const int status = UseMode(a, err); status != 0) return status;
   if ((a.value || a.combined) && !HasFinalOdds(a)) {
+    // What the database lacks, not a request the program cannot read.
     err << u"vantorel-backtest: no final odds are stored of the days tested: --strategy value and --combined "
-           "need them"_s
-        << Qt::endl
-        << kUsage << Qt::endl;
-    return 2;
+           "need them (vantorel-import --odds stores them)"_s
+        << Qt::endl;
+    return 1;
   }
   // The explanations are written once the races are run: a file that cannot
   // be written there is told before the fits and the run, not after them.

@@ -21,6 +21,7 @@
 #include "common/frmMsgBox.h"
 #include "platform/chart.h"
 #include "platform/dayserial.h"
+#include "support/settings_sandbox.h"
 #include "support/testhost.h"
 #include "yoso_fixture.h"
 
@@ -111,6 +112,8 @@ class ChartTabTest : public RaceSetTest, public testing::WithParamInterface<Char
     EXPECT_GE(texts.size(), whole.size() + 4) << texts.join(u'|').toStdString();
   }
 
+  // The window keeps its period in the settings store: a store of the test's own.
+  SettingsSandbox sandbox_;
   testsupport::TestHost host_;
   QStringList messages_;
 };

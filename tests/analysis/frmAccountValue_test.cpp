@@ -28,6 +28,7 @@
 #include "prediction/basYosoLearn.h"
 #include "prediction/yosomode.h"
 #include "support/learnmodels.h"
+#include "support/settings_sandbox.h"
 #include "support/testhost.h"
 #include "support/valueodds.h"
 #include "support/walkmonths.h"
@@ -84,8 +85,10 @@ class ValueWindowTest : public RaceSetTest {
     EXPECT_NE(w, nullptr) << name.toStdString();
     return *w;
   }
-  // 単勝 only, every ticket worth the threshold, 200 yen flat.
+  // 単勝 only, every ticket worth the threshold, 200 yen flat, no cap of a
+  // race (six tickets of a race all bet).
   static void EveryTansho(frmAccount& f) {
+    Child<QSpinBox>(f, u"spnRaceCap"_s).setValue(0);
     Child<QCheckBox>(f, u"chkValue"_s).setChecked(true);
     for (int k = 1; k <= 7; ++k) Child<QCheckBox>(f, u"chkKind%1"_s.arg(k)).setChecked(k == odds::kTansho);
     Child<QDoubleSpinBox>(f, u"spnMinEV"_s).setValue(0.0001);
@@ -97,6 +100,8 @@ class ValueWindowTest : public RaceSetTest {
     return cells;
   }
 
+  // The window keeps its period in the settings store: a store of the test's own.
+  SettingsSandbox sandbox_;
   testsupport::TestHost host_;
   QStringList messages_;
 };
@@ -104,8 +109,11 @@ class ValueWindowTest : public RaceSetTest {
 TEST_F(ValueWindowTest, ARunShowsTheValueFiguresCountedByHand) {
   frmAccount& f = Open();
   // The default settings: 2連単 and 3連単, 1.2, a flat 100 yen, a quarter
-  // of the Kelly stake, 10,000 yen caps of a race and of a day.
+  // of the Kelly stake, a day's cap of 10,000 yen and a race's of a tenth
+  // of it.
   EXPECT_EQ(f.ValueSettings().intKinds, valuebet::kDefaultKinds);
+  EXPECT_EQ(Child<QSpinBox>(f, u"spnRaceCap"_s).value(), 1000);
+  EXPECT_EQ(Child<QSpinBox>(f, u"spnDayCap"_s).value(), 10000);
   EXPECT_EQ(Child<QDoubleSpinBox>(f, u"spnKelly"_s).value(), 0.25);
   EXPECT_EQ(Child<QComboBox>(f, u"cboStake"_s).currentText(), u"定額"_s);
   // Every text fits its control.
@@ -438,6 +446,7 @@ TEST_F(ValueWindowTest, TheUserMethodHasNoChancesToBetBy) {
 // prediction alone; on twelve months January's model would have November
 // too and February's weights would be fitted on January.
 TEST(ValueWindowWalkTest, TheCombinationsModelsWalkTheWindowsMonths) {
+  SettingsSandbox sandbox;  // the window keeps its period in the store
   testsupport::TestHost host;
   QStringList messages;
   frmMsgBox::SetHook([&messages](const QString& m, qint32, const QString&) {

@@ -17,6 +17,7 @@
 #include "prediction/basYosoLearn.h"
 #include "prediction/yosomode.h"
 #include "support/learnmodels.h"
+#include "support/settings_sandbox.h"
 #include "support/testhost.h"
 #include "support/testpaths.h"
 #include "support/testpredictor.h"
@@ -82,6 +83,8 @@ class AccountWindow : public Base {
     return cells;
   }
 
+  // The window keeps its period in the settings store: a store of the test's own.
+  SettingsSandbox sandbox_;
   testsupport::TestHost host_;
   std::vector<Message> messages_;
   qint32 answer_ = vbOK;

@@ -22,6 +22,7 @@
 #include "prediction/basYosoLearn.h"
 #include "prediction/yosomode.h"
 #include "support/learnmodels.h"
+#include "support/settings_sandbox.h"
 #include "support/testhost.h"
 #include "yoso_fixture.h"
 
@@ -91,6 +92,8 @@ class LearnWindowTest : public MonthTest {
   }
   static void Run(QWidget& f) { Child<QPushButton>(f, u"cmdExecute"_s).click(); }
 
+  // The window keeps its period in the settings store: a store of the test's own.
+  SettingsSandbox sandbox_;
   testsupport::TestHost host_;
   std::vector<QString> messages_;
 };

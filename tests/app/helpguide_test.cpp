@@ -33,6 +33,7 @@
 #include "app/frmHelp.h"
 #include "app/startup.h"
 #include "common/basModule.h"
+#include "common/frmMsgBox.h"
 #include "mainwindow_fixture.h"
 #include "prediction/basYosoLearn.h"
 #include "support/testpaths.h"
@@ -196,11 +197,40 @@ TEST_F(HelpGuideTest, F1InADialogShowsTheDialogsPage) {
   ExpectNoBrowser();
 }
 
+// F1 on a message box, which has no page of its own, shows the page of the
+// window it speaks for: the back-test's question before it runs.
+TEST_F(HelpGuideTest, F1OnAMessageBoxShowsThePageOfTheWindowBehind) {
+  OpenMain();
+  TestView::Open(u"frmAccount"_s, u"frmAccount"_s);
+  frmMsgBox::SetHook({});  // the real box
+  QString dialog, shown;
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (d == nullptr || !d->isVisible()) return;
+    poll.stop();
+    dialog = QString::fromLatin1(d->metaObject()->className());
+    QTest::keyClick(d->focusWidget() != nullptr ? d->focusWidget() : d, Qt::Key_F1);
+    shown = Shown();
+    d->reject();
+  });
+  poll.start();
+  frmMsgBox::ShowForm(u"ツール バーで選択されている予想方法が使用されます。\r\n実行してもよろしいですか？"_s,
+                      vbYesNo);
+  poll.stop();
+  EXPECT_EQ(dialog, u"frmMsgBox"_s);
+  EXPECT_EQ(shown, u"backtest.html"_s);
+  ExpectNoBrowser();
+}
+
 TEST_F(HelpGuideTest, TheManualItemShowsTheTableOfContents) {
   OpenMain();
   TestView::Open(u"frmShusohyo"_s, u"frmShusohyo"_s);
   main_->ExecuteMenu(u"HelpTopic"_s);
   EXPECT_EQ(Shown(), u"index.html"_s);
+  // The guide's name once in the title.
+  EXPECT_EQ(frmHelp::Instance()->windowTitle(), u"Vantorel ユーザー マニュアル"_s);
   ExpectNoBrowser();
   EXPECT_EQ(basModule::HelpFile(), GuideFolder() + u"/index.html"_s);
 }

@@ -1,10 +1,12 @@
 // The first windows of a database that ends before today (a past year
-// filled in): the meeting list, the rankings, the analyses, the back-test
-// and the prediction search open on the newest day the database holds, and
-// the status bar says so; on a day with races they open on today.
+// filled in): the meeting list, the rankings, the analysis and the
+// prediction search open on the newest day the database holds, and the
+// status bar says so; on a day with races they open on today. The back-test
+// opens on the newest day with results, or on the period last chosen.
 #include <QDateEdit>
 #include <QStatusBar>
 
+#include "common/basRegistry.h"
 #include "common/globals_db.h"
 #include "data/clsDBObject.h"
 #include "data/raceschema.h"
@@ -85,6 +87,55 @@ TEST_P(OpeningDayTest, TheViewOpensOnTheNewestDayHeld) {
   }
 }
 
+class BacktestPeriodTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    raceschema::CreateTables(tdb_.Db());
+    clsDBObject(tdb_.Db()).UpdateDBVersion();
+    basData::RaceDatabase = tdb_.Db();
+    // 戸田 from 2024-12-26 to 2024-12-31, today: the results are in up to
+    // 12-29; today's races and 12-30's are held without them.
+    const double first = vt::ToSerial(2024, 12, 26);
+    rows_.Meeting(1001, 2, first, 6, {{u"開催名"_s, u"戸田年末特選"_s}});
+    for (int d : {0, 1, 2, 3}) rows_.Race(first + d, 2, 1, {{u"競走成績"_s, true}});
+    for (int d : {4, 5}) rows_.Race(first + d, 2, 1, {{u"競走成績"_s, false}});
+    vt::SetClock([] { return QDateTime(QDate(2024, 12, 31), QTime(9, 0)); });
+  }
+  void TearDown() override {
+    MainWindowTest::TearDown();
+    vt::SetClock({});
+    basData::RaceDatabase = vt::Database();
+  }
+  // The back-test window opened from the menu: its period.
+  std::pair<QDate, QDate> OpenedPeriod() {
+    main_->ExecuteMenu(u"ShukeiYoso"_s);
+    ChildForm* form = ChildForm::FindByTag(u"frmAccount"_s);
+    if (form == nullptr) return {};
+    return {form->findChild<QDateEdit*>(u"dtpKikan1"_s)->date(), form->findChild<QDateEdit*>(u"dtpKikan2"_s)->date()};
+  }
+
+  testing_db::TempDatabase tdb_;
+  testing_race::RaceRows rows_{tdb_.Db()};
+};
+
+TEST_F(BacktestPeriodTest, OpensOnTheNewestDayWithResultsThenOnThePeriodChosen) {
+  OpenMain();
+  EXPECT_EQ(OpenedPeriod(), std::pair(QDate(2024, 12, 29), QDate(2024, 12, 29)));
+  // The user chooses a period and closes the window; it opens on it again
+  // (the period is in the settings store).
+  ChildForm* form = ChildForm::FindByTag(u"frmAccount"_s);
+  form->findChild<QDateEdit*>(u"dtpKikan1"_s)->setDate(QDate(2024, 12, 26));
+  form->findChild<QDateEdit*>(u"dtpKikan2"_s)->setDate(QDate(2024, 12, 28));
+  form->Unload();
+  EXPECT_EQ(OpenedPeriod(), std::pair(QDate(2024, 12, 26), QDate(2024, 12, 28)));
+  EXPECT_EQ(basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, basRegistry::kOptionKey, u"BacktestTo"_s,
+                                      QString())
+                .toString(),
+            u"2024/12/28"_s);
+  EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Views, OpeningDayTest,
     testing::Combine(
@@ -96,7 +147,6 @@ INSTANTIATE_TEST_SUITE_P(
                      {{u"dtpKikan1", -1}, {u"dtpKikan2", 0}}},
             ViewCase{"MotorRanking", u"ShukeiMotor", u"frmMotorRancking", {{u"dtpKikan2", 0}}},
             ViewCase{"Analysis", u"ShukeiData", u"frmAnalyze", {{u"dtpKikan1", -1}, {u"dtpKikan2", 0}}},
-            ViewCase{"BackTest", u"ShukeiYoso", u"frmAccount", {{u"dtpKikan1", 0}, {u"dtpKikan2", 0}}},
             ViewCase{"PredictionSearch", u"ShukeiChoice", u"frmChoice", {{u"dtpDate", 0}}}),
         testing::Values(ClockCase{"DatabaseEndsBeforeToday", QDate(2026, 12, 14), QDate(2024, 12, 31), true},
                         ClockCase{"TodayWithoutRacesBetweenDaysHeld", QDate(2024, 12, 30),

@@ -33,6 +33,7 @@
 #include "common/globals.h"
 #include "common/globals_db.h"
 #include "data/basContact.h"
+#include "data/databasefile.h"
 #include "data/raceschema.h"
 #include "data/uploadstatus.h"
 #include "platform/dayserial.h"
@@ -486,6 +487,23 @@ TEST_F(FirstStartTest, AsksNoServer) {
   EXPECT_EQ(Stored(basRegistry::kOptionKey, QStringLiteral("CheckServer")).toInt64(), 2);
 }
 
+// The first start in a new data folder (here with no installation's copies
+// beside the program) gives it the two empty databases, the normal one and
+// the eve edition's, and opens the normal one.
+TEST_F(FirstStartTest, ANewDataFolderReceivesBothDatabases) {
+  ASSERT_FALSE(QFileInfo::exists(folder_ + QStringLiteral("DezaZavo.mdb")));
+  SetNumber(basRegistry::kOptionKey, QStringLiteral("PublicOffer"), 0);
+  ASSERT_TRUE(basModule::Startup({}));
+  EXPECT_TRUE(messages_.isEmpty());
+  EXPECT_EQ(basData::RaceDatabase.Name(), folder_ + QStringLiteral("DezaZavo.mdb"));
+  CloseMainWindow();
+  for (const auto& [name, mode] : {std::pair{QStringLiteral("DezaZavo.mdb"), raceschema::kModeNormal},
+                                   std::pair{QStringLiteral("DezaZavoSub.mdb"), raceschema::kModeEve}}) {
+    ASSERT_TRUE(QFileInfo::exists(folder_ + name)) << name.toStdString();
+    EXPECT_NO_THROW(basModule::CheckDatabaseFile(folder_ + name, mode)) << name.toStdString();
+  }
+}
+
 TEST_F(StartupTest, NothingDueAtStartShowsNoDialog) {
   MakeDatabases();
   ImportedUpTo(vt::ToSerial(2024, 3, 31));
@@ -667,11 +685,14 @@ TEST_F(StartupTest, MissingCommandLineFileEndsStartUpAfterOneReport) {
 }
 
 TEST_F(StartupTest, NoNormalDatabaseAndACancelledDialogEndStartUp) {
+  // The settings name a database that is gone (the data folder receives
+  // its two empty ones all the same).
+  const QString gone = sandbox_.Path(QStringLiteral("gone/Mine.mdb"));
+  SetText(QStringLiteral("Database"), gone);
   EXPECT_FALSE(basModule::Startup({}));
   EXPECT_EQ(dialogs_, 1);
   ASSERT_EQ(messages_.size(), 2);
-  EXPECT_EQ(messages_[0].text,
-            u'\'' + folder_ + QStringLiteral("DezaZavo.mdb'\r\nデータベース ファイルが存在しません。"));
+  EXPECT_EQ(messages_[0].text, u'\'' + gone + QStringLiteral("'\r\nデータベース ファイルが存在しません。"));
   EXPECT_EQ(messages_[1].text, QStringLiteral("Vantorel を終了します。"));
   EXPECT_EQ(messages_[1].buttons, vbCritical);
   EXPECT_EQ(mdiMain::Instance(), nullptr);
@@ -754,9 +775,23 @@ TEST(UnknownOptionTest, NamesTheFirstOptionThatIsNeitherOursNorQts) {
       {{QStringLiteral("-style"), QStringLiteral("-fusion")}, ""},
       {{QStringLiteral("-style=fusion"), QStringLiteral("-fusion")}, "-fusion"},
       {{QStringLiteral("-platformx")}, "-platformx"},
+      // "--" ends the options: a theory whose name starts with "-" follows.
+      {{QStringLiteral("--")}, ""},
+      {{QStringLiteral("--"), QStringLiteral("x")}, ""},
+      {{QStringLiteral("--"), QStringLiteral("-odd.ini")}, ""},
+      {{QStringLiteral("-q"), QStringLiteral("--"), QStringLiteral("x")}, "-q"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(basModule::UnknownOption(c.args), QString::fromUtf8(c.unknown))
         << c.args.join(u' ').toStdString();
   }
+}
+
+// The theory named after "--" is the operand, the "--" itself none.
+TEST(OperandWordsTest, TheEndOfTheOptionsIsNoOperand) {
+  EXPECT_EQ(basModule::OperandWords({QStringLiteral("--"), QStringLiteral("x")}), QStringList{QStringLiteral("x")});
+  EXPECT_EQ(basModule::OperandWords({QStringLiteral("--"), QStringLiteral("-odd.ini")}),
+            QStringList{QStringLiteral("-odd.ini")});
+  EXPECT_EQ(basModule::OperandWords({QStringLiteral("Theory2")}), QStringList{QStringLiteral("Theory2")});
+  EXPECT_EQ(basModule::OperandWords({QStringLiteral("--")}), QStringList());
 }

@@ -4,6 +4,9 @@
 
 #include "platform/datepicker.h"
 
+#include "platform/dateformats.h"
+#include "support/datebox.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
@@ -12,7 +15,10 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -50,7 +56,7 @@ class DatePickerTest : public testing::Test {
  protected:
   DatePickerTest() {
     auto* layout = new QVBoxLayout(&window);
-    dtp = vt::MakeDatePicker(&window, u"yyyy年M月d日"_s);
+    dtp = vt::MakeDatePicker(&window);
     other = new QPushButton(u"other"_s, &window);
     layout->addWidget(dtp);
     layout->addWidget(other);
@@ -94,8 +100,19 @@ TEST_F(DatePickerTest, TheCalendarIsJapaneseUnderTheCLocale) {
   EXPECT_EQ(Title(*calendar), u"2024年8月"_s);
   calendar->setCurrentPage(2025, 1);
   EXPECT_EQ(Title(*calendar), u"2025年1月"_s);
-  // The box itself shows the date in its format.
-  EXPECT_EQ(Edit()->text(), u"2024年8月15日"_s);
+  // No week numbers: Qt's are ISO weeks, which begin on Monday, so that in
+  // a Sunday-first row the Sunday (2024/09/01, ISO week 35) sat beside the
+  // number of the Monday after it (36).
+  EXPECT_EQ(calendar->verticalHeaderFormat(), QCalendarWidget::NoVerticalHeader);
+  calendar->setCurrentPage(2024, 9);
+  auto* view = calendar->findChild<QTableView*>(u"qt_calendar_calendarview"_s);
+  ASSERT_NE(view, nullptr);
+  for (int r = 0; r < view->model()->rowCount(); ++r) {
+    const QString first = view->model()->data(view->model()->index(r, 0)).toString();
+    EXPECT_NE(first, u"36"_s) << r;
+  }
+  // The box itself shows the date as every date box does.
+  EXPECT_EQ(Edit()->text(), u"2024/08/15"_s);
 }
 
 TEST_F(DatePickerTest, ADateTypedOverTheBoxIsTakenOnEnter) {
@@ -112,7 +129,7 @@ TEST_F(DatePickerTest, ADateTypedOverTheBoxIsTakenOnEnter) {
     TypeOver(c.typed);
     QTest::keyClick(dtp, Qt::Key_Return);
     EXPECT_EQ(dtp->date(), c.taken) << c.typed.toStdString();
-    EXPECT_EQ(Edit()->text(), QLocale::c().toString(c.taken, u"yyyy年M月d日"_s)) << c.typed.toStdString();
+    EXPECT_EQ(Edit()->text(), QLocale::c().toString(c.taken, vt::kDateBoxFormat)) << c.typed.toStdString();
   }
 }
 
@@ -132,11 +149,11 @@ TEST_F(DatePickerTest, TextThatIsNoDateLeavesTheDateAsItWas) {
     TypeOver(typed);
     QTest::keyClick(dtp, Qt::Key_Return);
     EXPECT_EQ(dtp->date(), QDate(2024, 8, 15)) << typed.toStdString();
-    EXPECT_EQ(Edit()->text(), u"2024年8月15日"_s) << typed.toStdString();
+    EXPECT_EQ(Edit()->text(), u"2024/08/15"_s) << typed.toStdString();
   }
   // Letters are not typed at all.
   TypeOver(u"abc"_s);
-  EXPECT_EQ(Edit()->text(), u"2024年8月15日"_s);
+  EXPECT_EQ(Edit()->text(), u"2024/08/15"_s);
 }
 
 TEST_F(DatePickerTest, ADateOutsideTheBoxsRangeIsNotTaken) {
@@ -154,6 +171,41 @@ TEST_F(DatePickerTest, TypingIntoOnePartStillWorks) {
   QTest::keyClicks(dtp, u"2025"_s);
   QTest::keyClick(dtp, Qt::Key_Return);
   EXPECT_EQ(dtp->date(), QDate(2025, 8, 15));
+}
+
+// As in the program's views: a date box in a window of an MDI area that
+// closes on Esc (there the window's shortcut reaches into the calendar's
+// popup, whose focus lies under the window).
+TEST(DatePickerInAView, EscInTheOpenCalendarClosesTheCalendarAlone) {
+  for (const Qt::ShortcutContext context : {Qt::WindowShortcut, Qt::WidgetWithChildrenShortcut}) {
+    QMdiArea area;
+    area.resize(800, 600);
+    auto* view = new QWidget;
+    auto* layout = new QVBoxLayout(view);
+    QDateEdit* dtp = vt::MakeDatePicker(view);
+    dtp->setDate(QDate(2024, 8, 15));
+    layout->addWidget(dtp);
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), view);
+    esc->setContext(context);
+    int closes = 0;
+    QObject::connect(esc, &QShortcut::activated, view, [&closes] { ++closes; });
+    area.addSubWindow(view)->show();
+    area.show();
+    area.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    // The shortcut works in the box.
+    dtp->setFocus();
+    QTest::keyClick(dtp, Qt::Key_Escape);
+    ASSERT_EQ(closes, 1) << context;
+    // Esc in the open calendar closes the calendar, not the window.
+    ASSERT_NE(testsupport::OpenCalendar(dtp), nullptr) << context;
+    ASSERT_TRUE(dtp->calendarWidget()->isVisible());
+    testsupport::PressInPopup(Qt::Key_Escape);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << context;
+    EXPECT_FALSE(dtp->calendarWidget()->isVisible()) << context;
+    EXPECT_EQ(closes, 1) << context;
+    EXPECT_EQ(dtp->date(), QDate(2024, 8, 15));
+  }
 }
 
 }  // namespace

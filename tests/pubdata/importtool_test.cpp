@@ -305,6 +305,15 @@ TEST_P(DefaultDatabaseTest, WithoutDbTheProgramsOwnDatabaseIsFilled) {
   EXPECT_EQ(r.status, 0) << r.err.toStdString();
   ASSERT_TRUE(QFileInfo::exists(db)) << r.err.toStdString();
   EXPECT_EQ(Held(db, 0), u"2|2"_s);
+  if (!GetParam()) {
+    // The new data folder received the eve edition's database too, made
+    // here: the build folder ships no copies.
+    const QString eve = sandbox_.Path(u"data/Vantorel/DezaZavoSub.mdb"_s);
+    ASSERT_TRUE(QFileInfo::exists(eve));
+    vt::Database d = vt::DBEngine::Workspaces(0).OpenDatabase(eve, false, true);
+    EXPECT_EQ(d.Property(u"UserMode"_s).toInt64(), raceschema::kModeEve);
+    d.Close();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, DefaultDatabaseTest, testing::Bool(),

@@ -103,7 +103,7 @@ class KaisaiListWindow : public RaceCardWindowTest {
 TEST_F(KaisaiListWindow, OpensOnTodaysVenuesAndLaterChangesNothing) {
   frmKaisaiList::ShowForm();
   EXPECT_EQ(List().windowTitle(), u"開催リスト"_s);
-  EXPECT_EQ(Part<QDateEdit>(u"dtpDate"_s)->text(), u"2024年5月1日"_s);
+  EXPECT_EQ(Part<QDateEdit>(u"dtpDate"_s)->text(), u"2024/05/01"_s);
   ASSERT_EQ(Root()->childCount(), 2);
   EXPECT_EQ(Root()->text(0), u"開催場"_s);
   EXPECT_EQ(Root()->child(1)->text(0), u"住之江"_s);

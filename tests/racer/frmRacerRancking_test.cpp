@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QListWidget>
@@ -98,7 +99,11 @@ TEST_F(RanckingWindow, ARunRanksTheRacersAndTheHeaderSortsByItsColumn) {
   Run();
   ASSERT_EQ(Grid().Rows(), 7);
   EXPECT_EQ(Column(2), (QStringList{u"4001"_s, u"4002"_s, u"4003"_s, u"4004"_s, u"4005"_s, u"4006"_s}));
-  EXPECT_EQ(Column(0), (QStringList{u"1"_s, u"1"_s, u"1"_s, u"4"_s, u"5"_s, QString()}));
+  // By 勝率 the window ranks the racers of ten starts and more: these ran
+  // one or two, and are listed in its order without a rank (the label
+  // says so).
+  EXPECT_EQ(Column(0), (QStringList{QString(), QString(), QString(), QString(), QString(), QString()}));
+  EXPECT_EQ(Part<QLabel>(u"lblMinStarts"_s)->text(), u"率・平均の順位は出走10回以上の選手（未満は順位なしで後に）"_s);
   // The current column's header reverses the order; another header sorts
   // by its column in the order shown.
   racertest::ClickAt(Grid(), 0, 10);
@@ -107,6 +112,8 @@ TEST_F(RanckingWindow, ARunRanksTheRacersAndTheHeaderSortsByItsColumn) {
   racertest::ClickAt(Grid(), 0, 3);
   EXPECT_EQ(Part<QComboBox>(u"cboRanckingData"_s)->currentText(), u"出走回数"_s);
   EXPECT_EQ(Column(2).first(), u"4006"_s);
+  // By a count every racer has a rank.
+  EXPECT_EQ(Column(0).first(), u"1"_s);
   racertest::ClickAt(Grid(), 0, 0);
   EXPECT_EQ(Part<QComboBox>(u"cboRanckingData"_s)->currentText(), u"出走回数"_s);
   EXPECT_TRUE(messages_.isEmpty()) << messages_.join(u'|').toStdString();

@@ -629,6 +629,34 @@ TEST_F(RanckingDbTest, EqualRatesShareTheirRankInRegistrationOrderAndEmptyCellsG
   EXPECT_EQ(Column(0).first(), u"1"_s);
 }
 
+// By a rate the window ranks the racers of enough starts: one start won is
+// no 勝率 of 10.00 to stand first on. Counts rank everyone.
+TEST_F(RanckingDbTest, ARateRanksTheRacersOfEnoughStartsOnly) {
+  const auto racer = [](int id, qint64 starts, double shoritu) {
+    RanckingRow r;
+    r.intSenshuID = id;
+    r.blnFound = true;
+    r.strName = u"選手"_s + QString::number(id);
+    r.lngShusso = starts;
+    r.vntChaku1 = vt::Variant(starts / 2);
+    r.vntShoritu = vt::Variant(shoritu);
+    return r;
+  };
+  // 4101 won its one start; 4102 and 4103 ran ten and thirty.
+  racerrancking::PrintRancking(g, {racer(4101, 1, 10.0), racer(4102, 10, 6.5), racer(4103, 30, 7.2)});
+  racerrancking::SortGrid(g, 10, 2, racerrancking::kMinStartsForRates);  // 勝率, descending
+  EXPECT_EQ(Column(2), (QStringList{u"4103"_s, u"4102"_s, u"4101"_s}));
+  EXPECT_EQ(Column(0), (QStringList{u"1"_s, u"2"_s, QString()}));
+  // Ascending the same: the racer of one start after the ranked ones.
+  racerrancking::SortGrid(g, 10, 1, racerrancking::kMinStartsForRates);
+  EXPECT_EQ(Column(2), (QStringList{u"4102"_s, u"4103"_s, u"4101"_s}));
+  EXPECT_EQ(Column(0), (QStringList{u"1"_s, u"2"_s, QString()}));
+  // By the count of starts, everyone has a rank.
+  racerrancking::SortGrid(g, 3, 2, racerrancking::kMinStartsForRates);
+  EXPECT_EQ(Column(2), (QStringList{u"4103"_s, u"4102"_s, u"4101"_s}));
+  EXPECT_EQ(Column(0), (QStringList{u"1"_s, u"2"_s, u"3"_s}));
+}
+
 // --- Search --------------------------------------------------------------------------
 
 struct SearchCase {

@@ -731,8 +731,9 @@ class BacktestValueTest : public testing::Test {
 };
 
 TEST_F(BacktestValueTest, JsonCountsEveryTicketWorthTheThreshold) {
-  // Every boat is worth a threshold this low: 12 bets of 200 yen.
-  Outcome r = Run({u"--min-ev"_s, u"0.0001"_s, u"--stake"_s, u"200"_s, u"--json"_s});
+  // Every boat is worth a threshold this low: 12 bets of 200 yen (no cap
+  // of a race: six of them a race).
+  Outcome r = Run({u"--min-ev"_s, u"0.0001"_s, u"--stake"_s, u"200"_s, u"--race-cap"_s, u"0"_s, u"--json"_s});
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   const QJsonObject v = Json(r).value(u"value"_s).toObject();
   EXPECT_EQ(v.value(u"races"_s).toInt(), 2);
@@ -791,7 +792,7 @@ TEST_F(BacktestValueTest, JsonCountsEveryTicketWorthTheThreshold) {
   // race; the first race stakes it all and pays 400 back, the second can
   // stake those 400 only, two tickets. A run left nothing says so.
   r = Run({u"--min-ev"_s, u"0.0001"_s, u"--stake"_s, u"200"_s, u"--bankroll"_s, u"1200"_s, u"--day-cap"_s,
-           u"0"_s, u"--json"_s});
+           u"0"_s, u"--race-cap"_s, u"0"_s, u"--json"_s});
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   const QJsonObject broke = Json(r).value(u"value"_s).toObject();
   EXPECT_EQ(broke.value(u"bets"_s).toInt(), 8);
@@ -801,7 +802,7 @@ TEST_F(BacktestValueTest, JsonCountsEveryTicketWorthTheThreshold) {
   EXPECT_EQ(broke.value(u"bankroll_out"_s).isNull(), left > 0);
 
   // The text says the same.
-  r = Run({u"--min-ev"_s, u"0.0001"_s, u"--stake"_s, u"200"_s});
+  r = Run({u"--min-ev"_s, u"0.0001"_s, u"--stake"_s, u"200"_s, u"--race-cap"_s, u"0"_s});
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   EXPECT_TRUE(r.out.contains(u"races 2  bet 2  bets 12  hits 2  stake 2400  payout 1200"_s))
       << r.out.toStdString();
@@ -811,7 +812,7 @@ TEST_F(BacktestValueTest, JsonCountsEveryTicketWorthTheThreshold) {
       << r.out.toStdString();
 }
 
-TEST_F(BacktestValueTest, TheDayCapIsATenthOfTheBankrollUnlessGiven) {
+TEST_F(BacktestValueTest, TheCapsAreSharesOfTheBankrollUnlessGiven) {
   const auto settings = [this](const QStringList& more) {
     const Outcome r = Run(QStringList{u"--min-ev"_s, u"0.0001"_s, u"--json"_s} + more);
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
@@ -820,21 +821,34 @@ TEST_F(BacktestValueTest, TheDayCapIsATenthOfTheBankrollUnlessGiven) {
   QJsonObject s = settings({});
   EXPECT_EQ(s.value(u"bankroll"_s).toInteger(), 100000);
   EXPECT_EQ(s.value(u"day_cap"_s).toInteger(), 10000);
-  // The share follows the bankroll, in whole tickets.
+  // A race a tenth of the day's.
+  EXPECT_EQ(s.value(u"race_cap"_s).toInteger(), 1000);
+  // The shares follow the bankroll, in whole tickets.
   s = settings({u"--bankroll"_s, u"55555"_s});
   EXPECT_EQ(s.value(u"day_cap"_s).toInteger(), 5500);
+  EXPECT_EQ(s.value(u"race_cap"_s).toInteger(), 500);
+  EXPECT_EQ(settings({u"--race-cap"_s, u"3000"_s}).value(u"race_cap"_s).toInteger(), 3000);
   // A cap given stands, no cap included.
   EXPECT_EQ(settings({u"--day-cap"_s, u"30000"_s}).value(u"day_cap"_s).toInteger(), 30000);
   EXPECT_EQ(settings({u"--day-cap"_s, u"0"_s, u"--bankroll"_s, u"50000"_s}).value(u"day_cap"_s).toInteger(),
             0);
   // The day stakes that share at most: three tickets of 100 yen here.
-  const Outcome r = Run({u"--min-ev"_s, u"0.0001"_s, u"--bankroll"_s, u"3000"_s, u"--json"_s});
+  Outcome r = Run({u"--min-ev"_s, u"0.0001"_s, u"--bankroll"_s, u"3000"_s, u"--race-cap"_s, u"0"_s, u"--json"_s});
   EXPECT_EQ(Json(r).value(u"value"_s).toObject().value(u"stake"_s).toInteger(), 300);
+  // A first race that offers more than the day's cap does not take the
+  // whole day: with 500 yen a ticket (3,000 yen a race against a day's
+  // 2,000), each race stakes its 200 yen, and both races bet.
+  r = Run({u"--min-ev"_s, u"0.0001"_s, u"--bankroll"_s, u"20000"_s, u"--stake"_s, u"500"_s, u"--json"_s});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  const QJsonObject v = Json(r).value(u"value"_s).toObject();
+  EXPECT_EQ(v.value(u"races_bet"_s).toInt(), 2);
+  EXPECT_EQ(v.value(u"stake"_s).toInteger(), 400);
 }
 
 // The value strategy and the combination on days without final odds: the
-// reason, and the exit of an impossible request.
-TEST(BacktestValueNoOddsTest, ExitsWithTwoSayingSo) {
+// reason, and the status of a data failure (1), not of a usage error (2):
+// the request is right, the database lacks what it needs.
+TEST(BacktestValueNoOddsTest, ExitsWithOneSayingSo) {
   QTemporaryDir dir;
   const QString path = dir.filePath(u"Race.mdb"_s);
   TwoRaces(path);
@@ -844,8 +858,9 @@ TEST(BacktestValueNoOddsTest, ExitsWithTwoSayingSo) {
     const Outcome r = Backtest(
         QStringList{u"--db"_s, path, u"--from"_s, u"2024-05-01"_s, u"--to"_s, u"2024-05-31"_s} + more,
         dir.path());
-    EXPECT_EQ(r.status, 2) << more.join(u' ').toStdString();
+    EXPECT_EQ(r.status, 1) << more.join(u' ').toStdString();
     EXPECT_TRUE(r.err.contains(u"no final odds are stored of the days tested"_s)) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(u"usage:"_s)) << r.err.toStdString();
     EXPECT_TRUE(r.out.isEmpty());
   }
 }

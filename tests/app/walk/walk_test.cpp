@@ -6,12 +6,18 @@
 // windows open, and the program quit through its File menu and started
 // again. Before each of those the user gives a racer, motor or boat a mark
 // and a memo, which are kept in the database and in the mark and memo lists.
-// It ends without a crash and with the database whole.
+// With the windows open, the calendar of every date box is opened and
+// dismissed with Esc: the calendar alone closes. It ends without a crash and
+// with the database whole.
 
 #include <sqlite3.h>
 
+#include <cstring>
+#include <functional>
+
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +26,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -39,12 +46,14 @@
 #include "motorboat/frmMotorBoatRancking.h"
 #include "motorboat/frmMotorBoatSenreki.h"
 #include "odds/odds_server.h"
+#include "platform/dateformats.h"
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
 #include "platform/listview.h"
 #include "platform/popupmenu.h"
 #include "racecard/frmShusohyo.h"
 #include "racer/racerdata.h"
+#include "support/datebox.h"
 #include "support/dbtesting.h"
 #include "support/httptestserver.h"
 #include "support/oddspages.h"
@@ -206,6 +215,90 @@ class WalkTest : public MainWindowTest {
     return counts;
   }
   QString Messages() const { return messages_.join(u" | "_s); }
+
+  // What a window's grids show, cell by cell.
+  static QStringList GridTexts(QWidget* w) {
+    QStringList texts;
+    for (vt::FlexGrid* g : w->findChildren<vt::FlexGrid*>()) {
+      for (int r = 0; r < g->Rows(); ++r) {
+        for (int c = 0; c < g->Cols(); ++c) texts << g->TextMatrix(r, c);
+      }
+    }
+    return texts;
+  }
+  // In every open window, each date box's calendar opened by its arrow and
+  // dismissed with Esc: the calendar closes, the window stays with its
+  // results and the box's date. Each box writes its date as all do. Returns
+  // the boxes tried.
+  int EscClosesEveryCalendarAlone() {
+    int boxes = 0;
+    for (const QPointer<ChildForm>& f : ChildForm::GuardedForms()) {
+      if (f.isNull()) continue;
+      const QString tag = f->Tag();
+      const QList<QDateEdit*> dates = f->findChildren<QDateEdit*>();
+      if (dates.isEmpty()) continue;
+      f->ShowChild();
+      QCoreApplication::processEvents();
+      const QStringList shown = GridTexts(f);
+      for (QDateEdit* d : dates) {
+        const QPointer<QDateEdit> dtp = d;
+        if (!dtp->isVisible() || !dtp->isEnabled()) continue;
+        const std::string what = tag.toStdString() + " " + dtp->objectName().toStdString();
+        EXPECT_EQ(dtp->displayFormat(), vt::kDateBoxFormat) << what;
+        const QDate date = dtp->date();
+        QWidget* popup = testsupport::OpenCalendar(dtp);
+        EXPECT_NE(popup, nullptr) << what;
+        if (popup == nullptr) continue;
+        ++boxes;
+        testsupport::PressInPopup(Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << what;
+        EXPECT_FALSE(f.isNull()) << what << ": the window closed";
+        if (f.isNull() || dtp.isNull()) break;
+        EXPECT_TRUE(f->isVisible()) << what;
+        EXPECT_EQ(dtp->date(), date) << what;
+      }
+      if (!f.isNull()) {
+        EXPECT_EQ(GridTexts(f), shown) << tag.toStdString();
+      }
+    }
+    return boxes;
+  }
+  // The same in a modal dialog in front: its calendars closed by Esc, the
+  // dialog still up. Returns the boxes tried.
+  static int EscClosesTheDialogsCalendarsAlone(QWidget* dlg) {
+    int boxes = 0;
+    const std::string name = dlg->metaObject()->className();
+    for (QDateEdit* d : dlg->findChildren<QDateEdit*>()) {
+      if (!d->isVisible() || !d->isEnabled()) continue;
+      const std::string what = name + " " + d->objectName().toStdString();
+      EXPECT_EQ(d->displayFormat(), vt::kDateBoxFormat) << what;
+      const QDate date = d->date();
+      if (testsupport::OpenCalendar(d) == nullptr) {
+        ADD_FAILURE() << what << ": no calendar";
+        continue;
+      }
+      ++boxes;
+      testsupport::PressInPopup(Qt::Key_Escape);
+      EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << what;
+      EXPECT_TRUE(dlg->isVisible()) << what << ": the dialog closed";
+      EXPECT_EQ(d->date(), date) << what;
+    }
+    return boxes;
+  }
+  // Runs `act` on the modal dialog of class `className` once it is in front.
+  static void WhenModal(const char* className, std::function<void(QWidget*)> act) {
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, className, act] {
+      QWidget* w = QApplication::activeModalWidget();
+      if (w == nullptr || !w->isVisible() || std::strcmp(w->metaObject()->className(), className) != 0) return;
+      poll->stop();
+      poll->deleteLater();
+      act(w);
+    });
+    poll->start();
+  }
 
   // In a racer's, motor's or boat's data window: a mark chosen from the
   // popup of "マーク設定", and a memo typed into its box through the input
@@ -465,6 +558,31 @@ TEST_F(WalkTest, EveryWindowThroughTheMenusAndButtonsThenQuit) {
   Click(list, u"cmdPrint"_s);
   ASSERT_TRUE(QFileInfo::exists(pdf)) << Messages().toStdString();
   EXPECT_GT(testsupport::PdfPageCount(pdf), 0);
+
+  // --- Esc in each date box's open calendar closes the calendar alone, in
+  // every window that has one (the rankings, the analysis, the back-test,
+  // the search, the histories, the meeting list).
+  EXPECT_GE(EscClosesEveryCalendarAlone(), 12) << Tags().join(u' ').toStdString();
+  EXPECT_TRUE(messages_.isEmpty()) << Messages().toStdString();
+  // And in the dialogs with date boxes: the learning dialog (from the
+  // customisation's "学習...") and the public files' download.
+  int dialogBoxes = 0;
+  WhenModal("frmYosoLearn", [&dialogBoxes](QWidget* w) {
+    dialogBoxes += EscClosesTheDialogsCalendarsAlone(w);
+    static_cast<QDialog*>(w)->reject();
+  });
+  testsupport::WhenShown(u"frmYosoCustomaize"_s, [](QWidget* w) {
+    Click(w, u"cmdLearn"_s);
+    Click(w, u"cmdCancel"_s);
+  });
+  Menu(u"ToolYosoCustomaize"_s);
+  testsupport::WhenShown(u"frmPublicDownloadSelect"_s, [&dialogBoxes](QWidget* w) {
+    dialogBoxes += EscClosesTheDialogsCalendarsAlone(w);
+    Click(w, u"cmdCancel"_s);
+  });
+  Menu(u"FilePublicDownload"_s);
+  EXPECT_EQ(dialogBoxes, 4);
+  EXPECT_TRUE(messages_.isEmpty()) << Messages().toStdString();
 
   // --- すべて閉じる with the linked windows open, a mark and a memo just
   // given to the racer of boat 1.
