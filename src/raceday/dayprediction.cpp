@@ -1,15 +1,14 @@
 #include "raceday/dayprediction.h"
 
-#include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <functional>
-#include <unordered_map>
 
 #include "common/basFunction.h"
 #include "data/finalodds.h"
 #include "data/oddstables.h"
 #include "platform/vberror.h"
+#include "raceday/heldstore.h"
 
 using namespace Qt::StringLiterals;
 
@@ -37,81 +36,145 @@ const QSet<QString>& ResultFields() {
   return fields;
 }
 
-// Adds to each race's hash the rows of `table` among the day's races (all
+// The races read: the day's, or one race.
+struct Races {
+  qint32 from = 0, to = 0;
+  QString Where() const {
+    if (from == to) return u" = "_s + QString::number(from);
+    return u" Between "_s + QString::number(from) + u" And "_s + QString::number(to);
+  }
+};
+
+// Adds to each race's fingerprint the rows of `table` among `races` (all
 // their fields but the result's), in one query.
-void HashRows(vt::Database& db, const QString& table, const QString& order, double datDay,
-              std::unordered_map<qint32, size_t>& hashes) {
-  vt::Recordset rs = db.OpenRecordset(u"SELECT * FROM "_s + table + u" WHERE レースＩＤ Between "_s +
-                                          QString::number(basFunction::GetRaceIDFrom(datDay)) + u" And "_s +
-                                          QString::number(basFunction::GetRaceIDTo(datDay)) +
-                                          u" ORDER BY "_s + order + u";"_s,
-                                      vt::RecordsetType::ForwardOnly);
+void AddRows(vt::Database& db, const QString& table, quint64 tag, const QString& order, const Races& races,
+             std::map<qint32, Fingerprint>& prints) {
+  vt::Recordset rs = db.OpenRecordset(
+      u"SELECT * FROM "_s + table + u" WHERE レースＩＤ"_s + races.Where() + u" ORDER BY "_s + order + u";"_s,
+      vt::RecordsetType::ForwardOnly);
   const int id = rs.RequireFieldIndex(u"レースＩＤ"_s);
   std::vector<int> fields;
   for (int i = 0; i < rs.FieldCount(); ++i)
     if (!ResultFields().contains(Folded(rs.Fields(i).Name()))) fields.push_back(i);
-  const size_t tag = qHash(table);
   for (; !rs.Eof(); rs.MoveNext()) {
-    size_t& h = hashes[rs.Fields(id).Value().toNullableInt().valueOr(0)];
-    h = qHashMulti(h, tag);
-    for (int i : fields) {
-      const vt::Variant v = rs.Fields(i).Value();
-      h = qHashMulti(h, v.isNull(), v.isEmpty(), v.isNull() || v.isEmpty() ? QString() : v.toString());
-    }
+    Fingerprint& f = prints[rs.Fields(id).Value().toNullableInt().valueOr(0)];
+    f.Add(tag);
+    for (int i : fields) f.Add(rs.Fields(i).Value());
   }
   rs.Close();
 }
 
-// The stored odds' update times of the day's races, added to their hashes.
-void HashOdds(vt::Database& db, double datDay, std::unordered_map<qint32, size_t>& hashes) {
-  const qint32 from = basFunction::GetRaceIDFrom(datDay), to = basFunction::GetRaceIDTo(datDay);
-  const auto add = [&hashes](int kind) {
-    return [&hashes, kind](const finalodds::StoredOdds& s) {
-      size_t& h = hashes[s.lngRaceID];
-      h = qHashMulti(h, kind, s.blnNoOdds, s.datUpdate.hasValue() ? s.datUpdate.value() : -1.0);
+// The stored odds' update times of the races, added to their fingerprints.
+void AddOdds(vt::Database& db, const Races& races, std::map<qint32, Fingerprint>& prints) {
+  const auto add = [&prints](quint64 kind) {
+    return [&prints, kind](const finalodds::StoredOdds& s) {
+      Fingerprint& f = prints[s.lngRaceID];
+      f.Add(kind);
+      f.Add(static_cast<quint64>(s.blnNoOdds));
+      f.Add(s.datUpdate.hasValue() ? s.datUpdate.value() : -1.0);
     };
   };
-  if (finalodds::HasLiveTable(db)) finalodds::ScanLiveRaces(db, from, to, add(1));
-  if (finalodds::HasTable(db)) finalodds::ScanRaces(db, from, to, add(2));
+  if (finalodds::HasLiveTable(db)) finalodds::ScanLiveRaces(db, races.from, races.to, add(1));
+  if (finalodds::HasTable(db)) finalodds::ScanRaces(db, races.from, races.to, add(2));
 }
+
+// The fingerprints of the inputs of `races` (never 0: 0 marks a race to
+// predict), by race.
+std::map<qint32, quint64> Inputs(vt::Database& db, const Races& races, bool blnOdds) {
+  std::map<qint32, Fingerprint> prints;
+  AddRows(db, u"Ｔレース"_s, 1, u"レースＩＤ"_s, races, prints);
+  AddRows(db, u"Ｔ出走選手"_s, 2, u"レースＩＤ, 艇番"_s, races, prints);
+  AddRows(db, u"Ｔ入力参照"_s, 3, u"レースＩＤ, 艇番"_s, races, prints);
+  if (blnOdds) AddOdds(db, races, prints);
+  std::map<qint32, quint64> inputs;
+  for (const auto& [id, f] : prints) inputs[id] = std::max<quint64>(f.Value(), 1);
+  return inputs;
+}
+
+Races DayRaces(double datDay) { return {basFunction::GetRaceIDFrom(datDay), basFunction::GetRaceIDTo(datDay)}; }
 
 }  // namespace
 
 DayPredictions::DayPredictions(double datDay, Predictor predictor)
     : datDay_(datDay), predictor_(std::move(predictor)) {}
 
-std::vector<qint32> DayPredictions::Update(vt::Database& db) {
+std::shared_ptr<const prediction::Predictor> DayPredictions::Follow() {
   // Every race of the reading by one predictor, taken once.
-  const std::shared_ptr<const prediction::Predictor> predictor = prediction::PredictorInForce();
+  std::shared_ptr<const prediction::Predictor> predictor = prediction::PredictorInForce();
   const PredictionBasis basis = BasisOf(*predictor);
-  if (!blnBasis_ || !(basis == basis_)) {
-    // Another method or model: every race is predicted again, once.
+  const quint64 print = BasisFingerprint(*predictor);
+  if (!blnBasis_ || !(basis == basis_) || print != basisPrint_) {
+    // Another method, model or settings: every race is predicted again, once.
     for (auto& [id, race] : races_) race.inputs = 0;
     basis_ = basis;
+    basisPrint_ = print;
     blnBasis_ = true;
+    mark_.reset();
   }
-  std::unordered_map<qint32, size_t> hashes;
-  HashRows(db, u"Ｔレース"_s, u"レースＩＤ"_s, datDay_, hashes);
-  HashRows(db, u"Ｔ出走選手"_s, u"レースＩＤ, 艇番"_s, datDay_, hashes);
-  HashRows(db, u"Ｔ入力参照"_s, u"レースＩＤ, 艇番"_s, datDay_, hashes);
-  if (PredictionReadsOdds(basis)) HashOdds(db, datDay_, hashes);
+  return predictor;
+}
 
-  std::vector<qint32> ids;
-  ids.reserve(hashes.size());
-  for (const auto& [id, h] : hashes) ids.push_back(id);
-  std::sort(ids.begin(), ids.end());
-  std::vector<qint32> predicted;
+std::vector<qint32> DayPredictions::Update(vt::Database& db) {
+  const std::shared_ptr<const prediction::Predictor> predictor = Follow();
+  if (mark_ && *mark_ == db.Writes()) return {};
+  const std::map<qint32, quint64> inputs = Inputs(db, DayRaces(datDay_), PredictionReadsOdds(basis_));
+  // A race no longer in the day's rows (deleted) goes.
   std::map<qint32, Held> races;
-  for (qint32 id : ids) {
-    // 0 marks a race to predict: a hash that is 0 is taken as 1.
-    const size_t inputs = std::max<size_t>(hashes[id], 1);
-    Held& race = races[id];
-    if (const auto it = races_.find(id); it != races_.end()) race = std::move(it->second);
-    if (race.inputs == inputs) continue;
-    race.inputs = inputs;
+  for (const auto& [id, print] : inputs) {
+    if (const auto it = races_.find(id); it != races_.end()) races[id] = std::move(it->second);
+  }
+  races_ = std::move(races);
+  std::vector<qint32> changed = Predict(db, *predictor, inputs);
+  blnIgnoreKept_ = false;
+  mark_ = db.Writes();
+  return changed;
+}
+
+std::vector<qint32> DayPredictions::Wrote(vt::Database& db, qint32 lngRaceID, const vt::WriteMark& before) {
+  const std::shared_ptr<const prediction::Predictor> predictor = Follow();
+  // Something else was written meanwhile, or the day is not read yet: the
+  // whole day is read.
+  if (!mark_ || !(*mark_ == before)) return Update(db);
+  const std::map<qint32, quint64> inputs = Inputs(db, {lngRaceID, lngRaceID}, PredictionReadsOdds(basis_));
+  if (!inputs.contains(lngRaceID)) races_.erase(lngRaceID);
+  std::vector<qint32> changed = Predict(db, *predictor, inputs);
+  const vt::WriteMark after = db.Writes();
+  if (after.connection == before.connection && after.others == before.others) {
+    mark_ = after;
+  } else {
+    mark_.reset();
+  }
+  return changed;
+}
+
+std::vector<qint32> DayPredictions::Predict(vt::Database& db, const prediction::Predictor& predictor,
+                                            const std::map<qint32, quint64>& inputs) {
+  const Races day = DayRaces(datDay_);
+  std::vector<qint32> changed;
+  std::vector<KeptPrediction> keep;
+  std::optional<std::map<qint32, KeptPrediction>> kept;
+  for (const auto& [id, print] : inputs) {
+    Held& race = races_[id];
+    if (race.inputs == print) continue;
+    race.inputs = print;
     race.held = HeldPrediction{};
+    changed.push_back(id);
+    // Kept by an earlier reading, of this process or another, from the
+    // same inputs by the same basis: taken as it was made.
+    if (!kept) {
+      kept = blnIgnoreKept_          ? std::map<qint32, KeptPrediction>()
+             : inputs.size() == 1 ? ReadKeptPredictions(db, id, id)
+                                  : ReadKeptPredictions(db, day.from, day.to);
+    }
+    if (const auto k = kept->find(id); k != kept->end() && k->second.inputs == print &&
+                                       k->second.basis == basisPrint_ &&
+                                       UnpackPrediction(k->second.prediction, predictor.Settings(),
+                                                        race.held.prediction)) {
+      race.held.strError = k->second.strError;
+      continue;
+    }
     try {
-      race.held.prediction = predictor_(id, *predictor);
+      race.held.prediction = predictor_(id, predictor);
     } catch (const vt::VbError& e) {
       // The race's rows do not make a prediction (a figure missing): the
       // race is held without one, the others are predicted as ever.
@@ -119,11 +182,17 @@ std::vector<qint32> DayPredictions::Update(vt::Database& db) {
       race.held.strError = e.Description();
     }
     ++predictions_;
-    predicted.push_back(id);
+    keep.push_back({id, print, basisPrint_, PackPrediction(race.held.prediction), race.held.strError});
   }
-  // A race no longer in the day's rows (deleted) goes.
-  races_ = std::move(races);
-  return predicted;
+  if (!keep.empty()) {
+    try {
+      KeepPredictions(db, day.from, day.to, keep);
+    } catch (const vt::VbError&) {
+      // A database that cannot be written (read-only, locked by another
+      // program) keeps none: a later start predicts the races again.
+    }
+  }
+  return changed;
 }
 
 const HeldPrediction* DayPredictions::Find(qint32 lngRaceID) const {
@@ -133,6 +202,10 @@ const HeldPrediction* DayPredictions::Find(qint32 lngRaceID) const {
 
 bool DayPredictions::BasisChanged() const { return !blnBasis_ || !(PredictionBasisInForce() == basis_); }
 
-void DayPredictions::Forget() { blnBasis_ = false; }
+void DayPredictions::Forget() {
+  blnBasis_ = false;
+  blnIgnoreKept_ = true;
+  mark_.reset();
+}
 
 }  // namespace raceday

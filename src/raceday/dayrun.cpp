@@ -293,7 +293,15 @@ void DayRun::PredictDay() {
   // The weights asked for anew: another method may be in force, or a fit
   // ended meanwhile.
   values_.Forget();
-  const std::vector<qint32> predicted = predictions_->Update(db_);
+  TellPredicted(predictions_->Update(db_));
+}
+
+void DayRun::Rewritten(qint32 lngRaceID, const vt::WriteMark& before, bool blnInput) {
+  if (blnInput) values_.Forget();
+  TellPredicted(predictions_->Wrote(db_, lngRaceID, before));
+}
+
+void DayRun::TellPredicted(const std::vector<qint32>& predicted) {
   if (predicted.empty()) return;
   // Told in the day's order, of the races still run.
   for (RaceState& race : day_.races) {
@@ -444,6 +452,7 @@ void DayRun::RunPrerace(RaceState& race) {
   race.preraceAsked = ClockMs();
   sitepage::Page text;
   if (!GetRacePage(race, prerace::kPageBeforeInfo, u"直前情報"_s, &text)) return;
+  const vt::WriteMark before = db_.Writes();
   try {
     switch (SaveExhibition(db_, id, text)) {
       case Exhibition::Results: race.blnTenji = true; return;  // nothing to input
@@ -455,7 +464,7 @@ void DayRun::RunPrerace(RaceState& race) {
     return;
   }
   race.blnTenji = true;
-  PredictDay();
+  Rewritten(id, before, true);
   UpdateWatch(race);
 }
 
@@ -550,12 +559,14 @@ void DayRun::KeepOdds(RaceState& race, RaceData& data, bool blnFinal, const QStr
   const qint32 id = race.lngRaceID;
   odds::ClearKetsujoOdds(data.fetch.tables, data.fetch.facts.blnKetsujo);
   odds::SetNinkiAll(data.fetch.tables);
+  const vt::WriteMark before = db_.Writes();
   try {
     raceday::KeepOdds(db_, id, data.fetch, blnFinal);
   } catch (const vt::VbError& e) {
     FailStore(id, strWhat, e);
     return;
   }
+  Rewritten(id, before, false);
   if (blnFinal) {
     for (size_t k = 0; k < data.fetch.read.size(); ++k)
       data.finalHeld[k] = data.finalHeld[k] || data.fetch.read[k];
@@ -612,6 +623,7 @@ void DayRun::RunResult(RaceState& race) {
   std::array<prerace::InputZenhan, 6> boats;
   std::optional<prerace::RacePayouts> payouts;
   QString payoutsRefused;
+  const vt::WriteMark before = db_.Writes();
   try {
     if (!prerace::ReadRaceResults(text, boats, c.chakujun)) return;  // not yet
     payouts = ReadPayouts(text, c.chakujun, &payoutsRefused);
@@ -620,6 +632,7 @@ void DayRun::RunResult(RaceState& race) {
     FailStore(id, u"結果"_s, e);
     return;
   }
+  Rewritten(id, before, false);
   race.blnResult = true;
   // A page showing the finish before its payouts is asked again for them.
   race.blnPayoutsDue = !payouts && payoutsRefused.isEmpty();
@@ -641,6 +654,7 @@ void DayRun::RunPayouts(RaceState& race, const sitepage::Page& text) {
   c.what = RaceChange::What::Result;
   std::optional<prerace::RacePayouts> payouts;
   QString refused;
+  const vt::WriteMark before = db_.Writes();
   try {
     std::array<prerace::InputZenhan, 6> boats;
     if (!prerace::ReadRaceResults(text, boats, c.chakujun)) return;  // asked again
@@ -653,6 +667,7 @@ void DayRun::RunPayouts(RaceState& race, const sitepage::Page& text) {
     FailStore(id, u"払戻金"_s, e);
     return;
   }
+  Rewritten(id, before, false);
   if (!refused.isEmpty()) {
     race.blnPayoutsDue = false;
     Fail(id, u"払戻金"_s, refused);
@@ -666,8 +681,10 @@ void DayRun::RunPayouts(RaceState& race, const sitepage::Page& text) {
 
 void DayRun::MarkCancelled(RaceState& race) {
   race.blnCancelled = true;
+  const vt::WriteMark before = db_.Writes();
   try {
     StoreCancelled(db_, race.lngRaceID);
+    Rewritten(race.lngRaceID, before, false);
   } catch (const vt::VbError& e) {
     FailStore(race.lngRaceID, u"中止"_s, e);
   }
