@@ -7,6 +7,7 @@
 #include "common/basFunction.h"
 #include "data/finalodds.h"
 #include "data/oddstables.h"
+#include "platform/dbscan.h"
 #include "platform/vberror.h"
 #include "raceday/heldstore.h"
 
@@ -46,20 +47,39 @@ struct Races {
 };
 
 // Adds to each race's fingerprint the rows of `table` among `races` (all
-// their fields but the result's), in one query.
+// their fields but the result's), in order of `order`: its numbers read as
+// the database holds them (one scan, without a value made of each), then
+// its texts. The day's reading and one race's give a race the same
+// fingerprint.
 void AddRows(vt::Database& db, const QString& table, quint64 tag, const QString& order, const Races& races,
              std::map<qint32, Fingerprint>& prints) {
-  vt::Recordset rs = db.OpenRecordset(
-      u"SELECT * FROM "_s + table + u" WHERE レースＩＤ"_s + races.Where() + u" ORDER BY "_s + order + u";"_s,
-      vt::RecordsetType::ForwardOnly);
-  const int id = rs.RequireFieldIndex(u"レースＩＤ"_s);
-  std::vector<int> fields;
-  for (int i = 0; i < rs.FieldCount(); ++i)
-    if (!ResultFields().contains(Folded(rs.Fields(i).Name()))) fields.push_back(i);
+  QStringList numbers, texts;
+  for (const vt::FieldDef& f : db.TableDefs(table).fields) {
+    if (ResultFields().contains(Folded(f.name))) continue;
+    const bool text =
+        f.type == vt::DbType::Text || f.type == vt::DbType::Memo || f.type == vt::DbType::Binary ||
+        f.type == vt::DbType::LongBinary;
+    (text ? texts : numbers) << u'[' + f.name + u']';
+  }
+  const QString where = u" FROM "_s + table + u" WHERE レースＩＤ"_s + races.Where() + u" ORDER BY "_s + order;
+  db.ScanParts({u"SELECT レースＩＤ, "_s + numbers.join(u", "_s) + where + u";"_s},
+               [&prints, tag](int, const vt::ScanRow& row) {
+                 Fingerprint& f = prints[static_cast<qint32>(row.Int(0))];
+                 f.Add(tag);
+                 for (int c = 1; c < row.ColumnCount(); ++c) {
+                   const vt::ScanValue v = row.Value(c);
+                   f.Add(static_cast<quint64>(v.kind));
+                   if (v.kind == vt::ScanValue::Int) f.Add(static_cast<quint64>(v.i));
+                   if (v.kind == vt::ScanValue::Real) f.Add(v.d);
+                 }
+               });
+  if (texts.isEmpty()) return;
+  vt::Recordset rs = db.OpenRecordset(u"SELECT レースＩＤ, "_s + texts.join(u", "_s) + where + u";"_s,
+                                      vt::RecordsetType::ForwardOnly);
   for (; !rs.Eof(); rs.MoveNext()) {
-    Fingerprint& f = prints[rs.Fields(id).Value().toNullableInt().valueOr(0)];
-    f.Add(tag);
-    for (int i : fields) f.Add(rs.Fields(i).Value());
+    Fingerprint& f = prints[rs.Fields(0).Value().toNullableInt().valueOr(0)];
+    f.Add(tag + 100);
+    for (int i = 1; i < rs.FieldCount(); ++i) f.Add(rs.Fields(i).Value());
   }
   rs.Close();
 }
@@ -130,14 +150,18 @@ std::vector<qint32> DayPredictions::Update(vt::Database& db) {
   return changed;
 }
 
-std::vector<qint32> DayPredictions::Wrote(vt::Database& db, qint32 lngRaceID, const vt::WriteMark& before) {
+std::vector<qint32> DayPredictions::Wrote(vt::Database& db, qint32 lngRaceID, const vt::WriteMark& before,
+                                          bool blnOddsAlone) {
   const std::shared_ptr<const prediction::Predictor> predictor = Follow();
   // Something else was written meanwhile, or the day is not read yet: the
   // whole day is read.
   if (!mark_ || !(*mark_ == before)) return Update(db);
-  const std::map<qint32, quint64> inputs = Inputs(db, {lngRaceID, lngRaceID}, PredictionReadsOdds(basis_));
-  if (!inputs.contains(lngRaceID)) races_.erase(lngRaceID);
-  std::vector<qint32> changed = Predict(db, *predictor, inputs);
+  std::vector<qint32> changed;
+  if (!blnOddsAlone || PredictionReadsOdds(basis_)) {
+    const std::map<qint32, quint64> inputs = Inputs(db, {lngRaceID, lngRaceID}, PredictionReadsOdds(basis_));
+    if (!inputs.contains(lngRaceID)) races_.erase(lngRaceID);
+    changed = Predict(db, *predictor, inputs);
+  }
   const vt::WriteMark after = db.Writes();
   if (after.connection == before.connection && after.others == before.others) {
     mark_ = after;

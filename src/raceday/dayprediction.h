@@ -73,8 +73,11 @@ class DayPredictions {
   // Race `lngRaceID`'s rows were written, and nothing else, since the
   // database's write mark `before`: its inputs read again and the race
   // predicted when they changed (as Update; every race when the prediction
-  // in force changed). The races whose prediction held changed.
-  std::vector<qint32> Wrote(vt::Database& db, qint32 lngRaceID, const vt::WriteMark& before);
+  // in force changed). `blnOddsAlone`: only its stored odds were written,
+  // which are no input unless the prediction reads them. The races whose
+  // prediction held changed.
+  std::vector<qint32> Wrote(vt::Database& db, qint32 lngRaceID, const vt::WriteMark& before,
+                            bool blnOddsAlone = false);
   // The prediction held of a race; null when none is (not a race of the
   // day, or not read yet).
   const HeldPrediction* Find(qint32 lngRaceID) const;

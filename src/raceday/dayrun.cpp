@@ -296,9 +296,9 @@ void DayRun::PredictDay() {
   TellPredicted(predictions_->Update(db_));
 }
 
-void DayRun::Rewritten(qint32 lngRaceID, const vt::WriteMark& before, bool blnInput) {
-  if (blnInput) values_.Forget();
-  TellPredicted(predictions_->Wrote(db_, lngRaceID, before));
+void DayRun::Rewritten(qint32 lngRaceID, const vt::WriteMark& before, Written what) {
+  if (what == Written::Input) values_.Forget();
+  TellPredicted(predictions_->Wrote(db_, lngRaceID, before, what == Written::Odds));
 }
 
 void DayRun::TellPredicted(const std::vector<qint32>& predicted) {
@@ -464,7 +464,7 @@ void DayRun::RunPrerace(RaceState& race) {
     return;
   }
   race.blnTenji = true;
-  Rewritten(id, before, true);
+  Rewritten(id, before, Written::Input);
   UpdateWatch(race);
 }
 
@@ -566,7 +566,7 @@ void DayRun::KeepOdds(RaceState& race, RaceData& data, bool blnFinal, const QStr
     FailStore(id, strWhat, e);
     return;
   }
-  Rewritten(id, before, false);
+  Rewritten(id, before, Written::Odds);
   if (blnFinal) {
     for (size_t k = 0; k < data.fetch.read.size(); ++k)
       data.finalHeld[k] = data.finalHeld[k] || data.fetch.read[k];
@@ -632,7 +632,7 @@ void DayRun::RunResult(RaceState& race) {
     FailStore(id, u"結果"_s, e);
     return;
   }
-  Rewritten(id, before, false);
+  Rewritten(id, before, Written::Result);
   race.blnResult = true;
   // A page showing the finish before its payouts is asked again for them.
   race.blnPayoutsDue = !payouts && payoutsRefused.isEmpty();
@@ -667,7 +667,7 @@ void DayRun::RunPayouts(RaceState& race, const sitepage::Page& text) {
     FailStore(id, u"払戻金"_s, e);
     return;
   }
-  Rewritten(id, before, false);
+  Rewritten(id, before, Written::Result);
   if (!refused.isEmpty()) {
     race.blnPayoutsDue = false;
     Fail(id, u"払戻金"_s, refused);
@@ -684,7 +684,7 @@ void DayRun::MarkCancelled(RaceState& race) {
   const vt::WriteMark before = db_.Writes();
   try {
     StoreCancelled(db_, race.lngRaceID);
-    Rewritten(race.lngRaceID, before, false);
+    Rewritten(race.lngRaceID, before, Written::Odds);
   } catch (const vt::VbError& e) {
     FailStore(race.lngRaceID, u"中止"_s, e);
   }

@@ -209,12 +209,16 @@ class DayRun {
   // live odds, watched or not by it, and told (Predicted, or a failure of
   // its prediction).
   void PredictDay();
+  // What the run wrote of a race.
+  enum class Written {
+    Input,   // its pre-race input (the weights of the values asked for anew)
+    Result,  // its result or payouts
+    Odds,    // its stored odds alone (or its record of none)
+  };
   // The run wrote race `lngRaceID`'s rows (and nothing else) since the
   // database's write mark `before`: that race's inputs read again (not the
-  // day's), the race predicted and told when they changed. `blnInput`: the
-  // write was of its pre-race input (the weights of the values asked for
-  // anew, as after any prediction of the day).
-  void Rewritten(qint32 lngRaceID, const vt::WriteMark& before, bool blnInput);
+  // day's), the race predicted and told when they changed.
+  void Rewritten(qint32 lngRaceID, const vt::WriteMark& before, Written what);
   void TellPredicted(const std::vector<qint32>& predicted);
   // The model file replaced, or another method or model in force: the day
   // predicted again once.

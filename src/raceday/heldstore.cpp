@@ -16,11 +16,22 @@ namespace {
 // not read (the race is predicted again).
 constexpr quint8 kPackFormat = 1;
 
+// FNV-1a over 8-byte words (the last one padded with zeros), then mixed:
+// the same on every machine of one byte order.
 void Fnv(quint64& h, const void* data, size_t size) {
   const auto* p = static_cast<const unsigned char*>(data);
-  for (size_t i = 0; i < size; ++i) {
-    h ^= p[i];
-    h *= 1099511628211ULL;
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    quint64 w = 0;
+    std::memcpy(&w, p + i, 8);
+    h = (h ^ w) * 1099511628211ULL;
+    h ^= h >> 29;
+  }
+  if (i < size) {
+    quint64 w = 0;
+    std::memcpy(&w, p + i, size - i);
+    h = (h ^ w ^ (static_cast<quint64>(size - i) << 59)) * 1099511628211ULL;
+    h ^= h >> 29;
   }
 }
 

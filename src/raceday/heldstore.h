@@ -24,7 +24,7 @@ namespace raceday {
 inline const QString kHeldTable = QStringLiteral("Ｔ保存予想");
 
 // A fingerprint of bytes, the same in every process and on every machine
-// (64-bit FNV-1a): fed value by value.
+// of one byte order (64-bit FNV-1a over words): fed value by value.
 class Fingerprint {
  public:
   void Add(const void* data, size_t size);
