@@ -176,10 +176,14 @@ void SetPrediction(BoardRow& row, const prediction::RacePrediction& p) {
 
 void SetTickets(BoardRow& row, const market::Chances& chances, const odds::OddsTables& tables,
                 double dblThreshold) {
-  row.tickets = odds::ValueTickets(chances, tables, dblThreshold);
-  // Every valued ticket (a value is never below 0), the best first; equal
-  // values keep the order of the kinds and combinations.
+  // Every valued ticket (a value is never below 0), and of them those that
+  // reach the threshold, in the order of the kinds and combinations.
   std::vector<odds::ValueTicket> all = odds::ValueTickets(chances, tables, 0.0);
+  row.tickets.clear();
+  for (const odds::ValueTicket& t : all)
+    if (market::ReachesThreshold(t.dblValue, dblThreshold)) row.tickets.push_back(t);
+  // The best first; equal values keep the order of the kinds and
+  // combinations.
   std::stable_sort(all.begin(), all.end(), [](const odds::ValueTicket& a, const odds::ValueTicket& b) {
     return a.dblValue > b.dblValue;
   });

@@ -219,8 +219,10 @@ void DayRun::LoadDay() {
     QString unused;
     FollowModelFile(modelFile_, &unused);  // noted: the model in force is the file's
   }
-  PredictDay();
+  const std::vector<qint32> told = PredictDay();
   for (RaceState& race : day_.races) {
+    // A race told as predicted is valued and watched by its prediction.
+    if (std::binary_search(told.begin(), told.end(), race.lngRaceID)) continue;
     ValueStoredOdds(race);
     UpdateWatch(race);
   }
@@ -247,9 +249,14 @@ void DayRun::ValueStoredOdds(RaceState& race) {
   const std::optional<RaceValues> v =
       ValuesOf(race.lngRaceID, data.fetch.tables, data.oddsUpdate.hasValue() ? data.oddsUpdate.value() : 0.0);
   if (!v) return;
-  data.tickets = odds::ValueTickets(v->chances, data.fetch.tables, settings_.threshold);
-  data.near =
-      !odds::ValueTickets(v->chances, data.fetch.tables, settings_.threshold - settings_.margin).empty();
+  // The tickets near the threshold, and of them those that reach it (in
+  // the same order).
+  const std::vector<odds::ValueTicket> near =
+      odds::ValueTickets(v->chances, data.fetch.tables, settings_.threshold - settings_.margin);
+  data.tickets.clear();
+  for (const odds::ValueTicket& t : near)
+    if (market::ReachesThreshold(t.dblValue, settings_.threshold)) data.tickets.push_back(t);
+  data.near = !near.empty();
 }
 
 void DayRun::ReadStoredOdds(qint32 from, qint32 to) {
@@ -289,11 +296,11 @@ void DayRun::ReadStoredOdds(qint32 from, qint32 to) {
   }
 }
 
-void DayRun::PredictDay() {
+std::vector<qint32> DayRun::PredictDay() {
   // The weights asked for anew: another method may be in force, or a fit
   // ended meanwhile.
   values_.Forget();
-  TellPredicted(predictions_->Update(db_));
+  return TellPredicted(predictions_->Update(db_));
 }
 
 void DayRun::Rewritten(qint32 lngRaceID, const vt::WriteMark& before, Written what) {
@@ -301,8 +308,9 @@ void DayRun::Rewritten(qint32 lngRaceID, const vt::WriteMark& before, Written wh
   TellPredicted(predictions_->Wrote(db_, lngRaceID, before, what == Written::Odds));
 }
 
-void DayRun::TellPredicted(const std::vector<qint32>& predicted) {
-  if (predicted.empty()) return;
+std::vector<qint32> DayRun::TellPredicted(const std::vector<qint32>& predicted) {
+  std::vector<qint32> told;
+  if (predicted.empty()) return told;
   // Told in the day's order, of the races still run.
   for (RaceState& race : day_.races) {
     const qint32 id = race.lngRaceID;
@@ -327,8 +335,11 @@ void DayRun::TellPredicted(const std::vector<qint32>& predicted) {
     c.text = RaceName(id) + u" 予想 ("_s + c.strModel + u')';
     ValueStoredOdds(race);
     UpdateWatch(race);
+    told.push_back(id);
     Emit(std::move(c));
   }
+  std::sort(told.begin(), told.end());
+  return told;
 }
 
 void DayRun::FollowPrediction() {
