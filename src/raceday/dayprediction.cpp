@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "common/basFunction.h"
@@ -111,6 +112,39 @@ std::map<qint32, quint64> Inputs(vt::Database& db, const Races& races, bool blnO
   return inputs;
 }
 
+// The day's fingerprints of the inputs, kept in the database while no row
+// of the input tables is written (vt::Database::KeepValue): a start anew
+// takes them rather than reading the day.
+const QStringList& InputTables() {
+  static const QStringList tables{u"Ｔレース"_s, u"Ｔ出走選手"_s, u"Ｔ入力参照"_s};
+  return tables;
+}
+QString InputsKey(double datDay) {
+  return u"raceday.inputs."_s + QString::number(static_cast<qint64>(datDay));
+}
+constexpr char kInputsFormat = 1;
+QByteArray EncodeInputs(const std::map<qint32, quint64>& inputs) {
+  QByteArray out(1, kInputsFormat);
+  for (const auto& [id, print] : inputs) {
+    out.append(reinterpret_cast<const char*>(&id), sizeof id);
+    out.append(reinterpret_cast<const char*>(&print), sizeof print);
+  }
+  return out;
+}
+bool DecodeInputs(const QByteArray& bytes, std::map<qint32, quint64>& inputs) {
+  constexpr qsizetype kEntry = sizeof(qint32) + sizeof(quint64);
+  if (bytes.isEmpty() || bytes[0] != kInputsFormat || (bytes.size() - 1) % kEntry != 0) return false;
+  inputs.clear();
+  for (qsizetype at = 1; at < bytes.size(); at += kEntry) {
+    qint32 id = 0;
+    quint64 print = 0;
+    std::memcpy(&id, bytes.constData() + at, sizeof id);
+    std::memcpy(&print, bytes.constData() + at + sizeof id, sizeof print);
+    inputs[id] = print;
+  }
+  return true;
+}
+
 Races DayRaces(double datDay) { return {basFunction::GetRaceIDFrom(datDay), basFunction::GetRaceIDTo(datDay)}; }
 
 }  // namespace
@@ -134,10 +168,26 @@ std::shared_ptr<const prediction::Predictor> DayPredictions::Follow() {
   return predictor;
 }
 
+void DayPredictions::KeepInputs(vt::Database& db) {
+  try {
+    db.KeepValue(InputsKey(datDay_), InputTables(), EncodeInputs(inputs_));
+  } catch (const vt::VbError&) {
+    // Not kept (a database that cannot be written): the next start reads
+    // the day.
+  }
+}
+
 std::vector<qint32> DayPredictions::Update(vt::Database& db) {
   const std::shared_ptr<const prediction::Predictor> predictor = Follow();
-  if (mark_ && *mark_ == db.Writes()) return {};
-  const std::map<qint32, quint64> inputs = Inputs(db, DayRaces(datDay_), PredictionReadsOdds(basis_));
+  const vt::WriteMark now = db.Writes();
+  if (mark_ && *mark_ == now) return {};
+  const bool odds = PredictionReadsOdds(basis_);
+  std::map<qint32, quint64> inputs;
+  const bool kept = !odds && DecodeInputs(db.KeptValue(InputsKey(datDay_), InputTables()), inputs);
+  if (!kept) inputs = Inputs(db, DayRaces(datDay_), odds);
+  inputs_ = inputs;
+  // Kept when nothing was written while the day was read.
+  if (!kept && !odds && db.Writes() == now) KeepInputs(db);
   // A race no longer in the day's rows (deleted) goes.
   std::map<qint32, Held> races;
   for (const auto& [id, print] : inputs) {
@@ -159,8 +209,15 @@ std::vector<qint32> DayPredictions::Wrote(vt::Database& db, qint32 lngRaceID, co
   std::vector<qint32> changed;
   if (!blnOddsAlone || PredictionReadsOdds(basis_)) {
     const std::map<qint32, quint64> inputs = Inputs(db, {lngRaceID, lngRaceID}, PredictionReadsOdds(basis_));
-    if (!inputs.contains(lngRaceID)) races_.erase(lngRaceID);
+    if (!inputs.contains(lngRaceID)) {
+      races_.erase(lngRaceID);
+      inputs_.erase(lngRaceID);
+    } else {
+      inputs_[lngRaceID] = inputs.at(lngRaceID);
+    }
     changed = Predict(db, *predictor, inputs);
+    // The race's rows written threw the day's kept fingerprints away.
+    if (!PredictionReadsOdds(basis_)) KeepInputs(db);
   }
   const vt::WriteMark after = db.Writes();
   if (after.connection == before.connection && after.others == before.others) {

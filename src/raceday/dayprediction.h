@@ -18,7 +18,10 @@
 // table, unless the database's write mark (vt::Database::Writes) shows that
 // nothing was written since the last one but what the holder was told of:
 // the run of the day, which writes the database itself, tells it which
-// race it wrote (Wrote), and that race alone is read again. Each race
+// race it wrote (Wrote), and that race alone is read again. The day's
+// fingerprints of the inputs are kept in the database while no row of the
+// input tables is written (vt::Database::KeepValue), so that a start anew
+// finds them there rather than reading the day. Each race
 // predicted is kept in the database (raceday/heldstore.h) with what it was
 // predicted from, so that a holder of a later start takes it from there
 // while its inputs and the basis (the method, the settings, the model, the
@@ -104,6 +107,9 @@ class DayPredictions {
   // changed, ascending.
   std::vector<qint32> Predict(vt::Database& db, const prediction::Predictor& predictor,
                               const std::map<qint32, quint64>& inputs);
+  // Keeps inputs_ in the database for a start anew, while no row of the
+  // input tables is written.
+  void KeepInputs(vt::Database& db);
   double datDay_;
   Predictor predictor_;
   PredictionBasis basis_;
@@ -113,6 +119,8 @@ class DayPredictions {
   // The database's write mark when every race held was last known to be
   // up to date with its inputs.
   std::optional<vt::WriteMark> mark_;
+  // The fingerprints of the day's inputs as of mark_, by race.
+  std::map<qint32, quint64> inputs_;
   // Forget: the next reading predicts every race, whatever is kept.
   bool blnIgnoreKept_ = false;
   int predictions_ = 0;
