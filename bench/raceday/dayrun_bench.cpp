@@ -85,7 +85,8 @@ struct Stage {
   int predicted = 0;
 
   Stage() {
-    if (!QFile::copy(vtgen::OneYearDatabase().path, path)) throw std::runtime_error("cannot copy the database");
+    if (!QFile::copy(vtgen::OneYearDatabase().path, path))
+      throw std::runtime_error("cannot copy the database");
     const vtgen::PublicDay& day = TheDay();
     const QDate date = vt::SerialToDate(day.date);
     publicSite.PublishProgram(day.program);
@@ -105,18 +106,19 @@ struct Stage {
   void Today(const QStringList& args) {
     QString output, errors;
     QTextStream out(&output), err(&errors);
-    const int status = raceday::RunTodayCommand(
-        QStringList{u"--db"_s, path, u"--site"_s, server.baseUrl()} + args, out, err,
-        [this](raceday::Ms until) {
-          const QDateTime at = QDateTime::fromMSecsSinceEpoch(until);
-          if (at > site->Now()) site->SetNow(at);
-          return true;
-        });
+    const int status =
+        raceday::RunTodayCommand(QStringList{u"--db"_s, path, u"--site"_s, server.baseUrl()} + args, out, err,
+                                 [this](raceday::Ms until) {
+                                   const QDateTime at = QDateTime::fromMSecsSinceEpoch(until);
+                                   if (at > site->Now()) site->SetNow(at);
+                                   return true;
+                                 });
     if (status != raceday::kTodayDone) throw std::runtime_error(errors.toStdString());
   }
 };
 
-void Report(benchmark::State& state, const Stage& stage, const Usage& before, const Usage& after, int starts) {
+void Report(benchmark::State& state, const Stage& stage, const Usage& before, const Usage& after,
+            int starts) {
   const double user = after.user - before.user, sys = after.sys - before.sys;
   state.counters["cpu_s"] = user + sys - stage.site->PageSeconds();
   state.counters["site_s"] = stage.site->PageSeconds();

@@ -292,8 +292,8 @@ std::map<qint32, KeptPrediction> ReadKeptPredictions(vt::Database& db, qint32 fr
   std::map<qint32, KeptPrediction> out;
   if (!db.HasTable(kHeldTable)) return out;
   vt::Recordset rs = db.OpenRecordset(u"SELECT レースＩＤ, 入力, 根拠, 予想, 誤り FROM "_s + kHeldTable +
-                                          u" WHERE レースＩＤ Between "_s + QString::number(from) + u" And "_s +
-                                          QString::number(to) + u";"_s,
+                                          u" WHERE レースＩＤ Between "_s + QString::number(from) +
+                                          u" And "_s + QString::number(to) + u";"_s,
                                       vt::RecordsetType::ForwardOnly);
   for (; !rs.Eof(); rs.MoveNext()) {
     KeptPrediction k;
@@ -333,8 +333,8 @@ void KeepPredictions(vt::Database& db, qint32 from, qint32 to, const std::vector
     QStringList ids;
     for (const KeptPrediction& k : kept) ids << QString::number(k.lngRaceID);
     db.Execute(u"DELETE FROM "_s + kHeldTable + u" WHERE レースＩＤ In ("_s + ids.join(u", "_s) + u");"_s);
-    vt::Recordset rs =
-        db.OpenRecordset(u"SELECT * FROM "_s + kHeldTable + u" WHERE レースＩＤ = 0;"_s, vt::RecordsetType::Dynaset);
+    vt::Recordset rs = db.OpenRecordset(u"SELECT * FROM "_s + kHeldTable + u" WHERE レースＩＤ = 0;"_s,
+                                        vt::RecordsetType::Dynaset);
     for (const KeptPrediction& k : kept) {
       rs.AddNew();
       rs.Fields(u"レースＩＤ"_s) = k.lngRaceID;

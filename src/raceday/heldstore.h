@@ -53,8 +53,8 @@ bool UnpackPrediction(const QByteArray& bytes, std::shared_ptr<const prediction:
 
 struct KeptPrediction {
   qint32 lngRaceID = 0;
-  quint64 inputs = 0;  // the fingerprint of its inputs
-  quint64 basis = 0;   // of its basis
+  quint64 inputs = 0;     // the fingerprint of its inputs
+  quint64 basis = 0;      // of its basis
   QByteArray prediction;  // PackPrediction
   QString strError;       // why it could not be made (empty: it was)
 };
