@@ -18,6 +18,7 @@
 #include "prediction/yosomode.h"
 #include "raceday/boardfixture.h"
 #include "support/learnmodels.h"
+#include "support/yoso_race.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ class DayPredictionsTest : public boardtest::BoardDay {
   void TearDown() override {
     basYosoLearn::InstallModel(nullptr);
     basData::intYosoIndicator = savedIndicator_;
+    basData::intYosoTheory = savedTheory_;
     BoardDay::TearDown();
   }
   // An owner of the day whose predictions are those of the program,
@@ -50,6 +52,7 @@ class DayPredictionsTest : public boardtest::BoardDay {
 
   std::map<qint32, int> predicted_;
   qint16 savedIndicator_ = basData::intYosoIndicator;
+  qint16 savedTheory_ = basData::intYosoTheory;
 };
 
 TEST_F(DayPredictionsTest, EachRaceIsPredictedOnceAndAReadingWithoutChangesPredictsNothing) {
@@ -319,6 +322,13 @@ TEST_P(DayPredictionKeptTest, AStartAnewTakesThePredictionsKeptAsPredictingAgain
 INSTANTIATE_TEST_SUITE_P(
     Methods, DayPredictionKeptTest,
     testing::Values(MethodCase{"Soft", [] {}, u"ソフト予想"},
+                    MethodCase{"User",
+                               [] {
+                                 yosotest::UseDefaultSoftSettings();
+                                 basData::intYosoMode = prediction::ModeNumber(prediction::Mode::User);
+                                 basData::intYosoTheory = 2;  // the first of the user's theories
+                               },
+                               u"ユーザー予想"},
                     MethodCase{"LearnedWithoutAModel",
                                [] { basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned); },
                                u"ソフト予想"},
