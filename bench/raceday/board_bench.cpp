@@ -140,8 +140,10 @@ void BM_BoardPass(benchmark::State& state) {
   double cpu = 0;
   for (auto _ : state) {
     const std::clock_t start = std::clock();
-    // A board opened afresh: every race of the day is predicted.
+    // A board opened afresh, every race of the day predicted (not taken
+    // from the predictions the last pass kept in the database).
     raceday::DayPredictions predictions(kDay);
+    predictions.Forget();
     b = board::LoadBoard(kDay, kDay + 0.55, 1.0, predictions);
     cpu += static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     benchmark::DoNotOptimize(b.tally.curReturn);

@@ -185,7 +185,19 @@ double ShownValue(double dblValue) {
 }
 
 bool ReachesThreshold(double dblValue, double dblThreshold) {
-  return std::isfinite(dblValue) && ShownValue(dblValue) >= dblThreshold;
+  if (!std::isfinite(dblValue)) return false;
+  // The value shown is within half a hundredth of the value: one further
+  // than a hundredth from the threshold is on its side either way, without
+  // the decimal rounding (the board and the run value every ticket of a
+  // race, most of them far from the threshold).
+  // A value of 0 or more is shown as 0 or more: a threshold of 0 (every
+  // ticket valued) is reached by each.
+  if (dblThreshold <= 0 && dblValue >= 0) return true;
+  if (std::isfinite(dblThreshold) && std::abs(dblValue) < 1e9 && std::abs(dblThreshold) < 1e9) {
+    if (dblValue - dblThreshold > 0.01) return true;
+    if (dblThreshold - dblValue > 0.01) return false;
+  }
+  return ShownValue(dblValue) >= dblThreshold;
 }
 
 bool ReachesThreshold(const vt::Nullable<double>& value, double dblThreshold) {

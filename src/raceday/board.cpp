@@ -196,14 +196,19 @@ void SetBest(BoardRow& row, const market::Chances& chances, const odds::OddsTabl
       }
     }
   }
-  // The best first; equal values keep the order of the kinds and
-  // combinations.
-  std::stable_sort(all.begin(), all.end(), [](const odds::ValueTicket& a, const odds::ValueTicket& b) {
-    return a.dblValue > b.dblValue;
-  });
+  // The best few first; equal values keep the order of the kinds and
+  // combinations (their place in `all`).
+  std::vector<size_t> order(all.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  const size_t best = std::min(order.size(), static_cast<size_t>(kBestTickets));
+  std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(best), order.end(),
+                    [&all](size_t a, size_t b) {
+                      return all[a].dblValue > all[b].dblValue || (all[a].dblValue == all[b].dblValue && a < b);
+                    });
   row.best.clear();
-  for (size_t i = 0; i < all.size() && i < static_cast<size_t>(kBestTickets); ++i) {
-    row.best.push_back({all[i], market::ReachesThreshold(all[i].dblValue, dblThreshold)});
+  for (size_t i = 0; i < best; ++i) {
+    const odds::ValueTicket& t = all[order[i]];
+    row.best.push_back({t, market::ReachesThreshold(t.dblValue, dblThreshold)});
   }
 }
 

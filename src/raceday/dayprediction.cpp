@@ -1,15 +1,16 @@
 #include "raceday/dayprediction.h"
 
-#include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <cstring>
 #include <functional>
-#include <unordered_map>
 
 #include "common/basFunction.h"
 #include "data/finalodds.h"
 #include "data/oddstables.h"
+#include "platform/dbscan.h"
 #include "platform/vberror.h"
+#include "raceday/heldstore.h"
 
 using namespace Qt::StringLiterals;
 
@@ -37,81 +38,224 @@ const QSet<QString>& ResultFields() {
   return fields;
 }
 
-// Adds to each race's hash the rows of `table` among the day's races (all
-// their fields but the result's), in one query.
-void HashRows(vt::Database& db, const QString& table, const QString& order, double datDay,
-              std::unordered_map<qint32, size_t>& hashes) {
-  vt::Recordset rs = db.OpenRecordset(u"SELECT * FROM "_s + table + u" WHERE レースＩＤ Between "_s +
-                                          QString::number(basFunction::GetRaceIDFrom(datDay)) + u" And "_s +
-                                          QString::number(basFunction::GetRaceIDTo(datDay)) +
-                                          u" ORDER BY "_s + order + u";"_s,
+// The races read: the day's, or one race.
+struct Races {
+  qint32 from = 0, to = 0;
+  QString Where() const {
+    if (from == to) return u" = "_s + QString::number(from);
+    return u" Between "_s + QString::number(from) + u" And "_s + QString::number(to);
+  }
+};
+
+// Adds to each race's fingerprint the rows of `table` among `races` (all
+// their fields but the result's), in order of `order`: its numbers read as
+// the database holds them (one scan, without a value made of each), then
+// its texts. The day's reading and one race's give a race the same
+// fingerprint.
+void AddRows(vt::Database& db, const QString& table, quint64 tag, const QString& order, const Races& races,
+             std::map<qint32, Fingerprint>& prints) {
+  QStringList numbers, texts;
+  for (const vt::FieldDef& f : db.TableDefs(table).fields) {
+    if (ResultFields().contains(Folded(f.name))) continue;
+    const bool text =
+        f.type == vt::DbType::Text || f.type == vt::DbType::Memo || f.type == vt::DbType::Binary ||
+        f.type == vt::DbType::LongBinary;
+    (text ? texts : numbers) << u'[' + f.name + u']';
+  }
+  const QString where = u" FROM "_s + table + u" WHERE レースＩＤ"_s + races.Where() + u" ORDER BY "_s + order;
+  db.ScanParts({u"SELECT レースＩＤ, "_s + numbers.join(u", "_s) + where + u";"_s},
+               [&prints, tag](int, const vt::ScanRow& row) {
+                 Fingerprint& f = prints[static_cast<qint32>(row.Int(0))];
+                 f.Add(tag);
+                 for (int c = 1; c < row.ColumnCount(); ++c) {
+                   const vt::ScanValue v = row.Value(c);
+                   f.Add(static_cast<quint64>(v.kind));
+                   if (v.kind == vt::ScanValue::Int) f.Add(static_cast<quint64>(v.i));
+                   if (v.kind == vt::ScanValue::Real) f.Add(v.d);
+                 }
+               });
+  if (texts.isEmpty()) return;
+  vt::Recordset rs = db.OpenRecordset(u"SELECT レースＩＤ, "_s + texts.join(u", "_s) + where + u";"_s,
                                       vt::RecordsetType::ForwardOnly);
-  const int id = rs.RequireFieldIndex(u"レースＩＤ"_s);
-  std::vector<int> fields;
-  for (int i = 0; i < rs.FieldCount(); ++i)
-    if (!ResultFields().contains(Folded(rs.Fields(i).Name()))) fields.push_back(i);
-  const size_t tag = qHash(table);
   for (; !rs.Eof(); rs.MoveNext()) {
-    size_t& h = hashes[rs.Fields(id).Value().toNullableInt().valueOr(0)];
-    h = qHashMulti(h, tag);
-    for (int i : fields) {
-      const vt::Variant v = rs.Fields(i).Value();
-      h = qHashMulti(h, v.isNull(), v.isEmpty(), v.isNull() || v.isEmpty() ? QString() : v.toString());
-    }
+    Fingerprint& f = prints[rs.Fields(0).Value().toNullableInt().valueOr(0)];
+    f.Add(tag + 100);
+    for (int i = 1; i < rs.FieldCount(); ++i) f.Add(rs.Fields(i).Value());
   }
   rs.Close();
 }
 
-// The stored odds' update times of the day's races, added to their hashes.
-void HashOdds(vt::Database& db, double datDay, std::unordered_map<qint32, size_t>& hashes) {
-  const qint32 from = basFunction::GetRaceIDFrom(datDay), to = basFunction::GetRaceIDTo(datDay);
-  const auto add = [&hashes](int kind) {
-    return [&hashes, kind](const finalodds::StoredOdds& s) {
-      size_t& h = hashes[s.lngRaceID];
-      h = qHashMulti(h, kind, s.blnNoOdds, s.datUpdate.hasValue() ? s.datUpdate.value() : -1.0);
+// The stored odds' update times of the races, added to their fingerprints.
+void AddOdds(vt::Database& db, const Races& races, std::map<qint32, Fingerprint>& prints) {
+  const auto add = [&prints](quint64 kind) {
+    return [&prints, kind](const finalodds::StoredOdds& s) {
+      Fingerprint& f = prints[s.lngRaceID];
+      f.Add(kind);
+      f.Add(static_cast<quint64>(s.blnNoOdds));
+      f.Add(s.datUpdate.hasValue() ? s.datUpdate.value() : -1.0);
     };
   };
-  if (finalodds::HasLiveTable(db)) finalodds::ScanLiveRaces(db, from, to, add(1));
-  if (finalodds::HasTable(db)) finalodds::ScanRaces(db, from, to, add(2));
+  if (finalodds::HasLiveTable(db)) finalodds::ScanLiveRaces(db, races.from, races.to, add(1));
+  if (finalodds::HasTable(db)) finalodds::ScanRaces(db, races.from, races.to, add(2));
 }
+
+// The fingerprints of the inputs of `races` (never 0: 0 marks a race to
+// predict), by race.
+std::map<qint32, quint64> Inputs(vt::Database& db, const Races& races, bool blnOdds) {
+  std::map<qint32, Fingerprint> prints;
+  AddRows(db, u"Ｔレース"_s, 1, u"レースＩＤ"_s, races, prints);
+  AddRows(db, u"Ｔ出走選手"_s, 2, u"レースＩＤ, 艇番"_s, races, prints);
+  AddRows(db, u"Ｔ入力参照"_s, 3, u"レースＩＤ, 艇番"_s, races, prints);
+  if (blnOdds) AddOdds(db, races, prints);
+  std::map<qint32, quint64> inputs;
+  for (const auto& [id, f] : prints) inputs[id] = std::max<quint64>(f.Value(), 1);
+  return inputs;
+}
+
+// The day's fingerprints of the inputs, kept in the database while no row
+// of the input tables is written (vt::Database::KeepValue): a start anew
+// takes them rather than reading the day.
+const QStringList& InputTables() {
+  static const QStringList tables{u"Ｔレース"_s, u"Ｔ出走選手"_s, u"Ｔ入力参照"_s};
+  return tables;
+}
+QString InputsKey(double datDay) {
+  return u"raceday.inputs."_s + QString::number(static_cast<qint64>(datDay));
+}
+constexpr char kInputsFormat = 1;
+QByteArray EncodeInputs(const std::map<qint32, quint64>& inputs) {
+  QByteArray out(1, kInputsFormat);
+  for (const auto& [id, print] : inputs) {
+    out.append(reinterpret_cast<const char*>(&id), sizeof id);
+    out.append(reinterpret_cast<const char*>(&print), sizeof print);
+  }
+  return out;
+}
+bool DecodeInputs(const QByteArray& bytes, std::map<qint32, quint64>& inputs) {
+  constexpr qsizetype kEntry = sizeof(qint32) + sizeof(quint64);
+  if (bytes.isEmpty() || bytes[0] != kInputsFormat || (bytes.size() - 1) % kEntry != 0) return false;
+  inputs.clear();
+  for (qsizetype at = 1; at < bytes.size(); at += kEntry) {
+    qint32 id = 0;
+    quint64 print = 0;
+    std::memcpy(&id, bytes.constData() + at, sizeof id);
+    std::memcpy(&print, bytes.constData() + at + sizeof id, sizeof print);
+    inputs[id] = print;
+  }
+  return true;
+}
+
+Races DayRaces(double datDay) { return {basFunction::GetRaceIDFrom(datDay), basFunction::GetRaceIDTo(datDay)}; }
 
 }  // namespace
 
 DayPredictions::DayPredictions(double datDay, Predictor predictor)
     : datDay_(datDay), predictor_(std::move(predictor)) {}
 
-std::vector<qint32> DayPredictions::Update(vt::Database& db) {
+std::shared_ptr<const prediction::Predictor> DayPredictions::Follow() {
   // Every race of the reading by one predictor, taken once.
-  const std::shared_ptr<const prediction::Predictor> predictor = prediction::PredictorInForce();
+  std::shared_ptr<const prediction::Predictor> predictor = prediction::PredictorInForce();
   const PredictionBasis basis = BasisOf(*predictor);
-  if (!blnBasis_ || !(basis == basis_)) {
-    // Another method or model: every race is predicted again, once.
+  const quint64 print = BasisFingerprint(*predictor);
+  if (!blnBasis_ || !(basis == basis_) || print != basisPrint_) {
+    // Another method, model or settings: every race is predicted again, once.
     for (auto& [id, race] : races_) race.inputs = 0;
     basis_ = basis;
+    basisPrint_ = print;
     blnBasis_ = true;
+    mark_.reset();
   }
-  std::unordered_map<qint32, size_t> hashes;
-  HashRows(db, u"Ｔレース"_s, u"レースＩＤ"_s, datDay_, hashes);
-  HashRows(db, u"Ｔ出走選手"_s, u"レースＩＤ, 艇番"_s, datDay_, hashes);
-  HashRows(db, u"Ｔ入力参照"_s, u"レースＩＤ, 艇番"_s, datDay_, hashes);
-  if (PredictionReadsOdds(basis)) HashOdds(db, datDay_, hashes);
+  return predictor;
+}
 
-  std::vector<qint32> ids;
-  ids.reserve(hashes.size());
-  for (const auto& [id, h] : hashes) ids.push_back(id);
-  std::sort(ids.begin(), ids.end());
-  std::vector<qint32> predicted;
+void DayPredictions::KeepInputs(vt::Database& db) {
+  try {
+    db.KeepValue(InputsKey(datDay_), InputTables(), EncodeInputs(inputs_));
+  } catch (const vt::VbError&) {
+    // Not kept (a database that cannot be written): the next start reads
+    // the day.
+  }
+}
+
+std::vector<qint32> DayPredictions::Update(vt::Database& db) {
+  const std::shared_ptr<const prediction::Predictor> predictor = Follow();
+  const vt::WriteMark now = db.Writes();
+  if (mark_ && *mark_ == now) return {};
+  const bool odds = PredictionReadsOdds(basis_);
+  std::map<qint32, quint64> inputs;
+  const bool kept = !odds && DecodeInputs(db.KeptValue(InputsKey(datDay_), InputTables()), inputs);
+  if (!kept) inputs = Inputs(db, DayRaces(datDay_), odds);
+  inputs_ = inputs;
+  // Kept when nothing was written while the day was read.
+  if (!kept && !odds && db.Writes() == now) KeepInputs(db);
+  // A race no longer in the day's rows (deleted) goes.
   std::map<qint32, Held> races;
-  for (qint32 id : ids) {
-    // 0 marks a race to predict: a hash that is 0 is taken as 1.
-    const size_t inputs = std::max<size_t>(hashes[id], 1);
-    Held& race = races[id];
-    if (const auto it = races_.find(id); it != races_.end()) race = std::move(it->second);
-    if (race.inputs == inputs) continue;
-    race.inputs = inputs;
+  for (const auto& [id, print] : inputs) {
+    if (const auto it = races_.find(id); it != races_.end()) races[id] = std::move(it->second);
+  }
+  races_ = std::move(races);
+  std::vector<qint32> changed = Predict(db, *predictor, inputs);
+  blnIgnoreKept_ = false;
+  mark_ = db.Writes();
+  return changed;
+}
+
+std::vector<qint32> DayPredictions::Wrote(vt::Database& db, qint32 lngRaceID, const vt::WriteMark& before,
+                                          bool blnOddsAlone) {
+  const std::shared_ptr<const prediction::Predictor> predictor = Follow();
+  // Something else was written meanwhile, or the day is not read yet: the
+  // whole day is read.
+  if (!mark_ || !(*mark_ == before)) return Update(db);
+  std::vector<qint32> changed;
+  if (!blnOddsAlone || PredictionReadsOdds(basis_)) {
+    const std::map<qint32, quint64> inputs = Inputs(db, {lngRaceID, lngRaceID}, PredictionReadsOdds(basis_));
+    if (!inputs.contains(lngRaceID)) {
+      races_.erase(lngRaceID);
+      inputs_.erase(lngRaceID);
+    } else {
+      inputs_[lngRaceID] = inputs.at(lngRaceID);
+    }
+    changed = Predict(db, *predictor, inputs);
+    // The race's rows written threw the day's kept fingerprints away.
+    if (!PredictionReadsOdds(basis_)) KeepInputs(db);
+  }
+  const vt::WriteMark after = db.Writes();
+  if (after.connection == before.connection && after.others == before.others) {
+    mark_ = after;
+  } else {
+    mark_.reset();
+  }
+  return changed;
+}
+
+std::vector<qint32> DayPredictions::Predict(vt::Database& db, const prediction::Predictor& predictor,
+                                            const std::map<qint32, quint64>& inputs) {
+  const Races day = DayRaces(datDay_);
+  std::vector<qint32> changed;
+  std::vector<KeptPrediction> keep;
+  std::optional<std::map<qint32, KeptPrediction>> kept;
+  for (const auto& [id, print] : inputs) {
+    Held& race = races_[id];
+    if (race.inputs == print) continue;
+    race.inputs = print;
     race.held = HeldPrediction{};
+    changed.push_back(id);
+    // Kept by an earlier reading, of this process or another, from the
+    // same inputs by the same basis: taken as it was made.
+    if (!kept) {
+      kept = blnIgnoreKept_          ? std::map<qint32, KeptPrediction>()
+             : inputs.size() == 1 ? ReadKeptPredictions(db, id, id)
+                                  : ReadKeptPredictions(db, day.from, day.to);
+    }
+    if (const auto k = kept->find(id); k != kept->end() && k->second.inputs == print &&
+                                       k->second.basis == basisPrint_ &&
+                                       UnpackPrediction(k->second.prediction, predictor.Settings(),
+                                                        race.held.prediction)) {
+      race.held.strError = k->second.strError;
+      continue;
+    }
     try {
-      race.held.prediction = predictor_(id, *predictor);
+      race.held.prediction = predictor_(id, predictor);
     } catch (const vt::VbError& e) {
       // The race's rows do not make a prediction (a figure missing): the
       // race is held without one, the others are predicted as ever.
@@ -119,11 +263,17 @@ std::vector<qint32> DayPredictions::Update(vt::Database& db) {
       race.held.strError = e.Description();
     }
     ++predictions_;
-    predicted.push_back(id);
+    keep.push_back({id, print, basisPrint_, PackPrediction(race.held.prediction), race.held.strError});
   }
-  // A race no longer in the day's rows (deleted) goes.
-  races_ = std::move(races);
-  return predicted;
+  if (!keep.empty()) {
+    try {
+      KeepPredictions(db, day.from, day.to, keep);
+    } catch (const vt::VbError&) {
+      // A database that cannot be written (read-only, locked by another
+      // program) keeps none: a later start predicts the races again.
+    }
+  }
+  return changed;
 }
 
 const HeldPrediction* DayPredictions::Find(qint32 lngRaceID) const {
@@ -133,6 +283,10 @@ const HeldPrediction* DayPredictions::Find(qint32 lngRaceID) const {
 
 bool DayPredictions::BasisChanged() const { return !blnBasis_ || !(PredictionBasisInForce() == basis_); }
 
-void DayPredictions::Forget() { blnBasis_ = false; }
+void DayPredictions::Forget() {
+  blnBasis_ = false;
+  blnIgnoreKept_ = true;
+  mark_.reset();
+}
 
 }  // namespace raceday

@@ -268,8 +268,10 @@ void DayRun::LoadDay() {
     QString unused;
     FollowModelFile(modelFile_, &unused);  // noted: the model in force is the file's
   }
-  PredictDay();
+  const std::vector<qint32> told = PredictDay();
   for (RaceState& race : day_.races) {
+    // A race told as predicted is valued and watched by its prediction.
+    if (std::binary_search(told.begin(), told.end(), race.lngRaceID)) continue;
     ValueStoredOdds(race);
     UpdateWatch(race);
   }
@@ -299,12 +301,16 @@ void DayRun::ValueStoredOdds(RaceState& race) {
     if (data.kept) data.tickets = data.kept->tickets;
     return;
   }
-  data.near =
-      !odds::ValueTickets(v->chances, data.fetch.tables, settings_.threshold - settings_.margin).empty();
+  // The tickets near the threshold, and of them those that reach it (in
+  // the same order): one valuation.
+  const std::vector<odds::ValueTicket> near =
+      odds::ValueTickets(v->chances, data.fetch.tables, settings_.threshold - settings_.margin);
+  data.near = !near.empty();
   // Listed anew before the close; the list kept after it.
   ListedTickets valued;
   valued.datOdds = data.oddsUpdate;
-  valued.tickets = odds::ValueTickets(v->chances, data.fetch.tables, settings_.threshold);
+  for (const odds::ValueTicket& t : near)
+    if (market::ReachesThreshold(t.dblValue, settings_.threshold)) valued.tickets.push_back(t);
   try {
     data.kept = ListTickets(db_, race.lngRaceID, settings_.threshold, ClockMs() < race.close,
                             data.kept ? &*data.kept : nullptr, std::move(valued));
@@ -352,12 +358,21 @@ void DayRun::ReadStoredOdds(qint32 from, qint32 to) {
   }
 }
 
-void DayRun::PredictDay() {
+std::vector<qint32> DayRun::PredictDay() {
   // The weights asked for anew: another method may be in force, or a fit
   // ended meanwhile.
   values_.Forget();
-  const std::vector<qint32> predicted = predictions_->Update(db_);
-  if (predicted.empty()) return;
+  return TellPredicted(predictions_->Update(db_));
+}
+
+void DayRun::Rewritten(qint32 lngRaceID, const vt::WriteMark& before, Written what) {
+  if (what == Written::Input) values_.Forget();
+  TellPredicted(predictions_->Wrote(db_, lngRaceID, before, what == Written::Odds));
+}
+
+std::vector<qint32> DayRun::TellPredicted(const std::vector<qint32>& predicted) {
+  std::vector<qint32> told;
+  if (predicted.empty()) return told;
   // Told in the day's order, of the races still run.
   for (RaceState& race : day_.races) {
     const qint32 id = race.lngRaceID;
@@ -382,8 +397,11 @@ void DayRun::PredictDay() {
     c.text = RaceName(id) + u" 予想 ("_s + c.strModel + u')';
     ValueStoredOdds(race);
     UpdateWatch(race);
+    told.push_back(id);
     Emit(std::move(c));
   }
+  std::sort(told.begin(), told.end());
+  return told;
 }
 
 void DayRun::FollowPrediction() {
@@ -517,6 +535,7 @@ void DayRun::RunPrerace(RaceState& race) {
   race.preraceAsked = ClockMs();
   sitepage::Page text;
   if (!GetRacePage(race, prerace::kPageBeforeInfo, u"直前情報"_s, &text)) return;
+  const vt::WriteMark before = db_.Writes();
   try {
     switch (SaveExhibition(db_, id, text)) {
       case Exhibition::Results: race.blnTenji = true; return;  // nothing to input
@@ -528,7 +547,7 @@ void DayRun::RunPrerace(RaceState& race) {
     return;
   }
   race.blnTenji = true;
-  PredictDay();
+  Rewritten(id, before, Written::Input);
   UpdateWatch(race);
 }
 
@@ -643,6 +662,7 @@ void DayRun::KeepOdds(RaceState& race, RaceData& data, bool blnFinal, const QStr
       data.fetch.facts.datOddsUpdate.hasValue() && data.fetch.facts.datOddsUpdate.value() != 0
           ? u" "_s + vt::Format(data.fetch.facts.datOddsUpdate.value(), u"hh:nn"_s)
           : QString();
+  const vt::WriteMark before = db_.Writes();
   if (blnFinal) {
     try {
       raceday::KeepOdds(db_, id, data.fetch, blnFinal);
@@ -650,6 +670,7 @@ void DayRun::KeepOdds(RaceState& race, RaceData& data, bool blnFinal, const QStr
       FailStore(id, strWhat, e);
       return;
     }
+    Rewritten(id, before, Written::Odds);
     for (size_t k = 0; k < data.fetch.read.size(); ++k)
       data.finalHeld[k] = data.finalHeld[k] || data.fetch.read[k];
     c.what = RaceChange::What::FinalOdds;
@@ -691,6 +712,8 @@ void DayRun::KeepOdds(RaceState& race, RaceData& data, bool blnFinal, const QStr
     FailStore(id, strWhat, e);
     return;
   }
+  // The odds and the list are no input of the prediction.
+  Rewritten(id, before, Written::Odds);
   if (listed) data.kept = listed;
   c.tickets = listed ? listed->tickets : valued;
   data.near =
@@ -723,6 +746,7 @@ void DayRun::RunResult(RaceState& race) {
   std::array<prerace::InputZenhan, 6> boats;
   std::optional<prerace::RacePayouts> payouts;
   QString payoutsRefused;
+  const vt::WriteMark before = db_.Writes();
   try {
     race.blnResultFailed = true;
     if (!prerace::ReadRaceResults(text, boats, c.chakujun)) {
@@ -736,6 +760,7 @@ void DayRun::RunResult(RaceState& race) {
     FailStore(id, u"結果"_s, e);
     return;
   }
+  Rewritten(id, before, Written::Result);
   race.blnResult = true;
   // A page showing the finish before its payouts is asked again for them.
   race.blnPayoutsDue = !payouts && payoutsRefused.isEmpty();
@@ -757,6 +782,7 @@ void DayRun::RunPayouts(RaceState& race, const sitepage::Page& text) {
   c.what = RaceChange::What::Result;
   std::optional<prerace::RacePayouts> payouts;
   QString refused;
+  const vt::WriteMark before = db_.Writes();
   try {
     std::array<prerace::InputZenhan, 6> boats;
     if (!prerace::ReadRaceResults(text, boats, c.chakujun)) return;  // asked again
@@ -769,6 +795,7 @@ void DayRun::RunPayouts(RaceState& race, const sitepage::Page& text) {
     FailStore(id, u"払戻金"_s, e);
     return;
   }
+  Rewritten(id, before, Written::Result);
   if (!refused.isEmpty()) {
     race.blnPayoutsDue = false;
     Fail(id, u"払戻金"_s, refused);
@@ -782,8 +809,10 @@ void DayRun::RunPayouts(RaceState& race, const sitepage::Page& text) {
 
 void DayRun::MarkCancelled(RaceState& race) {
   race.blnCancelled = true;
+  const vt::WriteMark before = db_.Writes();
   try {
     StoreCancelled(db_, race.lngRaceID);
+    Rewritten(race.lngRaceID, before, Written::Odds);
   } catch (const vt::VbError& e) {
     FailStore(race.lngRaceID, u"中止"_s, e);
   }

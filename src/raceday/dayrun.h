@@ -218,7 +218,19 @@ class DayRun {
   // predictions, and each one the run still follows valued by its stored
   // live odds, watched or not by it, and told (Predicted, or a failure of
   // its prediction).
-  void PredictDay();
+  // The races told, ascending.
+  std::vector<qint32> PredictDay();
+  // What the run wrote of a race.
+  enum class Written {
+    Input,   // its pre-race input (the weights of the values asked for anew)
+    Result,  // its result or payouts
+    Odds,    // its stored odds alone (or its record of none)
+  };
+  // The run wrote race `lngRaceID`'s rows (and nothing else) since the
+  // database's write mark `before`: that race's inputs read again (not the
+  // day's), the race predicted and told when they changed.
+  void Rewritten(qint32 lngRaceID, const vt::WriteMark& before, Written what);
+  std::vector<qint32> TellPredicted(const std::vector<qint32>& predicted);
   // The model file replaced, or another method or model in force: the day
   // predicted again once.
   void FollowPrediction();

@@ -1,7 +1,9 @@
 // The day's owner of predictions on the board's small day (boardfixture.h):
 // a race is predicted again when its inputs change and only then, and a
-// change of the prediction in force predicts the day again once. The
-// predictions are counted through the owner's predictor.
+// change of the prediction in force predicts the day again once. A start
+// anew (a new owner on the same database, as another process makes it)
+// takes the predictions kept in the database while nothing they were made
+// from changed. The predictions are counted through the owner's predictor.
 #include "raceday/dayprediction.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +15,10 @@
 #include "data/finalodds.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/yosomode.h"
 #include "raceday/boardfixture.h"
 #include "support/learnmodels.h"
+#include "support/yoso_race.h"
 
 namespace {
 
@@ -33,6 +37,7 @@ class DayPredictionsTest : public boardtest::BoardDay {
   void TearDown() override {
     basYosoLearn::InstallModel(nullptr);
     basData::intYosoIndicator = savedIndicator_;
+    basData::intYosoTheory = savedTheory_;
     BoardDay::TearDown();
   }
   // An owner of the day whose predictions are those of the program,
@@ -47,6 +52,7 @@ class DayPredictionsTest : public boardtest::BoardDay {
 
   std::map<qint32, int> predicted_;
   qint16 savedIndicator_ = basData::intYosoIndicator;
+  qint16 savedTheory_ = basData::intYosoTheory;
 };
 
 TEST_F(DayPredictionsTest, EachRaceIsPredictedOnceAndAReadingWithoutChangesPredictsNothing) {
@@ -231,6 +237,201 @@ TEST_F(DayPredictionsTest, ARaceThatCannotBePredictedIsHeldWithWhy) {
   EXPECT_TRUE(owner.Find(kLive)->prediction.GivesChances());
   EXPECT_EQ(owner.Update(basData::RaceDatabase), Ids{});
   EXPECT_EQ(predicted_[kLate], 1);
+}
+
+// Two values alike, to the last bit: a null or empty value as well (a
+// comparison with null is false).
+template <class T>
+bool Same(const vt::Nullable<T>& a, const vt::Nullable<T>& b) {
+  return a.isNull() == b.isNull() && a.isEmpty() == b.isEmpty() && (!a.hasValue() || a.value() == b.value());
+}
+template <class T, size_t N>
+int Differing(const std::array<vt::Nullable<T>, N>& a, const std::array<vt::Nullable<T>, N>& b) {
+  int n = 0;
+  for (size_t i = 0; i < N; ++i) n += Same(a[i], b[i]) ? 0 : 1;
+  return n;
+}
+
+// Every figure of two predictions alike, to the last bit.
+void ExpectSamePrediction(const prediction::RacePrediction& held, const prediction::RacePrediction& fresh) {
+  EXPECT_EQ(held.starters, fresh.starters);
+  EXPECT_EQ(Differing(held.shisu, fresh.shisu), 0);
+  EXPECT_EQ(Differing(held.juni, fresh.juni), 0);
+  EXPECT_EQ(prediction::MethodName(held), prediction::MethodName(fresh));
+  EXPECT_EQ(held.method.mode, fresh.method.mode);
+  EXPECT_EQ(held.method.blnModel, fresh.method.blnModel);
+  EXPECT_EQ(held.method.strEngine, fresh.method.strEngine);
+  EXPECT_EQ(held.method.datFitFrom, fresh.method.datFitFrom);
+  EXPECT_EQ(held.method.datFitTo, fresh.method.datFitTo);
+  EXPECT_EQ(held.method.blnTenji, fresh.method.blnTenji);
+  ASSERT_EQ(held.method.settings != nullptr, fresh.method.settings != nullptr);
+  if (held.method.settings) {
+    EXPECT_TRUE(*held.method.settings == *fresh.method.settings);
+  }
+  ASSERT_EQ(held.orders.has_value(), fresh.orders.has_value());
+  if (!held.orders) return;
+  EXPECT_EQ(Differing(held.orders->win, fresh.orders->win), 0);
+  int differing = 0;
+  for (size_t i = 0; i < 6; ++i) {
+    differing += Differing(held.orders->exacta[i], fresh.orders->exacta[i]);
+    for (size_t j = 0; j < 6; ++j) differing += Differing(held.orders->trifecta[i][j], fresh.orders->trifecta[i][j]);
+  }
+  EXPECT_EQ(differing, 0) << "exacta and trifecta";
+  EXPECT_EQ(held.orders->chances.blnKnown, fresh.orders->chances.blnKnown);
+  for (int k = 1; k <= 7; ++k) {
+    const std::span<const double> a = held.orders->chances.Table(k), b = fresh.orders->chances.Table(k);
+    ASSERT_EQ(a.size(), b.size()) << k;
+    EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin())) << "kind " << k;
+  }
+}
+
+// The method a day is predicted by.
+struct MethodCase {
+  const char* name;
+  std::function<void()> use;
+  const char16_t* method;  // kLive's method
+};
+void PrintTo(const MethodCase& c, std::ostream* os) { *os << c.name; }
+
+class DayPredictionKeptTest : public DayPredictionsTest, public testing::WithParamInterface<MethodCase> {};
+
+// A start anew that finds nothing changed predicts nothing: it holds every
+// race's prediction kept by the start before, as predicting it again gives
+// it, every chance of every boat.
+TEST_P(DayPredictionKeptTest, AStartAnewTakesThePredictionsKeptAsPredictingAgainGivesThem) {
+  GetParam().use();
+  {
+    raceday::DayPredictions first = Owner();
+    EXPECT_EQ(first.Update(basData::RaceDatabase).size(), 4u);
+  }
+  predicted_.clear();
+  raceday::DayPredictions again = Owner();
+  EXPECT_EQ(again.Update(basData::RaceDatabase), (Ids{kEarly, kLive, kSettled, kLate})) << "every race held";
+  EXPECT_EQ(again.Predictions(), 0);
+  EXPECT_TRUE(predicted_.empty());
+  EXPECT_EQ(prediction::MethodName(again.Find(kLive)->prediction), QString::fromUtf16(GetParam().method));
+  for (const qint32 id : {kEarly, kLive, kSettled, kLate}) {
+    SCOPED_TRACE(id);
+    const raceday::HeldPrediction* held = again.Find(id);
+    ASSERT_NE(held, nullptr);
+    EXPECT_TRUE(held->strError.isEmpty());
+    ExpectSamePrediction(held->prediction, prediction::PredictRace(id));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Methods, DayPredictionKeptTest,
+    testing::Values(MethodCase{"Soft", [] {}, u"ソフト予想"},
+                    MethodCase{"User",
+                               [] {
+                                 yosotest::UseDefaultSoftSettings();
+                                 basData::intYosoMode = prediction::ModeNumber(prediction::Mode::User);
+                                 basData::intYosoTheory = 2;  // the first of the user's theories
+                               },
+                               u"ユーザー予想"},
+                    MethodCase{"LearnedWithoutAModel",
+                               [] { basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned); },
+                               u"ソフト予想"},
+                    MethodCase{"Learned",
+                               [] {
+                                 basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
+                                 basYosoLearn::InstallModel(yosotest::OneFeatureModel(u"勝率"_s, -3.0));
+                               },
+                               u"学習・展示前"}),
+    [](const testing::TestParamInfo<MethodCase>& c) { return std::string(c.param.name); });
+
+// What changed between two starts, and the races the second predicts.
+struct StartCase {
+  const char* name;
+  std::function<void()> before, change;
+  Ids predicted;
+};
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
+class DayPredictionStartTest : public DayPredictionsTest, public testing::WithParamInterface<StartCase> {};
+
+TEST_P(DayPredictionStartTest, AStartAnewPredictsWhatChangedSinceThePredictionsWereKept) {
+  GetParam().before();
+  {
+    raceday::DayPredictions first = Owner();
+    first.Update(basData::RaceDatabase);
+  }
+  GetParam().change();
+  predicted_.clear();
+  raceday::DayPredictions again = Owner();
+  again.Update(basData::RaceDatabase);
+  Ids predicted;
+  for (const auto& [id, n] : predicted_) {
+    EXPECT_EQ(n, 1) << id;
+    predicted.push_back(id);
+  }
+  EXPECT_EQ(predicted, GetParam().predicted);
+  for (const qint32 id : {kEarly, kLive, kSettled, kLate}) {
+    SCOPED_TRACE(id);
+    ExpectSamePrediction(again.Find(id)->prediction, prediction::PredictRace(id));
+  }
+  // And a third start finds the second's kept.
+  predicted_.clear();
+  raceday::DayPredictions third = Owner();
+  third.Update(basData::RaceDatabase);
+  EXPECT_TRUE(predicted_.empty());
+}
+
+const Ids kAll{kEarly, kLive, kSettled, kLate};
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, DayPredictionStartTest,
+    testing::Values(
+        StartCase{"Nothing", [] {}, [] {}, {}},
+        StartCase{"OneRacesExhibition", [] {},
+                  [] {
+                    basData::RaceDatabase.Execute(u"UPDATE Ｔ入力参照 SET 展示タイム = 680 + 艇番 WHERE レースＩＤ = "_s +
+                                                  QString::number(kLive));
+                  },
+                  {kLive}},
+        StartCase{"OneRacesProgramme", [] {},
+                  [] {
+                    basData::RaceDatabase.Execute(u"UPDATE Ｔ出走選手 SET 勝率 = 800 WHERE 艇番 = 4 AND レースＩＤ = "_s +
+                                                  QString::number(kEarly));
+                  },
+                  {kEarly}},
+        StartCase{"OneRacesResult", [] {},
+                  [] {
+                    basData::RaceDatabase.Execute(u"UPDATE Ｔ出走選手 SET 着順 = 艇番 WHERE レースＩＤ = "_s +
+                                                  QString::number(kLate));
+                  },
+                  {}},
+        StartCase{"TheMethod", [] { basYosoLearn::InstallModel(yosotest::OneFeatureModel(u"勝率"_s, -3.0)); },
+                  [] { basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned); }, kAll},
+        StartCase{"TheSettings", [] { basData::intYosoIndicator = 1; }, [] { basData::intYosoIndicator = 3; },
+                  kAll},
+        StartCase{"TheModel",
+                  [] {
+                    basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
+                    basYosoLearn::InstallModel(yosotest::OneFeatureModel(u"勝率"_s, -3.0));
+                  },
+                  [] { basYosoLearn::InstallModel(yosotest::OneFeatureModel(u"勝率"_s, -2.0)); }, kAll}),
+    [](const testing::TestParamInfo<StartCase>& c) { return std::string(c.param.name); });
+
+// What the run writes of one race is read of that race alone: the races
+// held stay, the race written is predicted when its inputs changed, and
+// the next reading of the day reads nothing.
+TEST_F(DayPredictionsTest, ARaceWrittenIsReadAloneAndTheDayNotAgain) {
+  raceday::DayPredictions owner = Owner();
+  owner.Update(basData::RaceDatabase);
+  predicted_.clear();
+  const vt::WriteMark before = basData::RaceDatabase.Writes();
+  Execute(u"UPDATE Ｔ入力参照 SET 展示タイム = 680 + 艇番 WHERE レースＩＤ = "_s + QString::number(kLive));
+  EXPECT_EQ(owner.Wrote(basData::RaceDatabase, kLive, before), Ids{kLive});
+  const vt::WriteMark after = basData::RaceDatabase.Writes();
+  Execute(u"UPDATE Ｔ出走選手 SET 着順 = 艇番 WHERE レースＩＤ = "_s + QString::number(kLate));
+  EXPECT_EQ(owner.Wrote(basData::RaceDatabase, kLate, after), Ids{}) << "a result is no input";
+  EXPECT_EQ(owner.Update(basData::RaceDatabase), Ids{});
+  EXPECT_EQ(predicted_, (std::map<qint32, int>{{kLive, 1}}));
+  ExpectSamePrediction(owner.Find(kLive)->prediction, prediction::PredictRace(kLive));
+  // A write the owner was not told of is found by the next reading.
+  Execute(u"UPDATE Ｔ出走選手 SET 勝率 = 800 WHERE 艇番 = 4 AND レースＩＤ = "_s + QString::number(kEarly));
+  EXPECT_EQ(owner.Update(basData::RaceDatabase), Ids{kEarly});
 }
 
 }  // namespace

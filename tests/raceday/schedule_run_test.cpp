@@ -363,6 +363,47 @@ TEST_F(DayRunTest, StartedAgainItPicksUpWhereTheDayStands) {
   EXPECT_EQ(Shusso(u"着順"_s, raceA, 1), u"1"_s);
 }
 
+// A start of the run anew (the command's --once from cron) holds the
+// predictions the last start kept in the database: one that finds nothing
+// changed predicts nothing, one that finds a race's exhibition changed
+// predicts that race alone; each start tells every race's prediction as
+// before, the same chances.
+TEST_F(DayRunTest, AStartAnewPredictsOnlyTheRacesWhoseInputsChanged) {
+  std::map<qint32, int> predicted;
+  raceday::SetRacePredictor([&predicted](qint32 id, const prediction::Predictor& predictor) {
+    ++predicted[id];
+    return prediction::PredictRace(id, predictor);
+  });
+  struct ResetSeam {
+    ~ResetSeam() { raceday::SetRacePredictor(nullptr); }
+  } reset;
+  const auto start = [&] {
+    predicted.clear();
+    changes.clear();
+    auto run = std::make_unique<DayRun>(db(), testing_prerace::kDay, settings);
+    Listen(*run);
+    run->LoadDay();
+    return run;
+  };
+  std::unique_ptr<DayRun> run = Start();
+  EXPECT_EQ(predicted, (std::map<qint32, int>{{raceA, 1}, {raceB, 1}}));
+  const std::vector<RaceChange> first = Of(raceA, What::Predicted);
+  ASSERT_EQ(first.size(), 1u);
+  run = start();
+  EXPECT_TRUE(predicted.empty()) << "nothing changed";
+  const std::vector<RaceChange> again = Of(raceA, What::Predicted);
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0].chances, first[0].chances);
+  EXPECT_EQ(again[0].marks, first[0].marks);
+  EXPECT_EQ(Of(raceB, What::Predicted).size(), 1u);
+
+  db().Execute(u"UPDATE Ｔ入力参照 SET 展示タイム = 680 + 艇番 WHERE レースＩＤ = "_s + QString::number(raceB));
+  run = start();
+  EXPECT_EQ(predicted, (std::map<qint32, int>{{raceB, 1}})) << "race 8's exhibition alone";
+  run = start();
+  EXPECT_TRUE(predicted.empty());
+}
+
 // A kind of the final odds that does not read costs the race that kind
 // only: the others are kept, and the run started again asks that kind's
 // page alone, keeping it as final odds with the rest.

@@ -1,5 +1,7 @@
 #include "support/racedaysite.h"
 
+#include <time.h>
+
 #include "common/basFunction.h"
 #include "platform/dayserial.h"
 #include "support/oddspages.h"
@@ -14,6 +16,12 @@ namespace {
 const QStringList kPages{u"beforeinfo"_s, u"raceresult"_s, u"odds3t"_s, u"odds3f"_s,
                          u"odds2tf"_s,    u"oddsk"_s,      u"oddstf"_s};
 
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 QByteArray NoData() { return u"<html><body><p>データはありません。</p></body></html>"_s.toUtf8(); }
 
 }  // namespace
@@ -22,7 +30,12 @@ RaceDaySite::RaceDaySite(HttpTestServer& server, const QDateTime& start) : serve
   vt::SetClock([this] { return now_; });
   for (const QString& page : kPages) {
     HttpReply reply = HttpReply::Ok(QByteArray(), "text/html; charset=UTF-8");
-    reply.bodyFor = [this, page](const HttpRequestRecord& request) { return PageFor(page, request); };
+    reply.bodyFor = [this, page](const HttpRequestRecord& request) {
+      const double begun = ThreadSeconds();
+      QByteArray body = PageFor(page, request);
+      pageSeconds_ += ThreadSeconds() - begun;
+      return body;
+    };
     server_.setReply(u"/owpc/pc/race/"_s + page, reply);
   }
 }
@@ -30,6 +43,18 @@ RaceDaySite::RaceDaySite(HttpTestServer& server, const QDateTime& start) : serve
 RaceDaySite::~RaceDaySite() { vt::SetClock({}); }
 
 void RaceDaySite::AddRace(const DayRace& race) { races_[race.lngRaceID] = race; }
+
+void RaceDaySite::AddProgramme(const pubdata::ProgramFile& file, const DayRace& like) {
+  for (const pubdata::ProgramVenue& venue : file.venues) {
+    if (venue.placeholder) continue;
+    for (const pubdata::ProgramRace& r : venue.races) {
+      DayRace race = like;
+      race.lngRaceID = basFunction::MakeRaceID(file.date, venue.jyo, r.number);
+      race.close = QDateTime(vt::SerialToDate(file.date), QTime(r.deadlineHour, r.deadlineMinute));
+      AddRace(race);
+    }
+  }
+}
 
 QString RaceDaySite::Target(const QString& page, qint32 id) {
   return u"/owpc/pc/race/"_s + page + u"?rno="_s + QString::number(basFunction::RaceIDRace(id)) + u"&jcd="_s +

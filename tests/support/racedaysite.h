@@ -8,6 +8,7 @@
 //   site.AddRace({.lngRaceID = id, .close = QDateTime(QDate(2024, 5, 1), QTime(10, 30))});
 //   site.Advance(60000);                             // a minute later
 //   site.Count(u"beforeinfo"_s, id);                 // requests of the race's pre-race page
+//   site.AddProgramme(day.program);                  // every race of a public programme file
 //
 // Each race's pre-race page ("beforeinfo") shows the exhibition from
 // `tenjiMinutes` before its close (before that no exhibition time); its
@@ -30,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "pubdata/publicfiles.h"
 #include "support/httptestserver.h"
 
 namespace testsupport {
@@ -54,6 +56,10 @@ class RaceDaySite {
   RaceDaySite& operator=(const RaceDaySite&) = delete;
 
   void AddRace(const DayRace& race);
+  // Every race of a programme file (the public download's B), closing at
+  // its 電話投票締切予定, the other facts as `like` gives them.
+  void AddProgramme(const pubdata::ProgramFile& file, const DayRace& like = {});
+  int Races() const { return static_cast<int>(races_.size()); }
   QDateTime Now() const { return now_; }
   void SetNow(const QDateTime& now) { now_ = now; }
   void Advance(qint64 ms) { now_ = now_.addMSecs(ms); }
@@ -84,6 +90,10 @@ class RaceDaySite {
   // The odds factor of a race at the clock's time.
   double OddsFactor(const DayRace& race) const;
 
+  // The processor time the site spent making its pages (of its own thread),
+  // in seconds: what a benchmark of the program takes off the process's.
+  double PageSeconds() const { return pageSeconds_; }
+
  private:
   QByteArray PageFor(const QString& page, const HttpRequestRecord& request);
 
@@ -97,6 +107,7 @@ class RaceDaySite {
   };
   std::map<std::pair<QString, qint32>, Other> others_;
   std::vector<Asked> answered_;
+  double pageSeconds_ = 0;
 };
 
 }  // namespace testsupport
