@@ -75,6 +75,9 @@ Usage ProcessUsage() {
 // One day's stage: a fresh copy of the one-year database, the public site
 // with the day's programme, the official site's race pages from 8:00.
 struct Stage {
+  // The process's copy of the database is made before the first sandbox,
+  // outside its temporary folder, so that it outlives every stage.
+  QString source = vtgen::OneYearDatabase().path;
   SettingsSandbox sandbox;
   QTemporaryDir dir;
   QString path = dir.filePath(u"Race.mdb"_s);
@@ -85,7 +88,7 @@ struct Stage {
   int predicted = 0;
 
   Stage() {
-    if (!QFile::copy(vtgen::OneYearDatabase().path, path))
+    if (!QFile::copy(source, path))
       throw std::runtime_error("cannot copy the database");
     const vtgen::PublicDay& day = TheDay();
     const QDate date = vt::SerialToDate(day.date);
