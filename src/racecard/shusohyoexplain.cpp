@@ -83,9 +83,16 @@ ExplainTable MakeExplainTable(const std::optional<learnexplain::RaceExplanation>
       const learnexplain::BoatExplanation& boat = e.boats[b];
       if (!boat.starter) continue;
       std::array<QString, kExplainItems>& row = t.strValue[b][phase];
-      row[kExplainBase] = ExplainValueText(boat.base);
-      for (size_t k = 0; k < learnexplain::kThemeCount; ++k) row[1 + k] = ExplainValueText(boat.themes[k]);
-      row[kExplainTotal] = ExplainValueText(boat.score);
+      // Shown, the base and the themes add up to the total: the base (the
+      // same for every boat) and the total are rounded as they are, the
+      // themes so that they make up the difference.
+      const double base = basFunction::RoundOff(boat.base * 10) / 10;
+      const double total = basFunction::RoundOff(boat.score * 10) / 10;
+      const std::vector<double> themes = basFunction::RoundPartsToTotal(
+          std::vector<double>(boat.themes.begin(), boat.themes.end()), total - base, 1);
+      row[kExplainBase] = ExplainValueText(base);
+      for (size_t k = 0; k < learnexplain::kThemeCount; ++k) row[1 + k] = ExplainValueText(themes[k]);
+      row[kExplainTotal] = ExplainValueText(total);
       row[kExplainChance] = ExplainChanceText(boat.chance);
     }
   }

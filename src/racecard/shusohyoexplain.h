@@ -16,7 +16,8 @@
 // to win as another). The score's parts add up; their effects on the
 // chance do not (each part's effect depends on all the others), which is
 // why the table shows the score. Values are signed, to one decimal ("+0.8",
-// "-1.2", " 0.0"), the chance a percentage ("34.5%").
+// "-1.2", " 0.0"), the chance a percentage ("34.5%"); shown, the base and
+// the themes add up to the total (basFunction::RoundPartsToTotal).
 
 #include <QString>
 #include <array>
