@@ -1,14 +1,17 @@
 #include "odds/frmOdds.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyle>
 #include <QTabBar>
 #include <QTimer>
+#include <algorithm>
 
 #include "common/basData.h"
 #include "common/basFunction.h"
@@ -51,9 +54,6 @@ constexpr int kClientWidth = kTabWidth - 60, kClientHeight = kTabHeight - kTabBa
 // narrower than the others.
 constexpr int kKindTabWidth = 1550;
 constexpr int kExplainTabWidth = 1000;
-// What the value view's chances are, right of its four tabs of the kinds
-// and the tab "予想根拠".
-constexpr int kChancesStatusLeft = kTabLeft + 4 * kKindTabWidth + kExplainTabWidth + 120;
 // Right of the command bar's five buttons: a fetch that failed.
 constexpr int kOddsStatusLeft = 60 + 5 * 1200 + 120;
 
@@ -153,7 +153,8 @@ void frmOdds::InitForm() {
   connect(cmdClose_, &QPushButton::clicked, this, [this] { Unload(); });
   lblOddsStatus_ = new QLabel(this);
   lblOddsStatus_->setObjectName(u"lblOddsStatus"_s);
-  lblOddsStatus_->setGeometry(vt::TwipsRect(kOddsStatusLeft, 60, kWidth - kOddsStatusLeft - 120, 360));
+  // Two lines: that the fetch failed (how often, when last), and why.
+  lblOddsStatus_->setGeometry(vt::TwipsRect(kOddsStatusLeft, 20, kWidth - kOddsStatusLeft - 120, 540));
   lblOddsStatus_->setStyleSheet(u"color: #CC0000;"_s);
   // "閉じる" is the window's cancel button.
   auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -193,11 +194,9 @@ void frmOdds::InitForm() {
   tabOdds_->setExpanding(false);
   tabOdds_->setDrawBase(false);
   tabOdds_->setGeometry(vt::TwipsRect(kTabLeft, kTabTop, kTabWidth, kTabBarHeight));
-  // Right of the value view's four tabs.
+  // Right of the value view's four tabs (placed with them).
   lblChancesStatus_ = new QLabel(this);
   lblChancesStatus_->setObjectName(u"lblChancesStatus"_s);
-  lblChancesStatus_->setGeometry(
-      vt::TwipsRect(kChancesStatusLeft, kTabTop, kTabLeft + kTabWidth - kChancesStatusLeft, kTabBarHeight));
   lblChancesStatus_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   lblChancesStatus_->setToolTip(
       u"予想＋市場：予想と市場（オッズ）の確率の組み合わせ。レースの月の前12か月の最終オッズのあるレース"
@@ -382,8 +381,7 @@ void frmOdds::LoadRace(qint32 lngRaceID) {
     // leaves the window open on the prediction's tabs (the chances, the
     // explanation), to be fetched again by 表示更新.
     LoadChances();
-    lblOddsStatus_->clear();
-    lblOddsStatus_->setToolTip(QString());
+    ClearFetchFailure();
     if (!session_.LoadStoredOdds(basData::RaceDatabase)) {
       try {
         session_.DownloadOdds(card);
@@ -534,10 +532,21 @@ void frmOdds::cboViewMode_Click() {
     while (tabOdds_->count() > 0) tabOdds_->removeTab(0);
     for (const QString& t : tabs) tabOdds_->addTab(t);
     tabOdds_->addTab(u"予想根拠"_s);
-    tabOdds_->setStyleSheet(
-        u"QTabBar::tab { width: %1px; } QTabBar::tab:last { width: %2px; }"_s.arg(vt::TwipsToPixels(width))
-            .arg(vt::TwipsToPixels(kExplainTabWidth)));
+    // The tabs of a view alike, each at least as wide as its label with the
+    // style's margins.
+    const QFontMetrics fm(tabOdds_->font());
+    const int margin = tabOdds_->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, tabOdds_) + 8;
+    int widest = 0;
+    for (const QString& t : tabs) widest = std::max(widest, fm.horizontalAdvance(t) + margin);
+    tabOdds_->setStyleSheet(u"QTabBar::tab { width: %1px; } QTabBar::tab:last { width: %2px; }"_s
+                                .arg(std::max(vt::TwipsToPixels(width), widest))
+                                .arg(std::max(vt::TwipsToPixels(kExplainTabWidth),
+                                              fm.horizontalAdvance(u"予想根拠"_s) + margin)));
     tabOdds_->setCurrentIndex(0);
+    // What the value view's chances are: right of its tabs.
+    const int left = tabOdds_->x() + tabOdds_->tabRect(tabOdds_->count() - 1).right() + 8;
+    const QRect bar = tabOdds_->geometry();
+    lblChancesStatus_->setGeometry(left, bar.top(), std::max(bar.right() - left, 0), bar.height());
   }
   // The analysis has no highlight; the value view colours the values that
   // reach the threshold.
@@ -697,8 +706,7 @@ void frmOdds::cmdRefresh_Click() {
     session_.DownloadOdds(odds::RaceCard());
     if (CloseAfterRun()) return;
     datLastRefresh_ = vt::Now();
-    lblOddsStatus_->clear();
-    lblOddsStatus_->setToolTip(QString());
+    ClearFetchFailure();
   } catch (...) {
     const vt::VbError e = vt::CurrentError();
     if (CloseAfterRun()) return;
@@ -711,6 +719,12 @@ void frmOdds::cmdRefresh_Click() {
   }
 }
 
+void frmOdds::ClearFetchFailure() {
+  intFetchFailures_ = 0;
+  lblOddsStatus_->clear();
+  lblOddsStatus_->setToolTip(QString());
+}
+
 bool frmOdds::FetchFailed(const vt::VbError& e) {
   // A busy site (an answer that is not the page) or none at all: the odds
   // shown stay, as they were before the fetch.
@@ -719,8 +733,16 @@ bool frmOdds::FetchFailed(const vt::VbError& e) {
   // midway leaves them at its progress).
   SetStatusCell(0, u"算出時刻"_s);
   SetStatusCell(1, QString());
-  lblOddsStatus_->setText(u"オッズを取得できませんでした。表示更新で取り直します。"_s);
-  lblOddsStatus_->setToolTip(e.Description());
+  // Why, how often and when last, so that a try again that fails as well
+  // shows as one.
+  ++intFetchFailures_;
+  const QString first = u"オッズを取得できません（"_s + QString::number(intFetchFailures_) + u" 回目、"_s +
+                        vt::CurrentDateTime().toString(u"HH:mm:ss"_s) + u"）"_s;
+  const QString why = e.Description().simplified();
+  lblOddsStatus_->setText(first + u"\n"_s +
+                          lblOddsStatus_->fontMetrics().elidedText(why, Qt::ElideRight, lblOddsStatus_->width()));
+  lblOddsStatus_->setToolTip(first + u"。表示更新で取り直します。\n"_s + why);
+  tmrLimit_Timer();
   return true;
 }
 
@@ -780,8 +802,7 @@ void frmOdds::tmrDownload_Timer() {
   try {
     session_.DownloadOdds(odds::RaceCard());
     if (CloseAfterRun()) return;
-    lblOddsStatus_->clear();
-    lblOddsStatus_->setToolTip(QString());
+    ClearFetchFailure();
   } catch (...) {
     const vt::VbError e = vt::CurrentError();
     if (CloseAfterRun()) return;
@@ -799,7 +820,11 @@ void frmOdds::tmrDownload_Timer() {
 void frmOdds::tmrLimit_Timer() {
   // Stored final odds are labelled as such; they have no deadline to come.
   if (session_.blnStoredOdds) return;
-  const odds::Countdown cd = odds::GetCountdown(session_.facts.datShimekiri, vt::Now());
+  // Until a page gives it, the closing time the race card holds.
+  const vt::Nullable<double> close = session_.facts.datShimekiri.hasValue()
+                                         ? session_.facts.datShimekiri
+                                         : odds::RaceCard().Shimekiri(session_.lngOddsRaceID);
+  const odds::Countdown cd = odds::GetCountdown(close, vt::Now());
   vt::FlexGrid& grd = *grids_.grdTime;
   grd.Select(0, 3);
   grd.SetCellForeColor(cd.color);

@@ -327,18 +327,42 @@ TEST_F(OddsWindow, AFirstFetchThatCannotReachTheSiteLeavesTheWindowOpen) {
     } else {
       site.Serve(1, OddsSite::Unavailable());
     }
+    // The race card knows the closing time.
+    card.shimekiri = vt::DateSerial(2024, 5, 1) + (14 * 60 + 30) / 1440.0;
+    now = QDateTime(QDate(2024, 5, 1), QTime(14, 26));
     frmOdds::ShowForm(RaceID());
     ASSERT_NE(frmOdds::Instance(), nullptr);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     EXPECT_TRUE(host.listed.contains(u"frmOdds"_s));
     QLabel* status = Child<QLabel>(u"lblOddsStatus"_s);
     EXPECT_TRUE(status->isVisible());
-    EXPECT_TRUE(status->text().startsWith(u"オッズを取得できませんでした。"_s))
-        << status->text().toStdString();
-    EXPECT_LE(status->fontMetrics().horizontalAdvance(status->text()), status->width());
-    EXPECT_FALSE(status->toolTip().isEmpty());  // what went wrong
+    // That it failed, when and how often, and on the line under it why, as
+    // the board says it.
+    const QStringList lines = status->text().split(u'\n');
+    ASSERT_EQ(lines.size(), 2) << status->text().toStdString();
+    EXPECT_EQ(lines[0], u"オッズを取得できません（1 回目、14:26:00）"_s);
+    const QString why = status->toolTip().section(u'\n', 1);
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_TRUE(why.startsWith(lines[1].chopped(1))) << lines[1].toStdString();
+    EXPECT_TRUE(status->toolTip().startsWith(lines[0] + u"。表示更新で取り直します。"_s));
+    for (const QString& line : lines) EXPECT_LE(status->fontMetrics().horizontalAdvance(line), status->width());
+    EXPECT_LE(status->fontMetrics().lineSpacing() + status->fontMetrics().height(), status->height());
     EXPECT_EQ(Time(0), u"算出時刻"_s);
     EXPECT_EQ(Time(1), QString());
+    EXPECT_EQ(Time(3), u"4分"_s);
+    // 表示更新 that fails again says so.
+    now = QDateTime(QDate(2024, 5, 1), QTime(14, 27, 10));
+    if (offline) {
+      Button(u"cmdRefresh"_s)->click();
+    } else {
+      site.Serve(1, OddsSite::Unavailable());
+      Button(u"cmdRefresh"_s)->click();
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(status->text().startsWith(u"オッズを取得できません（2 回目、14:27:10）\n"_s))
+        << status->text().toStdString();
+    EXPECT_EQ(Time(3), u"2分"_s);
+    card.shimekiri = vt::null;
     EXPECT_EQ(Grid(u"grd3Rentan"_s).TextMatrix(1, 2).trimmed(), QString());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     // The prediction's tab is there to be seen.
@@ -390,7 +414,7 @@ TEST_F(OddsWindow, TheTimeOutOfTheRegistryEndsAFetchThatHangs) {
   EXPECT_TRUE(messages.isEmpty());
   EXPECT_EQ(site.Requests(1), 1);
   ASSERT_NE(frmOdds::Instance(), nullptr);
-  const QString why = Child<QLabel>(u"lblOddsStatus"_s)->toolTip();
+  const QString why = Child<QLabel>(u"lblOddsStatus"_s)->toolTip().section(u'\n', 1);
   EXPECT_TRUE(why.startsWith(u"操作はタイムアウトしました。"_s)) << why.toStdString();
 }
 
@@ -601,7 +625,7 @@ TEST_F(OddsWindow, ATimedRefreshThatFailsClosesTheCalculatorAndTheWindow) {
   EXPECT_TRUE(messages.isEmpty());
   EXPECT_EQ(unloads, 0);
   QLabel* status = Child<QLabel>(u"lblOddsStatus"_s);
-  EXPECT_TRUE(status->text().startsWith(u"オッズを取得できませんでした。"_s)) << status->text().toStdString();
+  EXPECT_TRUE(status->text().startsWith(u"オッズを取得できません（"_s)) << status->text().toStdString();
   // No site at all (a closed port): the same, the window stays.
   timer->stop();
   {
