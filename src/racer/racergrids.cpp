@@ -213,12 +213,12 @@ void InitGridTotal(FlexGrid& g) {
   Begin(g, {2, 12, 1, 0, 320, vt::kSysAppWorkspace});
   g.SetRowHeight(0, 630);
   const Column cols[] = {
-      {600, 4, kCenter, u"出走\r\n回数"}, {900, 6, kRight, u"１着率"},
-      {900, 6, kRight, u"２連率"},        {900, 6, kRight, u"３連率"},
-      {900, 5, kCenter, u"勝率"},         {660, 4, kCenter, u"能力\r\n指数"},
+      {600, 4, kCenter, u"出走\r\n回数"}, {840, 6, kRight, u"１着率"},
+      {840, 6, kRight, u"２連率"},        {840, 6, kRight, u"３連率"},
+      {780, 5, kCenter, u"勝率"},         {660, 4, kCenter, u"能力\r\n指数"},
       {660, 4, kCenter, u"平均\r\nＳＴ"}, {700, 4, kCenter, u"平均\r\nＳ順"},
       {700, 4, kCenter, u"平均\r\n展順"}, {700, 4, kCenter, u"平均\r\n進入"},
-      {1120, 10, kCenter, u"平均\r\n人気"}, {900, 7, kRight, u"回収率"},
+      {1200, 10, kCenter, u"平均\r\n人気"}, {1020, 7, kRight, u"回収率"},
   };
   SetColumns(g, cols, true);
   End(g);

@@ -232,6 +232,9 @@ TEST_F(RacerWindow, TheAveragePopularitySaysOverHowManyStarts) {
   const int starts = ninki.section(u'(', 1).chopped(2).toInt();
   EXPECT_GT(starts, 0);
   EXPECT_LT(starts, 7);
+  // The widest it gets fits its column.
+  const QFontMetrics fm(total.font());
+  EXPECT_LE(fm.horizontalAdvance(u"10.00(120走)"_s) + 4, total.CellRect(1, 10).width());
 }
 
 TEST_F(RacerWindow, APeriodFillsEveryStatisticsGrid) {
