@@ -31,6 +31,8 @@
 #include "common/basFunctionCheck.h"
 #include "common/basModule.h"
 #include "common/commandbar.h"
+#include "common/globals_db.h"
+#include "data/finalodds.h"
 #include "data/openingday.h"
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
@@ -369,6 +371,7 @@ void frmAccount::cmdExecute_Click() {
     ClearResult();
     state_.tally.blnChances = prediction::PredictorInForce()->GivesChances();
     account::InitKenGroupRows(state_);
+    OfferStoredKinds();
     frmProgress::ShowForm(*this);
   } catch (...) {
     // The control that had the focus gets it back after the message.
@@ -425,6 +428,33 @@ valuebet::Settings frmAccount::ValueSettings() const {
   s.lngDayCap = spnDayCap_->value();
   s.lngBankroll = spnBankroll_->value();
   return s;
+}
+
+void frmAccount::OfferStoredKinds() {
+  unsigned stored = 0x7f;
+  try {
+    stored = finalodds::StoredKinds(basData::RaceDatabase);
+  } catch (...) {
+    // A database that cannot tell: every kind stays offered, and the run
+    // says what it finds.
+  }
+  for (size_t k = 0; k < chkKinds_.size(); ++k) {
+    QCheckBox* chk = chkKinds_[k];
+    const bool has = (stored & (1u << k)) != 0;
+    if (!has && chk->isChecked()) {
+      chk->setChecked(false);
+      blnKindHeldBack_[k] = true;
+    } else if (has && blnKindHeldBack_[k]) {
+      chk->setChecked(true);
+      blnKindHeldBack_[k] = false;
+    }
+    chk->setEnabled(has);
+    chk->setToolTip(has ? QString() : u"この勝式の最終オッズは保存されていません"_s);
+  }
+  if (stored == 0) {
+    lblValueNote_->setText(u"最終オッズが保存されていないため、期待値買いの買い目はありません。"_s +
+                           valuegrids::kHowOddsAreStored);
+  }
 }
 
 void frmAccount::MakeValueTab() {
@@ -553,6 +583,7 @@ void frmAccount::MakeValueTab() {
   lblValueNote_->setObjectName(u"lblValueNote"_s);
   lblValueNote_->setWordWrap(true);
   page->addWidget(lblValueNote_);
+  OfferStoredKinds();
 
   // The figures of other settings no longer stand.
   const auto clear = [this] { ClearResult(); };
