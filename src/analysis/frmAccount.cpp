@@ -158,6 +158,9 @@ frmAccount::frmAccount()
   grdKenHaito_->move(Px(7620), Px(1740));
 
   account::InitGrids(state_);
+  // The tables fill the window however wide it is made.
+  for (vt::FlexGrid* grd : {grdSenshu_, grdKenTotal_, grdKenGroup_, grdKenHaito_, grdLearn_, grdJoken_})
+    grd->SetFillColumns(true);
   tabResult_->setCurrentIndex(0);
   tabResult_Click();
 
@@ -345,10 +348,15 @@ void frmAccount::resizeEvent(QResizeEvent* event) {
   // The rows are taller with the program's font than the design's, so these
   // grids may need their vertical scroll bar: they keep room for it beside
   // their columns.
+  // Across, the tables share the width as their columns do.
   const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grdKenGroup_);
-  grdKenGroup_->resize(Px(7380) + bar, std::max(0, client.height() - Px(1995)));
-  grdKenHaito_->move(Px(7620) + bar, grdKenHaito_->y());
-  grdKenHaito_->resize(Px(4140) + bar, std::max(0, client.height() - Px(1995)));
+  const int across = client.width() - Px(240);
+  grdKenTotal_->resize(across, grdKenTotal_->height());
+  const int group = std::max(Px(7380) + bar, (across - Px(120)) * 7380 / (7380 + 4140));
+  grdKenGroup_->resize(group, std::max(0, client.height() - Px(1995)));
+  grdKenHaito_->move(grdKenGroup_->x() + group + Px(120), grdKenHaito_->y());
+  grdKenHaito_->resize(std::max(Px(4140) + bar, across - group - Px(120)),
+                       std::max(0, client.height() - Px(1995)));
 }
 
 void frmAccount::ClearResult() {
@@ -557,6 +565,8 @@ void frmAccount::MakeValueTab() {
   grdValueThreshold_->setObjectName(u"grdValueThreshold"_s);
   valuegrids::InitGrids(*grdValue_, *grdValueBand_, *grdValueMonth_);
   valuegrids::InitThresholdGrid(*grdValueThreshold_);
+  for (vt::FlexGrid* grd : {grdValue_, grdValueBand_, grdValueMonth_, grdValueThreshold_})
+    grd->SetFillColumns(true);
   const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grdValue_);
   for (vt::FlexGrid* grd : {grdValue_, grdValueBand_, grdValueMonth_, grdValueThreshold_})
     grd->setMinimumWidth(valuegrids::MinimumWidth(*grd, bar));

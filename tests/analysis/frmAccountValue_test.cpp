@@ -308,9 +308,17 @@ TEST_F(ValueWindowTest, TheTablesUseTheWindowAtItsSizeAndMaximised) {
   const int right = band.mapTo(&f, QPoint(band.width(), 0)).x();
   EXPECT_GT(right, f.width() * 9 / 10) << right << " of " << f.width();
   // So do the tables of the other tabs and the conditions.
-  for (const QString& name : {u"grdJoken"_s, u"grdSenshu"_s, u"grdLearn"_s}) {
+  for (const QString& name : {u"grdJoken"_s, u"grdSenshu"_s, u"grdLearn"_s, u"grdKenTotal"_s, u"grdKenHaito"_s}) {
     const auto& g = Child<vt::FlexGrid>(f, name);
     EXPECT_GT(g.mapTo(&f, QPoint(g.width(), 0)).x(), f.width() * 9 / 10) << name.toStdString();
+  }
+  // And their columns fill them: no grey room right of the last.
+  for (const QString& name : {u"grdJoken"_s, u"grdSenshu"_s, u"grdLearn"_s, u"grdKenTotal"_s, u"grdKenGroup"_s,
+                              u"grdKenHaito"_s, u"grdValue"_s, u"grdValueBand"_s, u"grdValueThreshold"_s}) {
+    const auto& g = Child<vt::FlexGrid>(f, name);
+    int last = g.Cols() - 1;
+    while (last > 0 && (g.ColHidden(last) || g.ColWidth(last) <= 0)) --last;
+    EXPECT_GE(g.CellRect(0, last).right() + 1, g.viewport()->width()) << name.toStdString();
   }
   // A window made wider by hand keeps its width.
   f.SubWindow()->showNormal();
