@@ -24,7 +24,7 @@
 #include "common/tohyofunaken.h"
 #include "data/oddstables.h"
 #include "odds/frmBet.h"
-#include "odds/oddsexplain.h"
+#include "racecard/shusohyoexplain.h"
 #include "odds/oddsracecard.h"
 #include "odds/oddsvalue.h"
 #include "odds/oddsviews.h"
@@ -50,10 +50,6 @@ constexpr int kHeight = 8235;
 constexpr int kTabLeft = 120, kTabTop = 1085, kTabWidth = 10960, kTabHeight = 7030, kTabBarHeight = 360;
 constexpr int kClientLeft = kTabLeft + 30, kClientTop = kTabTop + kTabBarHeight + 30;
 constexpr int kClientWidth = kTabWidth - 60, kClientHeight = kTabHeight - kTabBarHeight - 60;
-// The tabs of the bet kinds, and the last tab of every view, "予想根拠",
-// narrower than the others.
-constexpr int kKindTabWidth = 1550;
-constexpr int kExplainTabWidth = 1000;
 // Right of the command bar's five buttons: a fetch that failed.
 constexpr int kOddsStatusLeft = 60 + 5 * 1200 + 120;
 
@@ -198,6 +194,11 @@ void frmOdds::InitForm() {
   lblChancesStatus_ = new QLabel(this);
   lblChancesStatus_->setObjectName(u"lblChancesStatus"_s);
   lblChancesStatus_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  // A note beside the tabs, whose labels take their room whole: a size
+  // smaller.
+  QFont note = lblChancesStatus_->font();
+  note.setPointSizeF(note.pointSizeF() * 0.85);
+  lblChancesStatus_->setFont(note);
   lblChancesStatus_->setToolTip(
       u"予想＋市場：予想と市場（オッズ）の確率の組み合わせ。レースの月の前12か月の最終オッズのあるレース"
       u"（200 以上）を、それぞれその月より前に学習したモデルで予想して学習します。"_s);
@@ -238,15 +239,16 @@ void frmOdds::InitForm() {
   fraExplain_->hide();
   grdExplain_ = new vt::FlexGrid(fraExplain_);
   grdExplain_->setObjectName(u"grdExplain"_s);
-  odds::InitExplainGrid(*grdExplain_);
-  grdExplain_->move(vt::TwipsToPixels(120), vt::TwipsToPixels(130));
+  shusohyo::InitExplainGrid(*grdExplain_);
+  grdExplain_->setFont(vt::DialogFont());
+  grdExplain_->setGeometry(vt::TwipsRect(120, 130, shusohyo::kExplainWidth, shusohyo::kExplainHeight));
   lblExplainUnit_ = new QLabel(shusohyo::ExplainUnitText(), fraExplain_);
   lblExplainUnit_->setObjectName(u"lblExplainUnit"_s);
   lblExplainUnit_->setWordWrap(true);
-  lblExplainUnit_->setGeometry(vt::TwipsRect(120, 130 + odds::kExplainHeight + 120, kClientWidth - 240, 600));
+  lblExplainUnit_->setGeometry(vt::TwipsRect(120, 130 + shusohyo::kExplainHeight + 120, kClientWidth - 240, 600));
   lblExplain_ = new QLabel(fraExplain_);
   lblExplain_->setObjectName(u"lblExplain"_s);
-  lblExplain_->setGeometry(vt::TwipsRect(120, 130, odds::kExplainWidth, 360));
+  lblExplain_->setGeometry(vt::TwipsRect(120, 130, shusohyo::kExplainWidth, 360));
   ShowExplain();
   grids_.grdAnalyze1->resize(vt::TwipsToPixels(10250), vt::TwipsToPixels(2890));
   grids_.grdAnalyze2->resize(vt::TwipsToPixels(9460), vt::TwipsToPixels(2890));
@@ -515,7 +517,9 @@ void frmOdds::cboViewMode_Click() {
   const int index = cboViewMode_->currentIndex();
   if (index == intLastViewMode_ && isVisible()) return;
   QStringList tabs;
-  int width = kKindTabWidth;
+  // The kinds' tabs as wide as their labels: the value view's status needs
+  // the room right of them.
+  int width = 0;
   switch (index) {
     case 2:
       tabs = {u"１号艇"_s, u"２号艇"_s, u"３号艇"_s, u"４号艇"_s, u"５号艇"_s, u"６号艇"_s};
@@ -535,13 +539,12 @@ void frmOdds::cboViewMode_Click() {
     // The tabs of a view alike, each at least as wide as its label with the
     // style's margins.
     const QFontMetrics fm(tabOdds_->font());
-    const int margin = tabOdds_->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, tabOdds_) + 8;
+    const int margin = tabOdds_->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, tabOdds_) + 2;
     int widest = 0;
     for (const QString& t : tabs) widest = std::max(widest, fm.horizontalAdvance(t) + margin);
     tabOdds_->setStyleSheet(u"QTabBar::tab { width: %1px; } QTabBar::tab:last { width: %2px; }"_s
                                 .arg(std::max(vt::TwipsToPixels(width), widest))
-                                .arg(std::max(vt::TwipsToPixels(kExplainTabWidth),
-                                              fm.horizontalAdvance(u"予想根拠"_s) + margin)));
+                                .arg(fm.horizontalAdvance(u"予想根拠"_s) + margin));
     tabOdds_->setCurrentIndex(0);
     // What the value view's chances are: right of its tabs.
     const int left = tabOdds_->x() + tabOdds_->tabRect(tabOdds_->count() - 1).right() + 8;
@@ -589,7 +592,7 @@ void frmOdds::ShowExplain() {
   const shusohyo::ExplainTable table = shusohyo::MakeExplainTable(
       session_.lngOddsRaceID != 0 ? odds::RaceCard().Explanation(session_.lngOddsRaceID) : std::nullopt,
       prediction::MethodOf(*prediction::PredictorInForce()));
-  odds::ShowExplain(*grdExplain_, table);
+  shusohyo::ShowExplain(*grdExplain_, table);
   grdExplain_->setVisible(table.blnShown);
   lblExplainUnit_->setVisible(table.blnShown);
   lblExplain_->setText(table.strNotice);

@@ -17,7 +17,7 @@
 // tickets, or those whose value reaches the threshold of the options), and
 // opens the stake calculator for that list ("投票計算"). Its last tab in
 // every view, "予想根拠", shows why the learned prediction rates the boats
-// as it does (odds/oddsexplain.h).
+// as it does (racecard/shusohyoexplain.h).
 //
 // After every completed fetch it keeps what it shows in the race database:
 // odds before the close as the race's last live odds (replacing those kept

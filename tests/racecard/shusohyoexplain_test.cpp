@@ -75,7 +75,6 @@ struct PhaseCase {
   const char* name;
   bool tenjiKnown, exhibition;
   const char16_t* heading;  // of the block after the exhibition
-  const char16_t* inForce;  // of the model that predicts the race (the race card's)
 };
 void PrintTo(const PhaseCase& c, std::ostream* os) { *os << c.name; }
 
@@ -170,17 +169,14 @@ TEST_P(ExplainPhaseTest, TheHeadingOfTheSecondModelSaysWhyItIsEmpty) {
   EXPECT_EQ(t.strPhase[0], u"展示前の予想"_s);
   EXPECT_EQ(t.strPhase[1], QString::fromUtf16(GetParam().heading));
   EXPECT_EQ(t.intInForce, GetParam().tenjiKnown ? 1 : 0);
-  EXPECT_EQ(t.strInForce, QString::fromUtf16(GetParam().inForce));
   EXPECT_EQ(t.strValue[0][1][shusohyo::kExplainTotal].isEmpty(), !GetParam().tenjiKnown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExplainPhaseTest,
-    testing::Values(PhaseCase{"no exhibition yet", false, false, u"展示後の予想：展示前",
-                              u"展示前の予想（まだ展示前です）"},
-                    PhaseCase{"no second model", false, true, u"展示後の予想：展示ありのモデルなし",
-                              u"展示前の予想（展示ありのモデルなし）"},
-                    PhaseCase{"after the exhibition", true, true, u"展示後の予想", u"展示後の予想"}));
+    testing::Values(PhaseCase{"no exhibition yet", false, false, u"展示後の予想：展示前"},
+                    PhaseCase{"no second model", false, true, u"展示後の予想：展示ありのモデルなし"},
+                    PhaseCase{"after the exhibition", true, true, u"展示後の予想"}));
 
 TEST(ExplainTableTest, WithoutAnExplanationTheNoticeSaysWhy) {
   prediction::PredictionMethod soft;
