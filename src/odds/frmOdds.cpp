@@ -24,7 +24,6 @@
 #include "common/tohyofunaken.h"
 #include "data/oddstables.h"
 #include "odds/frmBet.h"
-#include "racecard/shusohyoexplain.h"
 #include "odds/oddsracecard.h"
 #include "odds/oddsvalue.h"
 #include "odds/oddsviews.h"
@@ -37,6 +36,7 @@
 #include "prediction/basYosoLearn.h"
 #include "prediction/raceprediction.h"
 #include "racecard/frmShusohyo.h"
+#include "racecard/shusohyoexplain.h"
 
 using namespace Qt::StringLiterals;
 
@@ -245,7 +245,8 @@ void frmOdds::InitForm() {
   lblExplainUnit_ = new QLabel(shusohyo::ExplainUnitText(), fraExplain_);
   lblExplainUnit_->setObjectName(u"lblExplainUnit"_s);
   lblExplainUnit_->setWordWrap(true);
-  lblExplainUnit_->setGeometry(vt::TwipsRect(120, 130 + shusohyo::kExplainHeight + 120, kClientWidth - 240, 600));
+  lblExplainUnit_->setGeometry(
+      vt::TwipsRect(120, 130 + shusohyo::kExplainHeight + 120, kClientWidth - 240, 600));
   lblExplain_ = new QLabel(fraExplain_);
   lblExplain_->setObjectName(u"lblExplain"_s);
   lblExplain_->setGeometry(vt::TwipsRect(120, 130, shusohyo::kExplainWidth, 360));
@@ -742,8 +743,9 @@ bool frmOdds::FetchFailed(const vt::VbError& e) {
   const QString first = u"オッズを取得できません（"_s + QString::number(intFetchFailures_) + u" 回目、"_s +
                         vt::CurrentDateTime().toString(u"HH:mm:ss"_s) + u"）"_s;
   const QString why = e.Description().simplified();
-  lblOddsStatus_->setText(first + u"\n"_s +
-                          lblOddsStatus_->fontMetrics().elidedText(why, Qt::ElideRight, lblOddsStatus_->width()));
+  lblOddsStatus_->setText(
+      first + u"\n"_s +
+      lblOddsStatus_->fontMetrics().elidedText(why, Qt::ElideRight, lblOddsStatus_->width()));
   lblOddsStatus_->setToolTip(first + u"。表示更新で取り直します。\n"_s + why);
   tmrLimit_Timer();
   return true;

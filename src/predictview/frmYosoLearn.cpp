@@ -221,8 +221,9 @@ frmYosoLearn::frmYosoLearn(QWidget* parent) : QDialog(parent) {
   };
   // A row per engine, then the soft prediction's.
   const int softRow = static_cast<int>(kEngines.size()) + 1;
-  grdHoldout_ = table(softRow + 1, {u"最後の１か月"_s, u"◎１着率"_s, u"３連単１点\r\n目的中率"_s, u"対数尤度"_s},
-                      {2300, 1300, 1500, 1300});
+  grdHoldout_ =
+      table(softRow + 1, {u"最後の１か月"_s, u"◎１着率"_s, u"３連単１点\r\n目的中率"_s, u"対数尤度"_s},
+            {2300, 1300, 1500, 1300});
   for (size_t e = 0; e < kEngines.size(); ++e)
     grdHoldout_->SetTextMatrix(static_cast<int>(e) + 1, 0,
                                u"学習・"_s + basYosoLearn::EngineCaption(kEngines[e]));
@@ -487,8 +488,8 @@ void frmYosoLearn::ShowReport() {
     grdHoldout_->SetTextMatrix(at, 1, Percent(h.winHit));
     grdHoldout_->SetTextMatrix(at, 2, Percent(h.firstTrifectaHit));
     grdHoldout_->SetTextMatrix(at, 3, QString::number(h.logLikelihood, 'f', 3));
-    grdHoldout_->SetTextMatrix(at, 4,
-                               h.laterRaces > 0 ? QString::number(h.laterLogLikelihood, 'f', 3) : kNoLaterFigure);
+    grdHoldout_->SetTextMatrix(
+        at, 4, h.laterRaces > 0 ? QString::number(h.laterLogLikelihood, 'f', 3) : kNoLaterFigure);
   };
   for (size_t e = 0; e < kEngines.size(); ++e) row(static_cast<int>(e) + 1, reports[e].learned);
   row(static_cast<int>(kEngines.size()) + 1, r.soft);

@@ -144,8 +144,8 @@ void frmShusohyo::InitForm() {
   lblExplainUnit_->setObjectName(u"lblExplainUnit"_s);
   lblExplainUnit_->setWordWrap(true);
   lblExplainUnit_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  lblExplainUnit_->setGeometry(vt::TwipsRect(GridWidth(*grdExplain_) + 120, 0,
-                                             gridW - GridWidth(*grdExplain_) - 180, GridHeight(*grdExplain_)));
+  lblExplainUnit_->setGeometry(vt::TwipsRect(
+      GridWidth(*grdExplain_) + 120, 0, gridW - GridWidth(*grdExplain_) - 180, GridHeight(*grdExplain_)));
   ShowExplain();
   const int tabTop = top + GridHeight(*grdShusohyo_) + 60;
   // As tall as the highest of its grids, the explanation's of ten rows.
@@ -198,9 +198,9 @@ void frmShusohyo::InitForm() {
   PlaceFunakenButton();
 
   const int width = right + 1960 + 120;
-  const int height =
-      std::max(tabTop + tabShusohyo_->height() * vt::kTwipsPerPixel, 540 + 3200 + 90 + GridHeight(*grdFunaken_)) +
-      120;
+  const int height = std::max(tabTop + tabShusohyo_->height() * vt::kTwipsPerPixel,
+                              540 + 3200 + 90 + GridHeight(*grdFunaken_)) +
+                     120;
   picCommandBar->resize(std::max(picCommandBar->width(), Px(width)), picCommandBar->height());
   resize(Px(width), Px(height));
 }

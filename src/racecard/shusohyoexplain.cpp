@@ -119,7 +119,8 @@ void InitExplainGrid(vt::FlexGrid& grd) {
       grd.SetCellFontBold(true);
     }
   }
-  for (int item = 0; item < kExplainItems; ++item) grd.SetTextMatrix(ExplainRow(item), 0, ExplainItemCaption(item));
+  for (int item = 0; item < kExplainItems; ++item)
+    grd.SetTextMatrix(ExplainRow(item), 0, ExplainItemCaption(item));
   grd.Select(1, 0);
   grd.SetText(u"艇番"_s);
   grd.SetCellAlignment(vt::flexAlignCenterCenter);
@@ -146,8 +147,8 @@ void ShowExplain(vt::FlexGrid& grd, const ExplainTable& table) {
       grd.SetCellForeColor(inForce ? basData::kWhite : basData::kNearBlack);
       grd.SetCellFontBold(true);
       for (int item = 0; item < kExplainItems; ++item) {
-        const QString& text = table.strValue[static_cast<size_t>(b - 1)][static_cast<size_t>(phase)]
-                                            [static_cast<size_t>(item)];
+        const QString& text =
+            table.strValue[static_cast<size_t>(b - 1)][static_cast<size_t>(phase)][static_cast<size_t>(item)];
         grd.Select(ExplainRow(item), ExplainCol(phase, b));
         grd.SetText(text);
         grd.SetCellForeColor(text.startsWith(u'-') ? kMinusColor : basData::kNearBlack);

@@ -13,11 +13,10 @@
 //   shusohyo::ShowExplain(grd, t);    // per race
 //
 // A boat's column, per model, reads as a sum: the base, plus what each theme
-// moved the boat's score to win, makes the total, its score; the chances to win are the softmax of the totals over
-// the starters (a total higher by 1 makes the boat e ≈ 2.7 times as likely
-// to win as another). The score's parts add up; their effects on the
-// chance do not (each part's effect depends on all the others), which is
-// why the table shows the score. Values are signed, to one decimal ("+0.8",
+// moved the boat's score to win, makes the total, its score; the chances to win are the softmax of the totals
+// over the starters (a total higher by 1 makes the boat e ≈ 2.7 times as likely to win as another). The
+// score's parts add up; their effects on the chance do not (each part's effect depends on all the others),
+// which is why the table shows the score. Values are signed, to one decimal ("+0.8",
 // "-1.2", " 0.0"), the chance a percentage ("34.5%"); shown, the base and
 // the themes add up to the total (basFunction::RoundPartsToTotal).
 

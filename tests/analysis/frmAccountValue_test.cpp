@@ -123,9 +123,11 @@ TEST_F(ValueWindowTest, OnlyKindsWithOddsAreOfferedAndARunWithoutBetsSaysWhy) {
   Child<QDoubleSpinBox>(f, u"spnMinEV"_s).setValue(99);
   Child<QPushButton>(f, u"cmdExecute"_s).click();
   ASSERT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
-  const QString none = u"最終オッズのある2レースに、選んだ勝式で期待値が基準以上の買い目はありませんでした。"_s;
+  const QString none =
+      u"最終オッズのある2レースに、選んだ勝式で期待値が基準以上の買い目はありませんでした。"_s;
   EXPECT_EQ(note.text(), none);
-  EXPECT_TRUE(chart.BankrollView()->ShownEmptyText().endsWith(none)) << chart.BankrollView()->ShownEmptyText().toStdString();
+  EXPECT_TRUE(chart.BankrollView()->ShownEmptyText().endsWith(none))
+      << chart.BankrollView()->ShownEmptyText().toStdString();
   EXPECT_TRUE(chart.BandView()->ShownEmptyText().endsWith(none));
 
   // 2連単's odds stored: offered again, and ticked as it was.
@@ -308,13 +310,15 @@ TEST_F(ValueWindowTest, TheTablesUseTheWindowAtItsSizeAndMaximised) {
   const int right = band.mapTo(&f, QPoint(band.width(), 0)).x();
   EXPECT_GT(right, f.width() * 9 / 10) << right << " of " << f.width();
   // So do the tables of the other tabs and the conditions.
-  for (const QString& name : {u"grdJoken"_s, u"grdSenshu"_s, u"grdLearn"_s, u"grdKenTotal"_s, u"grdKenHaito"_s}) {
+  for (const QString& name :
+       {u"grdJoken"_s, u"grdSenshu"_s, u"grdLearn"_s, u"grdKenTotal"_s, u"grdKenHaito"_s}) {
     const auto& g = Child<vt::FlexGrid>(f, name);
     EXPECT_GT(g.mapTo(&f, QPoint(g.width(), 0)).x(), f.width() * 9 / 10) << name.toStdString();
   }
   // And their columns fill them: no grey room right of the last.
-  for (const QString& name : {u"grdJoken"_s, u"grdSenshu"_s, u"grdLearn"_s, u"grdKenTotal"_s, u"grdKenGroup"_s,
-                              u"grdKenHaito"_s, u"grdValue"_s, u"grdValueBand"_s, u"grdValueThreshold"_s}) {
+  for (const QString& name :
+       {u"grdJoken"_s, u"grdSenshu"_s, u"grdLearn"_s, u"grdKenTotal"_s, u"grdKenGroup"_s, u"grdKenHaito"_s,
+        u"grdValue"_s, u"grdValueBand"_s, u"grdValueThreshold"_s}) {
     const auto& g = Child<vt::FlexGrid>(f, name);
     int last = g.Cols() - 1;
     while (last > 0 && (g.ColHidden(last) || g.ColWidth(last) <= 0)) --last;

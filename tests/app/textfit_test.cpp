@@ -361,7 +361,8 @@ class FitCheck {
     }
     if (vt::TwipsToPixels(width) > g->viewport()->width()) {
       Add(window, g,
-          u"columns need %1 px, the grid shows %2"_s.arg(vt::TwipsToPixels(width)).arg(g->viewport()->width()));
+          u"columns need %1 px, the grid shows %2"_s.arg(vt::TwipsToPixels(width))
+              .arg(g->viewport()->width()));
     }
   }
 
@@ -1195,7 +1196,10 @@ TEST_F(TextFitTest, EveryWindowAndDialogShowsItsTextsWholeAndItsControlsApart) {
     vt::FlexGrid& holdout = *learn.grdHoldout();
     for (int r = 1; r < holdout.Rows(); ++r) {
       for (int c = 1; c < holdout.Cols(); ++c)
-        holdout.SetTextMatrix(r, c, c <= 2 ? u"100.0%"_s : r + 1 == holdout.Rows() && c == 4 ? u"－"_s : u"-10.000"_s);
+        holdout.SetTextMatrix(r, c,
+                              c <= 2                              ? u"100.0%"_s
+                              : r + 1 == holdout.Rows() && c == 4 ? u"－"_s
+                                                                  : u"-10.000"_s);
     }
     QApplication::processEvents();
     fit_.Check(&learn);

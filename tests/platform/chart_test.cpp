@@ -7,16 +7,15 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-
-#include <QColor>
-#include <QCoreApplication>
 #include <QChart>
 #include <QChartView>
+#include <QColor>
+#include <QCoreApplication>
 #include <QDateTimeAxis>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <array>
 
 #include "platform/dayserial.h"
 #include "platform/vberror.h"
@@ -69,8 +68,8 @@ TEST(LineChart, TheDatesOfADayAxisAreEvenlyApart) {
     vt::LineChart chart;
     chart.SetDayAxis(true);
     chart.SetLines({{u"残高"_s, {{from, 1000}, {from + days, 2000}}, 0, false}});
-    auto* axis = qobject_cast<QDateTimeAxis*>(
-        chart.findChild<QChartView*>()->chart()->axes(Qt::Horizontal).value(0));
+    auto* axis =
+        qobject_cast<QDateTimeAxis*>(chart.findChild<QChartView*>()->chart()->axes(Qt::Horizontal).value(0));
     ASSERT_NE(axis, nullptr);
     const int ticks = axis->tickCount();
     EXPECT_GE(ticks, 2);

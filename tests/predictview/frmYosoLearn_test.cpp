@@ -276,7 +276,8 @@ TEST_F(YosoLearnFitWindowTest, FitsShowsWhatItLearnedAndSaves) {
   }
   // The soft prediction's cell says it has none, and the note says why.
   EXPECT_EQ(dlg.grdHoldout()->TextMatrix(4, 4), u"－"_s);
-  EXPECT_TRUE(mark->text().contains(u"ソフト予想は２・３着の確率を出さないため、２・３着の対数尤度は「－」です。"_s))
+  EXPECT_TRUE(
+      mark->text().contains(u"ソフト予想は２・３着の確率を出さないため、２・３着の対数尤度は「－」です。"_s))
       << mark->text().toStdString();
   // What it shows fits its controls: the cells their columns, the rows the
   // grids, the engines the choice.
@@ -307,11 +308,13 @@ TEST_F(YosoLearnFitWindowTest, FitsShowsWhatItLearnedAndSaves) {
   // whole at the dialog's default width; the controls under them do not
   // move, the dialog does not widen.
   for (const QLabel* line : {dlg.lblModel(), dlg.lblModelEngine()}) {
-    EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), line->width()) << line->text().toStdString();
+    EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), line->width())
+        << line->text().toStdString();
     EXPECT_EQ(line->toolTip(), line->text());
     EXPECT_EQ(line->height(), lineHeight);
   }
-  EXPECT_EQ(dlg.lblModelEngine()->text(), u"予想エンジン: 線形（条件付きロジット）（展示ありのモデルなし）"_s);
+  EXPECT_EQ(dlg.lblModelEngine()->text(),
+            u"予想エンジン: 線形（条件付きロジット）（展示ありのモデルなし）"_s);
   EXPECT_EQ(dlg.dtpFrom()->geometry().top(), fromTop);
   EXPECT_EQ(dlg.cmdFit()->geometry().top(), fitTop);
   EXPECT_EQ(dlg.width(), dialogWidth);
@@ -320,9 +323,8 @@ TEST_F(YosoLearnFitWindowTest, FitsShowsWhatItLearnedAndSaves) {
   basYosoLearn::LoadModel();
   ASSERT_TRUE(basYosoLearn::HasModel());
   EXPECT_EQ(basYosoLearn::CurrentModel()->races, 3456);
-  EXPECT_EQ(
-      dlg.lblModel()->text(),
-      u"使用中のモデル: データベース Race.mdb の 2023/03/02～2024/03/01 の 3456 レースで学習"_s);
+  EXPECT_EQ(dlg.lblModel()->text(),
+            u"使用中のモデル: データベース Race.mdb の 2023/03/02～2024/03/01 の 3456 レースで学習"_s);
 }
 
 // A model file that was refused when it was read: the dialog says so, not

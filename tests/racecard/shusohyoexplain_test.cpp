@@ -126,36 +126,35 @@ TEST_P(ExplainSumTest, TheShownPartsAddUpToTheShownTotal) {
   EXPECT_EQ(t.strValue[0][0][shusohyo::kExplainBase], row[shusohyo::kExplainBase]);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ExplainSumTest,
-    testing::Values(
-        // A day's row whose parts rounded one by one read -0.5 +0.4 +0.3
-        // +0.0 +0.0 -0.1 (+0.1) against the total -0.1: of the themes that
-        // rounding moved up as far, the two largest give their tenth back.
-        SumCase{"parts 0.2 over the total",
-                -0.52,
-                {0.36, 0.26, -0.04, -0.04, -0.14},
-                {u"-0.5", u"+0.3", u"+0.2", u" 0.0", u" 0.0", u"-0.1", u"-0.1"}},
-        // Three themes of 0.26 each: one by one 0.9 against 0.8; on a tie
-        // the first gives its tenth back.
-        SumCase{"parts 0.1 over the total",
-                0.0,
-                {0.26, 0.26, 0.26, 0.0, 0.0},
-                {u" 0.0", u"+0.2", u"+0.3", u"+0.3", u" 0.0", u" 0.0", u"+0.8"}},
-        // One by one -0.1 against 0.0.
-        SumCase{"parts under the total",
-                -0.44,
-                {0.14, 0.14, 0.14, 0.0, 0.0},
-                {u"-0.4", u"+0.2", u"+0.1", u"+0.1", u" 0.0", u" 0.0", u" 0.0"}},
-        SumCase{"parts that add up as they are",
-                -1.9,
-                {1.5, 0.3, 0.2, 0.1, 0.0},
-                {u"-1.9", u"+1.5", u"+0.3", u"+0.2", u"+0.1", u" 0.0", u"+0.2"}},
-        // A negative total a half below: rounded up, as every value shown.
-        SumCase{"a half",
-                -0.25,
-                {0.1, -0.1, 0.0, 0.0, 0.0},
-                {u"-0.2", u"+0.1", u"-0.1", u" 0.0", u" 0.0", u" 0.0", u"-0.2"}}));
+INSTANTIATE_TEST_SUITE_P(Cases, ExplainSumTest,
+                         testing::Values(
+                             // A day's row whose parts rounded one by one read -0.5 +0.4 +0.3
+                             // +0.0 +0.0 -0.1 (+0.1) against the total -0.1: of the themes that
+                             // rounding moved up as far, the two largest give their tenth back.
+                             SumCase{"parts 0.2 over the total",
+                                     -0.52,
+                                     {0.36, 0.26, -0.04, -0.04, -0.14},
+                                     {u"-0.5", u"+0.3", u"+0.2", u" 0.0", u" 0.0", u"-0.1", u"-0.1"}},
+                             // Three themes of 0.26 each: one by one 0.9 against 0.8; on a tie
+                             // the first gives its tenth back.
+                             SumCase{"parts 0.1 over the total",
+                                     0.0,
+                                     {0.26, 0.26, 0.26, 0.0, 0.0},
+                                     {u" 0.0", u"+0.2", u"+0.3", u"+0.3", u" 0.0", u" 0.0", u"+0.8"}},
+                             // One by one -0.1 against 0.0.
+                             SumCase{"parts under the total",
+                                     -0.44,
+                                     {0.14, 0.14, 0.14, 0.0, 0.0},
+                                     {u"-0.4", u"+0.2", u"+0.1", u"+0.1", u" 0.0", u" 0.0", u" 0.0"}},
+                             SumCase{"parts that add up as they are",
+                                     -1.9,
+                                     {1.5, 0.3, 0.2, 0.1, 0.0},
+                                     {u"-1.9", u"+1.5", u"+0.3", u"+0.2", u"+0.1", u" 0.0", u"+0.2"}},
+                             // A negative total a half below: rounded up, as every value shown.
+                             SumCase{"a half",
+                                     -0.25,
+                                     {0.1, -0.1, 0.0, 0.0, 0.0},
+                                     {u"-0.2", u"+0.1", u"-0.1", u" 0.0", u" 0.0", u" 0.0", u"-0.2"}}));
 
 class ExplainPhaseTest : public testing::TestWithParam<PhaseCase> {};
 
