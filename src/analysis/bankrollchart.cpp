@@ -75,6 +75,12 @@ std::vector<vt::ChartBar> BandBars(const std::vector<OddsBandFigure>& bands) {
 
 QString EmptyText() { return u"表示するデータがありません。"_s; }
 
+void BankrollChart::SetEmptyReason(const QString& strReason) {
+  const QString text = strReason.isEmpty() ? EmptyText() : EmptyText() + u"\n"_s + strReason;
+  chtBankroll_->SetEmptyText(text);
+  chtBand_->SetEmptyText(text);
+}
+
 QSize MinChartSize(const QWidget& chart) {
   // In lines of the chart's font: the title, the plot, the axes' labels
   // and titles and the legend each keep room for their text.

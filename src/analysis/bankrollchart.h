@@ -81,6 +81,9 @@ class BankrollChart : public QWidget {
   void SetBands(const std::vector<OddsBandFigure>& bands);
   // A note after the band chart's title (kept in its image); empty: none.
   void SetBandNote(const QString& strNote);
+  // Why there is nothing to draw, under EmptyText() on both charts; empty:
+  // EmptyText() alone.
+  void SetEmptyReason(const QString& strReason);
 
   vt::LineChart* BankrollView() const { return chtBankroll_; }
   vt::BarChart* BandView() const { return chtBand_; }

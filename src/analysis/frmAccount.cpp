@@ -33,6 +33,8 @@
 #include "common/basModule.h"
 #include "common/commandbar.h"
 #include "common/globals_db.h"
+#include "data/finalodds.h"
+#include "data/openingday.h"
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
 #include "platform/textfilewriter.h"
@@ -157,6 +159,9 @@ frmAccount::frmAccount()
   grdKenHaito_->move(Px(7620), Px(1740));
 
   account::InitGrids(state_);
+  // The tables fill the window however wide it is made.
+  for (vt::FlexGrid* grd : {grdSenshu_, grdKenTotal_, grdKenGroup_, grdKenHaito_, grdLearn_, grdJoken_})
+    grd->SetFillColumns(true);
   tabResult_->setCurrentIndex(0);
   tabResult_Click();
 
@@ -356,10 +361,15 @@ void frmAccount::resizeEvent(QResizeEvent* event) {
   // The rows are taller with the program's font than the design's, so these
   // grids may need their vertical scroll bar: they keep room for it beside
   // their columns.
+  // Across, the tables share the width as their columns do.
   const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grdKenGroup_);
-  grdKenGroup_->resize(Px(7380) + bar, std::max(0, client.height() - Px(1995)));
-  grdKenHaito_->move(Px(7620) + bar, grdKenHaito_->y());
-  grdKenHaito_->resize(Px(4140) + bar, std::max(0, client.height() - Px(1995)));
+  const int across = client.width() - Px(240);
+  grdKenTotal_->resize(across, grdKenTotal_->height());
+  const int group = std::max(Px(7380) + bar, (across - Px(120)) * 7380 / (7380 + 4140));
+  grdKenGroup_->resize(group, std::max(0, client.height() - Px(1995)));
+  grdKenHaito_->move(grdKenGroup_->x() + group + Px(120), grdKenHaito_->y());
+  grdKenHaito_->resize(std::max(Px(4140) + bar, across - group - Px(120)),
+                       std::max(0, client.height() - Px(1995)));
 }
 
 void frmAccount::ClearResult() {
@@ -382,6 +392,7 @@ void frmAccount::cmdExecute_Click() {
     ClearResult();
     state_.tally.blnChances = prediction::PredictorInForce()->GivesChances();
     account::InitKenGroupRows(state_);
+    OfferStoredKinds();
     frmProgress::ShowForm(*this);
   } catch (...) {
     // The control that had the focus gets it back after the message.
@@ -438,6 +449,33 @@ valuebet::Settings frmAccount::ValueSettings() const {
   s.lngDayCap = spnDayCap_->value();
   s.lngBankroll = spnBankroll_->value();
   return s;
+}
+
+void frmAccount::OfferStoredKinds() {
+  unsigned stored = 0x7f;
+  try {
+    stored = finalodds::StoredKinds(basData::RaceDatabase);
+  } catch (...) {
+    // A database that cannot tell: every kind stays offered, and the run
+    // says what it finds.
+  }
+  for (size_t k = 0; k < chkKinds_.size(); ++k) {
+    QCheckBox* chk = chkKinds_[k];
+    const bool has = (stored & (1u << k)) != 0;
+    if (!has && chk->isChecked()) {
+      chk->setChecked(false);
+      blnKindHeldBack_[k] = true;
+    } else if (has && blnKindHeldBack_[k]) {
+      chk->setChecked(true);
+      blnKindHeldBack_[k] = false;
+    }
+    chk->setEnabled(has);
+    chk->setToolTip(has ? QString() : u"この勝式の最終オッズは保存されていません"_s);
+  }
+  if (stored == 0) {
+    lblValueNote_->setText(u"最終オッズが保存されていないため、期待値買いの買い目はありません。"_s +
+                           valuegrids::kHowOddsAreStored);
+  }
 }
 
 void frmAccount::MakeValueTab() {
@@ -540,6 +578,8 @@ void frmAccount::MakeValueTab() {
   grdValueThreshold_->setObjectName(u"grdValueThreshold"_s);
   valuegrids::InitGrids(*grdValue_, *grdValueBand_, *grdValueMonth_);
   valuegrids::InitThresholdGrid(*grdValueThreshold_);
+  for (vt::FlexGrid* grd : {grdValue_, grdValueBand_, grdValueMonth_, grdValueThreshold_})
+    grd->SetFillColumns(true);
   const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grdValue_);
   for (vt::FlexGrid* grd : {grdValue_, grdValueBand_, grdValueMonth_, grdValueThreshold_})
     grd->setMinimumWidth(valuegrids::MinimumWidth(*grd, bar));
@@ -566,6 +606,7 @@ void frmAccount::MakeValueTab() {
   lblValueNote_->setObjectName(u"lblValueNote"_s);
   lblValueNote_->setWordWrap(true);
   page->addWidget(lblValueNote_);
+  OfferStoredKinds();
 
   // The figures of other settings no longer stand.
   const auto clear = [this] { ClearResult(); };

@@ -128,6 +128,9 @@ class frmAccount : public ChildForm, public JokenOwner, public ProgressOwner {
   void ShowLearn(const walkforward::Plan* plan, double datFrom, double datTo);
   // Tab "期待値買い"'s controls and grids.
   void MakeValueTab();
+  // The kinds the value strategy may bet: those with final odds stored; a
+  // kind without is unticked and disabled, and ticked again once it has.
+  void OfferStoredKinds();
 
   QPushButton* cmdExecute_ = nullptr;
   QPushButton* cmdJoken_ = nullptr;
@@ -156,7 +159,8 @@ class frmAccount : public ChildForm, public JokenOwner, public ProgressOwner {
   QWidget* picContainer5_ = nullptr;  // the picture of the value run
   bankrollchart::BankrollChart* chtValue_ = nullptr;
   QCheckBox* chkValue_ = nullptr;
-  std::array<QCheckBox*, 7> chkKinds_{};  // RenshoCode 1..7
+  std::array<QCheckBox*, 7> chkKinds_{};   // RenshoCode 1..7
+  std::array<bool, 7> blnKindHeldBack_{};  // unticked for want of odds
   QDoubleSpinBox* spnMinEV_ = nullptr;
   QComboBox* cboStake_ = nullptr;  // 0 定額, 1 ケリー
   QSpinBox* spnStake_ = nullptr;

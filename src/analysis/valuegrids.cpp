@@ -47,6 +47,10 @@ void SetRows(vt::FlexGrid& grd, int rows) {
 
 }  // namespace
 
+const QString kHowOddsAreStored =
+    u"最終オッズは、オッズ画面で締切後のオッズを表示したときや、「公式データのダウンロード」で最終オッズを"
+    u"ダウンロードしたときに保存されます。"_s;
+
 QStringList FigureLabels() {
   return {u"対象レース数"_s,
           u"購入レース数"_s,
@@ -180,8 +184,18 @@ void Fill(vt::FlexGrid& grdValue, vt::FlexGrid& grdValueBand, vt::FlexGrid& grdV
   }
 }
 
+QString NoBetReason(const valuebet::Result& result) {
+  if (result.figures.bets > 0) return {};
+  if (result.racesWithOdds == 0) {
+    return u"期間の予想した%1レースには、最終オッズが保存されていません。"_s.arg(Count(result.racesTested)) +
+           kHowOddsAreStored;
+  }
+  return u"最終オッズのある%1レースに、選んだ勝式で期待値が基準以上の買い目はありませんでした。"_s.arg(
+      Count(result.racesWithOdds));
+}
+
 QString FinalOddsNote(const valuebet::Result& result) {
-  if (result.figures.stake <= 0) return {};
+  if (result.figures.stake <= 0) return NoBetReason(result);
   QString note =
       u"※回収率は最終オッズによるものです。締切間際の投票でオッズは下がるため、実際に買えるオッズでの回収率はこれより低くなります。"_s;
   const account::LiveOddsReturn& live = result.live;
@@ -274,6 +288,7 @@ void FillChart(bankrollchart::BankrollChart& chart, const valuebet::Result* resu
       note += u"（直前オッズでは全体で%1）"_s.arg(Percent(result->live.ReturnLive().value()));
   }
   chart.SetBandNote(note);
+  chart.SetEmptyReason(result != nullptr ? NoBetReason(*result) : QString());
 }
 
 }  // namespace valuegrids

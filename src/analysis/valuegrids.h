@@ -37,8 +37,15 @@ void Clear(vt::FlexGrid& grdValue, vt::FlexGrid& grdValueBand, vt::FlexGrid& grd
 
 // What the window says beside the figures: their 回収率 are at final odds,
 // which overstate what could be had, and, where the odds window kept the last
-// live odds of races bet, the return at those. Empty without a stake.
+// live odds of races bet, the return at those. Without a bet, why
+// (NoBetReason).
 QString FinalOddsNote(const valuebet::Result& result);
+// Why a run bet nothing: no race of the period has final odds stored (and
+// how they come to be stored), or none of the kinds chosen reached the
+// threshold; empty when it bet.
+QString NoBetReason(const valuebet::Result& result);
+// How final odds come to be stored.
+extern const QString kHowOddsAreStored;
 
 // The report's block "□ 期待値買い □": every filled row of the three grids,
 // then the note (FinalOddsNote). With `grdValueThreshold`, its months after

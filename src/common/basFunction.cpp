@@ -1,5 +1,6 @@
 #include "common/basFunction.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -134,6 +135,37 @@ double RoundOff(double value) {
 vt::Nullable<double> RoundOff(const vt::Nullable<double>& value) {
   if (value.isNull()) return vt::null;
   return RoundOff(value.value());
+}
+
+std::vector<double> RoundPartsToTotal(const std::vector<double>& parts, double dblTotal, int intDecimals) {
+  const double scale = std::pow(10.0, intDecimals);
+  // In units of the last decimal, taken to a millionth of one first, so that
+  // 0.3 (2.9999999999999996 units) is 3 units and not 2 and a remainder.
+  const auto units = [](double value) { return RoundOff(value * 1e6) / 1e6; };
+  const size_t n = parts.size();
+  std::vector<double> exact(n), shown(n);
+  double sum = 0;
+  for (size_t i = 0; i < n; ++i) {
+    exact[i] = units(parts[i] * scale);
+    shown[i] = RoundOff(exact[i]);
+    sum += shown[i];
+  }
+  // The units the rounded parts are off (held within one a part, should the
+  // parts not add up to the total), and the parts that rounding moved the
+  // furthest the other way, the largest first on a tie.
+  const double off = std::clamp(RoundOff(units(dblTotal * scale)) - sum, -static_cast<double>(n),
+                                static_cast<double>(n));
+  const double step = off > 0 ? 1 : -1;
+  std::vector<size_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = i;
+  const auto moved = [&](size_t i) { return RoundOff((exact[i] - shown[i]) * step * 1e6); };
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    if (moved(a) != moved(b)) return moved(a) > moved(b);
+    return std::fabs(exact[a]) > std::fabs(exact[b]);
+  });
+  for (size_t k = 0; k < static_cast<size_t>(std::fabs(off)); ++k) shown[order[k]] += step;
+  for (double& v : shown) v = v / scale + 0.0;  // + 0.0 turns -0 into 0
+  return shown;
 }
 
 }  // namespace basFunction

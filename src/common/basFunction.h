@@ -3,6 +3,7 @@
 // rule. Free functions without state.
 
 #include <QString>
+#include <vector>
 
 #include "platform/nullable.h"
 
@@ -31,6 +32,16 @@ vt::Nullable<int> GetAge(const vt::Nullable<double>& datBirthday, double datDate
 // taken to 15 significant digits; null stays null.
 vt::Nullable<double> RoundOff(const vt::Nullable<double>& value);
 double RoundOff(double value);
+
+// Parts rounded to `intDecimals` decimals so that, shown, they add up to
+// `dblTotal` rounded so (RoundOff): each part is rounded (RoundOff), and
+// when they then miss the total by k units, the k parts that rounding moved
+// the furthest away from it give one back (on a tie, the largest part, then
+// the first). A part thus moves by less than one unit. Used wherever a sum
+// is shown with its parts.
+//
+//   RoundPartsToTotal({0.26, 0.26, 0.26}, 0.78, 1) == {0.2, 0.3, 0.3}   // 0.8, not 0.9
+std::vector<double> RoundPartsToTotal(const std::vector<double>& parts, double dblTotal, int intDecimals);
 
 // The default data folder: the user's data folder & "Vantorel/", created
 // when missing (see basAPI).

@@ -440,6 +440,20 @@ bool AnyRaceStored(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo) {
   return any;
 }
 
+unsigned StoredKinds(vt::Database& db) {
+  if (db.IsNothing() || !HasTable(db)) return 0;
+  vt::Recordset rs = db.OpenRecordset(u"SELECT DISTINCT 勝式コード FROM "_s + kTable + u" WHERE 勝式コード > "_s +
+                                          QString::number(kRaceRecord) + u';',
+                                      vt::RecordsetType::ForwardOnly);
+  unsigned kinds = 0;
+  for (; !rs.Eof(); rs.MoveNext()) {
+    const qint64 k = rs.Fields(0).Value().toInt64();
+    if (k >= 1 && k <= 7) kinds |= 1u << (k - 1);
+  }
+  rs.Close();
+  return kinds;
+}
+
 void DeleteRaces(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo) {
   for (const Statements* st : {&Final(), &Live()}) {
     if (!db.HasTable(st->table)) continue;

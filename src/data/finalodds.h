@@ -115,6 +115,10 @@ qint64 CountOddsRows(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo)
 // record of none); false in a database without the table.
 bool AnyRaceStored(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo);
 
+// The kinds of which final odds of some race are stored (bit k - 1 for kind
+// k); 0 in a database without the table.
+unsigned StoredKinds(vt::Database& db);
+
 // Deletes the rows of the races among the race IDs from..to, of the final
 // and of the live odds.
 void DeleteRaces(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo);

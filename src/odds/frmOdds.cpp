@@ -1,14 +1,17 @@
 #include "odds/frmOdds.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyle>
 #include <QTabBar>
 #include <QTimer>
+#include <algorithm>
 
 #include "common/basData.h"
 #include "common/basFunction.h"
@@ -21,7 +24,6 @@
 #include "common/tohyofunaken.h"
 #include "data/oddstables.h"
 #include "odds/frmBet.h"
-#include "odds/oddsexplain.h"
 #include "odds/oddsracecard.h"
 #include "odds/oddsvalue.h"
 #include "odds/oddsviews.h"
@@ -34,6 +36,7 @@
 #include "prediction/basYosoLearn.h"
 #include "prediction/raceprediction.h"
 #include "racecard/frmShusohyo.h"
+#include "racecard/shusohyoexplain.h"
 
 using namespace Qt::StringLiterals;
 
@@ -47,13 +50,6 @@ constexpr int kHeight = 8235;
 constexpr int kTabLeft = 120, kTabTop = 1085, kTabWidth = 10960, kTabHeight = 7030, kTabBarHeight = 360;
 constexpr int kClientLeft = kTabLeft + 30, kClientTop = kTabTop + kTabBarHeight + 30;
 constexpr int kClientWidth = kTabWidth - 60, kClientHeight = kTabHeight - kTabBarHeight - 60;
-// The tabs of the bet kinds, and the last tab of every view, "予想根拠",
-// narrower than the others.
-constexpr int kKindTabWidth = 1550;
-constexpr int kExplainTabWidth = 1000;
-// What the value view's chances are, right of its four tabs of the kinds
-// and the tab "予想根拠".
-constexpr int kChancesStatusLeft = kTabLeft + 4 * kKindTabWidth + kExplainTabWidth + 120;
 // Right of the command bar's five buttons: a fetch that failed.
 constexpr int kOddsStatusLeft = 60 + 5 * 1200 + 120;
 
@@ -153,7 +149,8 @@ void frmOdds::InitForm() {
   connect(cmdClose_, &QPushButton::clicked, this, [this] { Unload(); });
   lblOddsStatus_ = new QLabel(this);
   lblOddsStatus_->setObjectName(u"lblOddsStatus"_s);
-  lblOddsStatus_->setGeometry(vt::TwipsRect(kOddsStatusLeft, 60, kWidth - kOddsStatusLeft - 120, 360));
+  // Two lines: that the fetch failed (how often, when last), and why.
+  lblOddsStatus_->setGeometry(vt::TwipsRect(kOddsStatusLeft, 20, kWidth - kOddsStatusLeft - 120, 540));
   lblOddsStatus_->setStyleSheet(u"color: #CC0000;"_s);
   // "閉じる" is the window's cancel button.
   auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -193,12 +190,15 @@ void frmOdds::InitForm() {
   tabOdds_->setExpanding(false);
   tabOdds_->setDrawBase(false);
   tabOdds_->setGeometry(vt::TwipsRect(kTabLeft, kTabTop, kTabWidth, kTabBarHeight));
-  // Right of the value view's four tabs.
+  // Right of the value view's four tabs (placed with them).
   lblChancesStatus_ = new QLabel(this);
   lblChancesStatus_->setObjectName(u"lblChancesStatus"_s);
-  lblChancesStatus_->setGeometry(
-      vt::TwipsRect(kChancesStatusLeft, kTabTop, kTabLeft + kTabWidth - kChancesStatusLeft, kTabBarHeight));
   lblChancesStatus_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  // A note beside the tabs, whose labels take their room whole: a size
+  // smaller.
+  QFont note = lblChancesStatus_->font();
+  note.setPointSizeF(note.pointSizeF() * 0.85);
+  lblChancesStatus_->setFont(note);
   lblChancesStatus_->setToolTip(
       u"予想＋市場：予想と市場（オッズ）の確率の組み合わせ。レースの月の前12か月の最終オッズのあるレース"
       u"（200 以上）を、それぞれその月より前に学習したモデルで予想して学習します。"_s);
@@ -239,15 +239,17 @@ void frmOdds::InitForm() {
   fraExplain_->hide();
   grdExplain_ = new vt::FlexGrid(fraExplain_);
   grdExplain_->setObjectName(u"grdExplain"_s);
-  odds::InitExplainGrid(*grdExplain_);
-  grdExplain_->move(vt::TwipsToPixels(120), vt::TwipsToPixels(130));
+  shusohyo::InitExplainGrid(*grdExplain_);
+  grdExplain_->setFont(vt::DialogFont());
+  grdExplain_->setGeometry(vt::TwipsRect(120, 130, shusohyo::kExplainWidth, shusohyo::kExplainHeight));
   lblExplainUnit_ = new QLabel(shusohyo::ExplainUnitText(), fraExplain_);
   lblExplainUnit_->setObjectName(u"lblExplainUnit"_s);
   lblExplainUnit_->setWordWrap(true);
-  lblExplainUnit_->setGeometry(vt::TwipsRect(120, 130 + odds::kExplainHeight + 120, kClientWidth - 240, 600));
+  lblExplainUnit_->setGeometry(
+      vt::TwipsRect(120, 130 + shusohyo::kExplainHeight + 120, kClientWidth - 240, 600));
   lblExplain_ = new QLabel(fraExplain_);
   lblExplain_->setObjectName(u"lblExplain"_s);
-  lblExplain_->setGeometry(vt::TwipsRect(120, 130, odds::kExplainWidth, 360));
+  lblExplain_->setGeometry(vt::TwipsRect(120, 130, shusohyo::kExplainWidth, 360));
   ShowExplain();
   grids_.grdAnalyze1->resize(vt::TwipsToPixels(10250), vt::TwipsToPixels(2890));
   grids_.grdAnalyze2->resize(vt::TwipsToPixels(9460), vt::TwipsToPixels(2890));
@@ -382,8 +384,7 @@ void frmOdds::LoadRace(qint32 lngRaceID) {
     // leaves the window open on the prediction's tabs (the chances, the
     // explanation), to be fetched again by 表示更新.
     LoadChances();
-    lblOddsStatus_->clear();
-    lblOddsStatus_->setToolTip(QString());
+    ClearFetchFailure();
     if (!session_.LoadStoredOdds(basData::RaceDatabase)) {
       bool ran = false;
       try {
@@ -531,7 +532,9 @@ void frmOdds::cboViewMode_Click() {
   const int index = cboViewMode_->currentIndex();
   if (index == intLastViewMode_ && isVisible()) return;
   QStringList tabs;
-  int width = kKindTabWidth;
+  // The kinds' tabs as wide as their labels: the value view's status needs
+  // the room right of them.
+  int width = 0;
   switch (index) {
     case 2:
       tabs = {u"１号艇"_s, u"２号艇"_s, u"３号艇"_s, u"４号艇"_s, u"５号艇"_s, u"６号艇"_s};
@@ -548,10 +551,20 @@ void frmOdds::cboViewMode_Click() {
     while (tabOdds_->count() > 0) tabOdds_->removeTab(0);
     for (const QString& t : tabs) tabOdds_->addTab(t);
     tabOdds_->addTab(u"予想根拠"_s);
-    tabOdds_->setStyleSheet(
-        u"QTabBar::tab { width: %1px; } QTabBar::tab:last { width: %2px; }"_s.arg(vt::TwipsToPixels(width))
-            .arg(vt::TwipsToPixels(kExplainTabWidth)));
+    // The tabs of a view alike, each at least as wide as its label with the
+    // style's margins.
+    const QFontMetrics fm(tabOdds_->font());
+    const int margin = tabOdds_->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, tabOdds_) + 2;
+    int widest = 0;
+    for (const QString& t : tabs) widest = std::max(widest, fm.horizontalAdvance(t) + margin);
+    tabOdds_->setStyleSheet(u"QTabBar::tab { width: %1px; } QTabBar::tab:last { width: %2px; }"_s
+                                .arg(std::max(vt::TwipsToPixels(width), widest))
+                                .arg(fm.horizontalAdvance(u"予想根拠"_s) + margin));
     tabOdds_->setCurrentIndex(0);
+    // What the value view's chances are: right of its tabs.
+    const int left = tabOdds_->x() + tabOdds_->tabRect(tabOdds_->count() - 1).right() + 8;
+    const QRect bar = tabOdds_->geometry();
+    lblChancesStatus_->setGeometry(left, bar.top(), std::max(bar.right() - left, 0), bar.height());
   }
   // The analysis has no highlight; the value view colours the values that
   // reach the threshold.
@@ -594,7 +607,7 @@ void frmOdds::ShowExplain() {
   const shusohyo::ExplainTable table = shusohyo::MakeExplainTable(
       session_.lngOddsRaceID != 0 ? odds::RaceCard().Explanation(session_.lngOddsRaceID) : std::nullopt,
       prediction::MethodOf(*prediction::PredictorInForce()));
-  odds::ShowExplain(*grdExplain_, table);
+  shusohyo::ShowExplain(*grdExplain_, table);
   grdExplain_->setVisible(table.blnShown);
   lblExplainUnit_->setVisible(table.blnShown);
   lblExplain_->setText(table.strNotice);
@@ -711,6 +724,7 @@ void frmOdds::cmdRefresh_Click() {
     session_.DownloadOdds(odds::RaceCard());
     if (CloseAfterRun()) return;
     datLastRefresh_ = vt::Now();
+    ClearFetchFailure();
     ShowRunStatus();
   } catch (...) {
     const vt::VbError e = vt::CurrentError();
@@ -724,6 +738,12 @@ void frmOdds::cmdRefresh_Click() {
   }
 }
 
+void frmOdds::ClearFetchFailure() {
+  intFetchFailures_ = 0;
+  lblOddsStatus_->clear();
+  lblOddsStatus_->setToolTip(QString());
+}
+
 bool frmOdds::FetchFailed(const vt::VbError& e) {
   // A busy site (an answer that is not the page) or none at all: the odds
   // shown stay, as they were before the fetch.
@@ -732,8 +752,17 @@ bool frmOdds::FetchFailed(const vt::VbError& e) {
   // midway leaves them at its progress).
   SetStatusCell(0, u"算出時刻"_s);
   SetStatusCell(1, QString());
-  lblOddsStatus_->setText(u"オッズを取得できませんでした。表示更新で取り直します。"_s);
-  lblOddsStatus_->setToolTip(e.Description());
+  // Why, how often and when last, so that a try again that fails as well
+  // shows as one.
+  ++intFetchFailures_;
+  const QString first = u"オッズを取得できません（"_s + QString::number(intFetchFailures_) + u" 回目、"_s +
+                        vt::CurrentDateTime().toString(u"HH:mm:ss"_s) + u"）"_s;
+  const QString why = e.Description().simplified();
+  lblOddsStatus_->setText(
+      first + u"\n"_s +
+      lblOddsStatus_->fontMetrics().elidedText(why, Qt::ElideRight, lblOddsStatus_->width()));
+  lblOddsStatus_->setToolTip(first + u"。表示更新で取り直します。\n"_s + why);
+  tmrLimit_Timer();
   return true;
 }
 
@@ -793,6 +822,7 @@ void frmOdds::tmrDownload_Timer() {
   try {
     session_.DownloadOdds(odds::RaceCard());
     if (CloseAfterRun()) return;
+    ClearFetchFailure();
     ShowRunStatus();
   } catch (...) {
     const vt::VbError e = vt::CurrentError();
@@ -811,7 +841,11 @@ void frmOdds::tmrDownload_Timer() {
 void frmOdds::tmrLimit_Timer() {
   // Stored final odds are labelled as such; they have no deadline to come.
   if (session_.blnStoredOdds) return;
-  const odds::Countdown cd = odds::GetCountdown(session_.facts.datShimekiri, vt::Now());
+  // Until a page gives it, the closing time the race card holds.
+  const vt::Nullable<double> close = session_.facts.datShimekiri.hasValue()
+                                         ? session_.facts.datShimekiri
+                                         : odds::RaceCard().Shimekiri(session_.lngOddsRaceID);
+  const odds::Countdown cd = odds::GetCountdown(close, vt::Now());
   vt::FlexGrid& grd = *grids_.grdTime;
   grd.Select(0, 3);
   grd.SetCellForeColor(cd.color);

@@ -17,7 +17,7 @@
 // tickets, or those whose value reaches the threshold of the options), and
 // opens the stake calculator for that list ("投票計算"). Its last tab in
 // every view, "予想根拠", shows why the learned prediction rates the boats
-// as it does (odds/oddsexplain.h).
+// as it does (racecard/shusohyoexplain.h).
 //
 // After every completed fetch it keeps what it shows in the race database:
 // odds before the close as the race's last live odds (replacing those kept
@@ -121,6 +121,9 @@ class frmOdds : public ChildForm {
   // A fetch that could not reach the site (or had no answer from it) leaves
   // the window as it is and says so; true when `e` was such a failure.
   bool FetchFailed(const vt::VbError& e);
+  // A fetch that reached the site, or another race: the failures told are
+  // forgotten.
+  void ClearFetchFailure();
   // The fit of the live weights of a race's month (combined::LiveFit): its
   // reading runs from the event loop with the window's events let run, its
   // fit on a worker that tmrLiveFit polls; 中止 (cmdStopFit) stops it.
@@ -192,6 +195,8 @@ class frmOdds : public ChildForm {
   QLabel* lblExplainUnit_ = nullptr;
   // What went wrong with the last fetch: empty after one that succeeded.
   QLabel* lblOddsStatus_ = nullptr;
+  // The fetches of the race that failed in a row.
+  int intFetchFailures_ = 0;
   std::shared_ptr<combined::LiveFit> liveFit_;
   vt::PopupMenu* pmuPopupMenu_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "odds/oddsracecard.h"
 
+#include "common/basFunction.h"
 #include "prediction/market.h"
 #include "racecard/frmShusohyo.h"
 
@@ -46,6 +47,8 @@ std::optional<learnexplain::RaceExplanation> OddsRaceCard::Explanation(qint32 ln
   }
 }
 
+vt::Nullable<double> OddsRaceCard::Shimekiri(qint32) const { return vt::null; }
+
 namespace {
 
 class OpenRaceCard : public OddsRaceCard {
@@ -61,6 +64,13 @@ class OpenRaceCard : public OddsRaceCard {
   qint16 YosoFunaken(qint16 intRensho, qint16 intIndex) const override {
     const frmShusohyo* f = frmShusohyo::Instance();
     return f != nullptr ? f->YosoFunaken(intRensho, intIndex) : qint16{0};
+  }
+  vt::Nullable<double> Shimekiri(qint32 lngRaceID) const override {
+    const frmShusohyo* f = frmShusohyo::Instance();
+    if (f == nullptr || f->CurrentRaceID() != lngRaceID || f->Shimekiri() <= 0) return vt::null;
+    // A close stored as the time alone is of the race's day.
+    const double close = f->Shimekiri();
+    return close < 1 ? close + basFunction::RaceIDDate(lngRaceID) : close;
   }
 };
 

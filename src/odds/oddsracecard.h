@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/nullable.h"
 #include "prediction/learnexplain.h"
 #include "prediction/raceprediction.h"
 
@@ -39,6 +40,9 @@ class OddsRaceCard {
   // (prediction::ExplainRace); none in another mode, without a model, for a
   // race the database does not hold or when reading it fails.
   virtual std::optional<learnexplain::RaceExplanation> Explanation(qint32 lngRaceID) const;
+  // The closing time of race lngRaceID as the race card holds it (a date
+  // and time); null when the card shows another race or knows none.
+  virtual vt::Nullable<double> Shimekiri(qint32 lngRaceID) const;
 };
 
 // While the race day runs, the prediction its board holds of a race

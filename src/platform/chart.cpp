@@ -11,9 +11,12 @@
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPainter>
 #include <QPen>
+#include <QScatterSeries>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
@@ -234,10 +237,16 @@ void LineChart::Rebuild() {
       maxY += 1;
     }
     if (days_) {
+      // The dates labelled a whole number of days apart, six at most: the
+      // axis runs on to the day of its last label.
+      const qint64 span = std::max<qint64>(1, std::llround(maxX - minX));
+      const qint64 step = std::max<qint64>(1, (span + 4) / 5);
+      const int ticks = static_cast<int>((span + step - 1) / step) + 1;
+      maxX = minX + static_cast<double>(step * (ticks - 1));
       auto* axis = static_cast<QDateTimeAxis*>(xAxis);
       axis->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(DayToAxis(minX))),
                      QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(DayToAxis(maxX))));
-      axis->setTickCount(std::clamp(static_cast<int>(maxX - minX) + 1, 2, 6));
+      axis->setTickCount(ticks);
     } else {
       static_cast<QValueAxis*>(xAxis)->setRange(minX, maxX);
     }
@@ -325,6 +334,37 @@ void BarChart::Rebuild() {
   c->addAxis(yAxis, Qt::AlignLeft);
   series->attachAxis(xAxis);
   series->attachAxis(yAxis);
+  // A bar of 0 has no height: a short thick line on the axis in the bars'
+  // colour, with its value above it, shows it is there.
+  for (size_t i = 0; i < bars_.size(); ++i) {
+    if (bars_[i].value != 0) continue;
+    auto* zero = new QLineSeries();
+    QPen pen(ToQColor(color_));
+    pen.setWidthF(4);
+    pen.setCapStyle(Qt::FlatCap);
+    zero->setPen(pen);
+    const qreal x = static_cast<qreal>(i);
+    zero->append(x - 0.25, 0);
+    zero->append(x + 0.25, 0);
+    c->addSeries(zero);
+    zero->attachAxis(xAxis);
+    zero->attachAxis(yAxis);
+    for (QLegendMarker* m : c->legend()->markers(zero)) m->setVisible(false);
+    if (labels_) {
+      auto* label = new QScatterSeries();
+      label->setMarkerSize(0);
+      label->setPen(Qt::NoPen);
+      label->setBrush(Qt::NoBrush);
+      label->append(x, 0);
+      label->setPointLabelsFormat(u"0"_s);
+      label->setPointLabelsVisible(true);
+      label->setPointLabelsColor(Qt::black);
+      c->addSeries(label);
+      label->attachAxis(xAxis);
+      label->attachAxis(yAxis);
+      for (QLegendMarker* m : c->legend()->markers(label)) m->setVisible(false);
+    }
+  }
   if (!refName_.isEmpty() && !bars_.empty()) {
     // Across every bar: the categories lie at 0, 1, ... on the axis.
     auto* line = new QLineSeries();

@@ -360,7 +360,33 @@ int FlexGrid::ColWidth(int col) const {
   return set < 0 ? kDefaultColTwips : set;
 }
 
-int FlexGrid::colPx(int c) const { return model_->ColHidden(c) ? 0 : TwipsToPixels(ColWidth(c)); }
+int FlexGrid::colPx(int c) const {
+  if (model_->ColHidden(c)) return 0;
+  const int px = TwipsToPixels(ColWidth(c));
+  if (!fillColumns_) return px;
+  // Each column its share of the room left, the last what rounding leaves.
+  qint64 total = 0;
+  int last = -1;
+  for (int k = 0; k < Cols(); ++k) {
+    if (model_->ColHidden(k)) continue;
+    total += TwipsToPixels(ColWidth(k));
+    last = k;
+  }
+  const int room = viewport()->width();
+  if (total <= 0 || room <= total) return px;
+  const auto share = [&](int k) { return static_cast<int>(TwipsToPixels(ColWidth(k)) * room / total); };
+  if (c != last) return share(c);
+  int before = 0;
+  for (int k = 0; k < last; ++k) {
+    if (!model_->ColHidden(k)) before += share(k);
+  }
+  return room - before;
+}
+
+void FlexGrid::SetFillColumns(bool on) {
+  fillColumns_ = on;
+  relayout();
+}
 
 void FlexGrid::SetRowHeight(int row, int twips) {
   model_->SetRowHeight(row, twips);

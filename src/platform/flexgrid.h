@@ -275,6 +275,11 @@ class FlexGrid : public QAbstractScrollArea {
   void SetSelectionMode(int mode);  // how the user's selection and its highlight extend
   bool AllowSelection() const { return allowSelection_; }
   void SetAllowSelection(bool on) { allowSelection_ = on; }  // the user may extend it
+  // Columns that together fall short of the grid's width are widened, each
+  // by its share of their widths, to fill it (ColWidth stays as set); off by
+  // default.
+  void SetFillColumns(bool on);
+  bool FillColumns() const { return fillColumns_; }
   bool WordWrap() const { return wordWrap_; }
   void SetWordWrap(bool on);
   int BorderStyle() const { return borderStyle_; }
@@ -382,7 +387,7 @@ class FlexGrid : public QAbstractScrollArea {
   int gridLines_ = flexGridFlat, gridLinesFixed_ = flexGridFlat;
   int highLight_ = flexHighlightAlways, focusRect_ = flexFocusLight;
   int scrollBars_ = flexScrollBarBoth, selectionMode_ = flexSelectionFree;
-  bool allowSelection_ = true, wordWrap_ = false;
+  bool allowSelection_ = true, wordWrap_ = false, fillColumns_ = false;
   int borderStyle_ = flexBorderSingle;
   int mouseRow_ = -1, mouseCol_ = -1;
   int mousePointer_ = flexDefault;

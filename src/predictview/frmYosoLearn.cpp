@@ -30,6 +30,7 @@
 #include "platform/dayserial.h"
 #include "platform/dbengine.h"
 #include "platform/flexgrid.h"
+#include "platform/ui.h"
 #include "platform/vbconvert.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
@@ -64,7 +65,17 @@ static_assert(std::tuple_size_v<decltype(basYosoLearn::EngineFits::models)> == k
 
 const QString kHoldoutMarkNote =
     u"◎１着率の◎は予想指数（予想のカスタマイズ）で１位の艇です。予想結果分析とバックテストの"
-    u"「最有力艇」（win_hit）は１着の確率がいちばん高い艇、「予想指数の◎」（mark_hit）がこの◎です。"_s;
+    u"「最有力艇」（win_hit）は１着の確率がいちばん高い艇、「予想指数の◎」（mark_hit）がこの◎です。"
+    u"ソフト予想は２・３着の確率を出さないため、２・３着の対数尤度は「－」です。"_s;
+
+// What the soft prediction's cell of the later places' figure shows.
+const QString kNoLaterFigure = u"－"_s;
+
+// An engine as the choice and the line of the model in force name it.
+QString EngineText(basYosoLearn::Engine engine) {
+  return basYosoLearn::NamesEngine(engine) ? basYosoLearn::EngineCaption(engine)
+                                           : u"線形（条件付きロジット）"_s;
+}
 
 // The progress of the reading, on the window's thread: the job's counts,
 // the window shown again and its events let run at the first step, then
@@ -158,6 +169,11 @@ frmYosoLearn::frmYosoLearn(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   lblModel_ = new OneLineLabel(this);
   layout->addWidget(lblModel_);
+  // Its engine, and whether it has the model with the exhibition, on a line
+  // of their own, whole at the dialog's width.
+  lblModelEngine_ = new OneLineLabel(this);
+  lblModelEngine_->setObjectName(u"lblModelEngine"_s);
+  layout->addWidget(lblModelEngine_);
   auto* period = new QHBoxLayout;
   period->addWidget(new QLabel(u"期間"_s, this));
   dtpFrom_ = vt::MakeDatePicker(this);
@@ -167,10 +183,7 @@ frmYosoLearn::frmYosoLearn(QWidget* parent) : QDialog(parent) {
   period->addWidget(dtpTo_);
   period->addWidget(new QLabel(u"予想エンジン"_s, this));
   cboEngine_ = new QComboBox(this);
-  for (const basYosoLearn::Engine e : kEngines) {
-    cboEngine_->addItem(basYosoLearn::NamesEngine(e) ? basYosoLearn::EngineCaption(e)
-                                                     : u"線形（条件付きロジット）"_s);
-  }
+  for (const basYosoLearn::Engine e : kEngines) cboEngine_->addItem(EngineText(e));
   FitItems(*cboEngine_);
   period->addWidget(cboEngine_);
   period->addStretch();
@@ -208,8 +221,9 @@ frmYosoLearn::frmYosoLearn(QWidget* parent) : QDialog(parent) {
   };
   // A row per engine, then the soft prediction's.
   const int softRow = static_cast<int>(kEngines.size()) + 1;
-  grdHoldout_ = table(softRow + 1, {u"最後の１か月"_s, u"◎１着率"_s, u"３連単１点目的中率"_s, u"対数尤度"_s},
-                      {2300, 1900, 1900, 1900});
+  grdHoldout_ =
+      table(softRow + 1, {u"最後の１か月"_s, u"◎１着率"_s, u"３連単１点\r\n目的中率"_s, u"対数尤度"_s},
+            {2300, 1300, 1500, 1300});
   for (size_t e = 0; e < kEngines.size(); ++e)
     grdHoldout_->SetTextMatrix(static_cast<int>(e) + 1, 0,
                                u"学習・"_s + basYosoLearn::EngineCaption(kEngines[e]));
@@ -217,9 +231,14 @@ frmYosoLearn::frmYosoLearn(QWidget* parent) : QDialog(parent) {
   // The later places apart: the mean log-likelihood of the actual second and
   // third given the actual winner (the soft prediction gives none).
   grdHoldout_->SetCols(5);
-  grdHoldout_->SetTextMatrix(0, 4, u"２・３着の対数尤度"_s);
-  grdHoldout_->SetColWidth(4, 2100);
-  grdHoldout_->setMinimumHeight(135);
+  grdHoldout_->SetTextMatrix(0, 4, u"２・３着の\r\n対数尤度"_s);
+  grdHoldout_->SetColWidth(4, 1500);
+  grdHoldout_->SetWordWrap(true);
+  grdHoldout_->SetRowHeight(0, 2 * grdHoldout_->RowHeight(1));
+  // Every row and column whole at the dialog's default size.
+  int gridHeight = 0;
+  for (int r = 0; r < grdHoldout_->Rows(); ++r) gridHeight += grdHoldout_->RowHeight(r);
+  grdHoldout_->setMinimumHeight(vt::TwipsToPixels(gridHeight) + 6);
   layout->addWidget(grdHoldout_);
   // ◎ here is the race card's: the first by the setting 予想指数, which the
   // back-test reports apart from the likeliest winner.
@@ -441,18 +460,19 @@ void frmYosoLearn::ShowModelInForce() {
             ? u"使用中のモデル: なし（データベース %1 のモデルファイルを読めませんでした）"_s.arg(database)
             : u"使用中のモデル: なし（データベース %1 のモデルはまだありません）"_s.arg(database));
     lblModel_->setToolTip(lblModel_->text());
+    lblModelEngine_->clear();
+    lblModelEngine_->setToolTip(QString());
     return;
   }
   const QString period =
       vt::FormatDate(m->datFrom, u"yyyy/mm/dd"_s) + u"～"_s + vt::FormatDate(m->datTo, u"yyyy/mm/dd"_s);
   lblModel_->setText(u"使用中のモデル: データベース %1 の %2 の %3 レースで学習"_s
                          .arg(m->database.isEmpty() ? database : m->database, period)
-                         .arg(m->races) +
-                     (!basYosoLearn::NamesEngine(m->EngineKind())
-                          ? QString()
-                          : u"（"_s + basYosoLearn::EngineCaption(m->EngineKind()) + u"）"_s) +
-                     (basYosoLearn::TenjiFitted(*m) ? QString() : u"（展示ありのモデルなし）"_s));
+                         .arg(m->races));
   lblModel_->setToolTip(lblModel_->text());
+  lblModelEngine_->setText(u"予想エンジン: "_s + EngineText(m->EngineKind()) +
+                           (basYosoLearn::TenjiFitted(*m) ? QString() : u"（展示ありのモデルなし）"_s));
+  lblModelEngine_->setToolTip(lblModelEngine_->text());
 }
 
 void frmYosoLearn::ShowReport() {
@@ -468,8 +488,8 @@ void frmYosoLearn::ShowReport() {
     grdHoldout_->SetTextMatrix(at, 1, Percent(h.winHit));
     grdHoldout_->SetTextMatrix(at, 2, Percent(h.firstTrifectaHit));
     grdHoldout_->SetTextMatrix(at, 3, QString::number(h.logLikelihood, 'f', 3));
-    grdHoldout_->SetTextMatrix(at, 4,
-                               h.laterRaces > 0 ? QString::number(h.laterLogLikelihood, 'f', 3) : QString());
+    grdHoldout_->SetTextMatrix(
+        at, 4, h.laterRaces > 0 ? QString::number(h.laterLogLikelihood, 'f', 3) : kNoLaterFigure);
   };
   for (size_t e = 0; e < kEngines.size(); ++e) row(static_cast<int>(e) + 1, reports[e].learned);
   row(static_cast<int>(kEngines.size()) + 1, r.soft);

@@ -59,6 +59,7 @@ class frmYosoLearn : public QDialog {
   QPushButton* cmdSave() const { return cmdSave_; }
   QLabel* lblStatus() const { return lblStatus_; }
   QLabel* lblModel() const { return lblModel_; }
+  QLabel* lblModelEngine() const { return lblModelEngine_; }
   QPushButton* cmdClose() const { return cmdClose_; }
   // The engine whose model 保存 keeps: 0 the conditional logit, 1 the trees,
   // 2 the two blended (線形＋決定木).
@@ -112,6 +113,7 @@ class frmYosoLearn : public QDialog {
   QLabel* lblStatus_ = nullptr;
   QLabel* lblHoldoutMark_ = nullptr;  // what ◎ of the month kept out is
   QLabel* lblModel_ = nullptr;
+  QLabel* lblModelEngine_ = nullptr;
   QLabel* lblProposal_ = nullptr;
   QPushButton* cmdPropose_ = nullptr;
   vt::FlexGrid* grdHoldout_ = nullptr;

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTabWidget>
+#include <algorithm>
 
 #include "common/basFunction.h"
 #include "common/basMenu.h"
@@ -137,15 +138,19 @@ void frmShusohyo::InitForm() {
   }
   lblExplain_ = new QLabel(grdExplain_->parentWidget());
   lblExplain_->setObjectName(u"lblExplain"_s);
-  lblExplain_->setGeometry(vt::TwipsRect(120, 120, GridWidth(*grdExplain_) - 240, 360));
-  // Below the table: what its numbers are.
+  lblExplain_->setGeometry(vt::TwipsRect(120, 120, gridW - 240, 360));
+  // Right of the table: what its numbers are.
   lblExplainUnit_ = new QLabel(shusohyo::ExplainUnitText(), grdExplain_->parentWidget());
   lblExplainUnit_->setObjectName(u"lblExplainUnit"_s);
-  lblExplainUnit_->setGeometry(
-      vt::TwipsRect(60, GridHeight(*grdExplain_) + 30, GridWidth(*grdExplain_) - 60, 300));
+  lblExplainUnit_->setWordWrap(true);
+  lblExplainUnit_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  lblExplainUnit_->setGeometry(vt::TwipsRect(
+      GridWidth(*grdExplain_) + 120, 0, gridW - GridWidth(*grdExplain_) - 180, GridHeight(*grdExplain_)));
   ShowExplain();
   const int tabTop = top + GridHeight(*grdShusohyo_) + 60;
-  tabShusohyo_->setGeometry(vt::TwipsRect(120, tabTop, gridW, GridHeight(*grdSeiseki_) + 600));
+  // As tall as the highest of its grids, the explanation's of ten rows.
+  tabShusohyo_->setGeometry(
+      vt::TwipsRect(120, tabTop, gridW, std::max(GridHeight(*grdSeiseki_), GridHeight(*grdExplain_)) + 600));
   tabShusohyo_->setCurrentIndex(0);
   connect(grdMotorBoat_, &vt::FlexGrid::MouseMove, this, [this] { grdMotorBoat_MouseMove(); });
   connect(grdMotorBoat_, &vt::FlexGrid::Click, this, [this] { grdMotorBoat_Click(); });
@@ -193,8 +198,9 @@ void frmShusohyo::InitForm() {
   PlaceFunakenButton();
 
   const int width = right + 1960 + 120;
-  const int height =
-      std::max(tabTop + GridHeight(*grdSeiseki_) + 600, 540 + 3200 + 90 + GridHeight(*grdFunaken_)) + 120;
+  const int height = std::max(tabTop + tabShusohyo_->height() * vt::kTwipsPerPixel,
+                              540 + 3200 + 90 + GridHeight(*grdFunaken_)) +
+                     120;
   picCommandBar->resize(std::max(picCommandBar->width(), Px(width)), picCommandBar->height());
   resize(Px(width), Px(height));
 }

@@ -87,6 +87,8 @@ class frmShusohyo : public ChildForm {
   // The race shown; 0 before the first load.
   qint32 CurrentRaceID() const { return state_.lngCurrentRaceID; }
   qint32 ShownRaceID() const override { return state_.lngCurrentRaceID; }
+  // The race's closing time of telephone betting as stored (0: none).
+  double Shimekiri() const { return state_.datShimekiri; }
   // The motor and the boat of boat intTeiban 1..6 (0 for a boat without an
   // entrant row); another boat raises ErrSubscript.
   qint16 MotorNumber(qint16 intTeiban) const;

@@ -2,12 +2,12 @@
 
 #include <vector>
 
+#include "common/basData.h"
 #include "common/basFunction.h"
 #include "platform/flexgrid.h"
 #include "platform/vbformat.h"
 #include "prediction/basYosoLearn.h"
 #include "prediction/raceprediction.h"
-#include "racecard/shusohyogrids.h"
 
 using namespace Qt::StringLiterals;
 
@@ -16,10 +16,8 @@ namespace shusohyo {
 namespace {
 
 constexpr vt::OleColor kMinusColor = 0xCC0000;
-// The themes' captions are the longest.
-constexpr int kValueWidth = 1200, kThemeWidth = 1600;
-// Low enough rows for the line under the table to fit the tab's page.
-constexpr int kRowHeight = 270;
+// The heading of the model that predicts the race, and of the other.
+constexpr vt::OleColor kTitleColor = 0xCC6666, kOtherTitleColor = 0xD8D8D8;
 
 // The heading of a model's block, with why it explains nothing when it
 // does not.
@@ -66,14 +64,6 @@ ExplainTable MakeExplainTable(const std::optional<learnexplain::RaceExplanation>
   }
   t.blnShown = true;
   t.intInForce = explanation->tenji.known ? 1 : 0;
-  if (t.intInForce == 1) {
-    t.strInForce = u"展示後の予想"_s;
-  } else if (!explanation->pre.known) {
-    t.strInForce = PhaseHeading(0, *explanation);
-  } else {
-    t.strInForce = explanation->exhibition ? u"展示前の予想（展示ありのモデルなし）"_s
-                                           : u"展示前の予想（まだ展示前です）"_s;
-  }
   const learnexplain::Explanation* phases[2] = {&explanation->pre, &explanation->tenji};
   for (size_t phase = 0; phase < 2; ++phase) {
     t.strPhase[phase] = PhaseHeading(static_cast<int>(phase), *explanation);
@@ -83,9 +73,16 @@ ExplainTable MakeExplainTable(const std::optional<learnexplain::RaceExplanation>
       const learnexplain::BoatExplanation& boat = e.boats[b];
       if (!boat.starter) continue;
       std::array<QString, kExplainItems>& row = t.strValue[b][phase];
-      row[kExplainBase] = ExplainValueText(boat.base);
-      for (size_t k = 0; k < learnexplain::kThemeCount; ++k) row[1 + k] = ExplainValueText(boat.themes[k]);
-      row[kExplainTotal] = ExplainValueText(boat.score);
+      // Shown, the base and the themes add up to the total: the base (the
+      // same for every boat) and the total are rounded as they are, the
+      // themes so that they make up the difference.
+      const double base = basFunction::RoundOff(boat.base * 10) / 10;
+      const double total = basFunction::RoundOff(boat.score * 10) / 10;
+      const std::vector<double> themes = basFunction::RoundPartsToTotal(
+          std::vector<double>(boat.themes.begin(), boat.themes.end()), total - base, 1);
+      row[kExplainBase] = ExplainValueText(base);
+      for (size_t k = 0; k < learnexplain::kThemeCount; ++k) row[1 + k] = ExplainValueText(themes[k]);
+      row[kExplainTotal] = ExplainValueText(total);
       row[kExplainChance] = ExplainChanceText(boat.chance);
     }
   }
@@ -93,30 +90,73 @@ ExplainTable MakeExplainTable(const std::optional<learnexplain::RaceExplanation>
 }
 
 void InitExplainGrid(vt::FlexGrid& grd) {
-  std::vector<GridColumn> columns{{u"艇\r\n番"_s, u"艇\r\n番"_s, 420, 2, vt::flexAlignCenterCenter}};
+  grd.SetRedraw(false);
+  grd.SetRows(kExplainRows);
+  grd.SetCols(kExplainCols);
+  grd.SetFixedRows(0);
+  grd.SetFixedCols(0);
+  grd.SetScrollBars(vt::flexScrollBarNone);
+  grd.SetAllowSelection(false);
+  grd.SetHighLight(vt::flexHighlightNever);
+  grd.SetFocusRect(vt::flexFocusNone);
+  grd.SetGridColor(0xE0E0E0);
+  grd.SetBackColor(basData::kWhite);
+  grd.SetForeColor(basData::kNearBlack);
+  for (int r = 0; r < kExplainRows; ++r) grd.SetRowHeight(r, kExplainRowHeight);
+  grd.SetColWidth(0, kExplainCaptionWidth);
+  grd.SetColAlignment(0, vt::flexAlignLeftCenter);
+  grd.SetColWidth(7, kExplainGapWidth);
+  for (int phase = 0; phase < 2; ++phase) {
+    for (int b = 1; b <= 6; ++b) {
+      const int c = ExplainCol(phase, b);
+      grd.SetColWidth(c, kExplainBoatWidth);
+      grd.SetColAlignment(c, vt::flexAlignRightCenter);
+      grd.Select(1, c);
+      grd.SetText(QString::number(b));
+      grd.SetCellAlignment(vt::flexAlignCenterCenter);
+      grd.SetCellBackColor(basData::GetTeibanColor(b));
+      grd.SetCellForeColor(basData::GetTeibanForeColor(b));
+      grd.SetCellFontBold(true);
+    }
+  }
   for (int item = 0; item < kExplainItems; ++item)
-    columns.push_back({u"展示前の予想"_s, ExplainItemCaption(item),
-                       item == kExplainBase || item >= kExplainTotal ? kValueWidth : kThemeWidth, 5,
-                       vt::flexAlignRightCenter});
-  LayoutBoatGrid(grd, columns);
-  for (int r = 0; r < grd.Rows(); ++r) grd.SetRowHeight(r, kRowHeight);
+    grd.SetTextMatrix(ExplainRow(item), 0, ExplainItemCaption(item));
+  grd.Select(1, 0);
+  grd.SetText(u"艇番"_s);
+  grd.SetCellAlignment(vt::flexAlignCenterCenter);
+  // The headings span their models' boats; the gap stays blank.
+  grd.SetMergeCells(vt::flexMergeFree);
+  grd.SetMergeRow(0, true);
+  for (int r = 0; r < kExplainRows; ++r) {
+    grd.Select(r, 7);
+    grd.SetCellBackColor(basData::kWhite);
+  }
+  grd.Select(0, 0);
+  grd.SetRedraw(true);
 }
 
 void ShowExplain(vt::FlexGrid& grd, const ExplainTable& table) {
   grd.SetRedraw(false);
-  // Equal neighbouring headings merge into one over the items.
-  for (int item = 0; item < kExplainItems; ++item) grd.SetTextMatrix(0, ExplainCol(item), table.strInForce);
-  for (int b = 1; b <= 6; ++b) {
-    for (int item = 0; item < kExplainItems; ++item) {
-      const QString& text = table.strValue[static_cast<size_t>(b - 1)][static_cast<size_t>(table.intInForce)]
-                                          [static_cast<size_t>(item)];
-      grd.Select(b + 1, ExplainCol(item));
-      grd.SetText(text);
-      grd.SetCellForeColor(text.startsWith(u'-') ? kMinusColor : vt::OleColor{0});
-      grd.SetCellFontBold(item == kExplainTotal || item == kExplainChance);
+  for (int phase = 0; phase < 2; ++phase) {
+    const bool inForce = phase == table.intInForce;
+    for (int b = 1; b <= 6; ++b) {
+      grd.Select(0, ExplainCol(phase, b));
+      grd.SetText(table.strPhase[static_cast<size_t>(phase)]);
+      grd.SetCellAlignment(vt::flexAlignLeftCenter);
+      grd.SetCellBackColor(inForce ? kTitleColor : kOtherTitleColor);
+      grd.SetCellForeColor(inForce ? basData::kWhite : basData::kNearBlack);
+      grd.SetCellFontBold(true);
+      for (int item = 0; item < kExplainItems; ++item) {
+        const QString& text =
+            table.strValue[static_cast<size_t>(b - 1)][static_cast<size_t>(phase)][static_cast<size_t>(item)];
+        grd.Select(ExplainRow(item), ExplainCol(phase, b));
+        grd.SetText(text);
+        grd.SetCellForeColor(text.startsWith(u'-') ? kMinusColor : basData::kNearBlack);
+        grd.SetCellFontBold(item == kExplainTotal || item == kExplainChance);
+      }
     }
   }
-  grd.Select(2, 1);
+  grd.Select(0, 0);
   grd.SetRedraw(true);
 }
 

@@ -213,12 +213,12 @@ void InitGridTotal(FlexGrid& g) {
   Begin(g, {2, 12, 1, 0, 320, vt::kSysAppWorkspace});
   g.SetRowHeight(0, 630);
   const Column cols[] = {
-      {780, 4, kCenter, u"出走\r\n回数"}, {900, 6, kRight, u"１着率"},
-      {900, 6, kRight, u"２連率"},        {900, 6, kRight, u"３連率"},
-      {900, 5, kCenter, u"勝率"},         {660, 4, kCenter, u"能力\r\n指数"},
-      {660, 4, kCenter, u"平均\r\nＳＴ"}, {700, 4, kCenter, u"平均\r\nＳ順"},
-      {700, 4, kCenter, u"平均\r\n展順"}, {700, 4, kCenter, u"平均\r\n進入"},
-      {700, 4, kCenter, u"平均\r\n人気"}, {1140, 7, kRight, u"回収率"},
+      {600, 4, kCenter, u"出走\r\n回数"},   {840, 6, kRight, u"１着率"},
+      {840, 6, kRight, u"２連率"},          {840, 6, kRight, u"３連率"},
+      {780, 5, kCenter, u"勝率"},           {660, 4, kCenter, u"能力\r\n指数"},
+      {660, 4, kCenter, u"平均\r\nＳＴ"},   {700, 4, kCenter, u"平均\r\nＳ順"},
+      {700, 4, kCenter, u"平均\r\n展順"},   {700, 4, kCenter, u"平均\r\n進入"},
+      {1200, 10, kCenter, u"平均\r\n人気"}, {1020, 7, kRight, u"回収率"},
   };
   SetColumns(g, cols, true);
   End(g);
@@ -446,6 +446,11 @@ void PrintShukei(const StatGrids& g, const racershukei::SeisekiShukei& s, int in
   for (int i = 0; i < 4; ++i) {
     if (averages[i]->lngCount > 0) total.SetTextMatrix(1, 7 + i, vt::Format(Avg(*averages[i]), u"0.00"_s));
   }
+  // 人気 is known of the starts whose odds are stored: fewer than all, the
+  // average says over how many ("3.20(10走)").
+  if (t.ninki.lngCount > 0 && t.ninki.lngCount < t.lngShusso)
+    total.SetTextMatrix(1, 10,
+                        total.TextMatrix(1, 10) + u"("_s + QString::number(t.ninki.lngCount) + u"走)"_s);
   if (t.lngKaishuBase > 0) Recovery(total, 1, 11, t.lngKaishu, t.lngKaishuBase);
   total.Select(0, 0);
   total.SetRedraw(true);

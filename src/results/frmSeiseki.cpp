@@ -122,11 +122,14 @@ void frmSeiseki::InitForm() {
   grdHaito_ = racewindow::MakeGrid(this, u"grdHaito"_s);
   seiseki::InitHaitoGrid(*grdHaito_);
   grdHaito_->SetScrollBars(vt::flexScrollBarVertical);
+  // Tall enough for a race's every payout line with the program's font: the
+  // heading and eleven rows (a dead heat's lines beyond them scroll).
+  const int haitoHeight = std::max(kCourseHeight, 12 * grdHaito_->RowHeight(0) + 60);
   grdHaito_->setGeometry(
-      vt::TwipsRect(120 + kCourseWidth + 120, top, racewindow::GridWidth(*grdHaito_) + 300, kCourseHeight));
+      vt::TwipsRect(120 + kCourseWidth + 120, top, racewindow::GridWidth(*grdHaito_) + 300, haitoHeight));
   seiseki::DrawStartBackground(*picCourse_);
 
-  const int height = std::max(kHeight, top + kCourseHeight + 120);
+  const int height = std::max(kHeight, top + haitoHeight + 120);
   // The payouts with their final odds reach further than the header.
   const int width =
       std::max(kWidth, 120 + kCourseWidth + 120 + racewindow::GridWidth(*grdHaito_) + 300 + 120);

@@ -106,12 +106,65 @@ class ValueWindowTest : public RaceSetTest {
   QStringList messages_;
 };
 
+// Only the kinds with final odds stored are offered; a default kind held
+// back for want of odds is ticked again once they are stored. A run that
+// bets nothing says why, beside the figures and in place of the charts.
+TEST_F(ValueWindowTest, OnlyKindsWithOddsAreOfferedAndARunWithoutBetsSaysWhy) {
+  frmAccount& f = Open();
+  QCheckBox& nirentan = Child<QCheckBox>(f, u"chkKind%1"_s.arg(odds::kNirentan));
+  QCheckBox& tansho = Child<QCheckBox>(f, u"chkKind%1"_s.arg(odds::kTansho));
+  for (int k = 1; k <= 7; ++k) {
+    const QCheckBox& chk = Child<QCheckBox>(f, u"chkKind%1"_s.arg(k));
+    EXPECT_EQ(chk.isEnabled(), k == odds::kTansho) << k;
+    EXPECT_FALSE(chk.isChecked()) << k;
+  }
+  EXPECT_FALSE(nirentan.toolTip().isEmpty());
+  QLabel& note = Child<QLabel>(f, u"lblValueNote"_s);
+  bankrollchart::BankrollChart& chart = Child<bankrollchart::BankrollChart>(f, u"chtValue"_s);
+
+  // No ticket reaches the threshold.
+  Child<QCheckBox>(f, u"chkValue"_s).setChecked(true);
+  tansho.setChecked(true);
+  Child<QDoubleSpinBox>(f, u"spnMinEV"_s).setValue(99);
+  Child<QPushButton>(f, u"cmdExecute"_s).click();
+  ASSERT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
+  const QString none =
+      u"最終オッズのある2レースに、選んだ勝式で期待値が基準以上の買い目はありませんでした。"_s;
+  EXPECT_EQ(note.text(), none);
+  EXPECT_TRUE(chart.BankrollView()->ShownEmptyText().endsWith(none))
+      << chart.BankrollView()->ShownEmptyText().toStdString();
+  EXPECT_TRUE(chart.BandView()->ShownEmptyText().endsWith(none));
+
+  // 2連単's odds stored: offered again, and ticked as it was.
+  {
+    odds::OddsTables t;
+    odds::InitOddsTable(t);
+    for (odds::OddsData& o : t.Table(odds::kNirentan)) o.Odds = 50;
+    std::array<bool, 7> kinds{};
+    kinds[odds::kNirentan - 1] = true;
+    finalodds::StoreRace(db(), basFunction::MakeRaceID(kDay, kJyo, 1), t, kinds, vt::null);
+  }
+  Child<QPushButton>(f, u"cmdExecute"_s).click();
+  EXPECT_TRUE(nirentan.isEnabled());
+  EXPECT_TRUE(nirentan.isChecked());
+
+  // No final odds at all: every kind held back, and the run says so and
+  // how they come to be stored.
+  db().Execute(u"DELETE * FROM "_s + finalodds::kTable);
+  Child<QPushButton>(f, u"cmdExecute"_s).click();
+  ASSERT_TRUE(messages_.isEmpty()) << messages_.join(u'\n').toStdString();
+  for (int k = 1; k <= 7; ++k) EXPECT_FALSE(Child<QCheckBox>(f, u"chkKind%1"_s.arg(k)).isEnabled()) << k;
+  EXPECT_TRUE(note.text().startsWith(u"期間の予想した2レースには、最終オッズが保存されていません。"_s))
+      << note.text().toStdString();
+  EXPECT_TRUE(note.text().endsWith(valuegrids::kHowOddsAreStored));
+}
+
 TEST_F(ValueWindowTest, ARunShowsTheValueFiguresCountedByHand) {
   frmAccount& f = Open();
-  // The default settings: 2連単 and 3連単, 1.2, a flat 100 yen, a quarter
-  // of the Kelly stake, a day's cap of 10,000 yen and a race's of a tenth
-  // of it.
-  EXPECT_EQ(f.ValueSettings().intKinds, valuebet::kDefaultKinds);
+  // The default settings: 2連単 and 3連単 (offered only with their odds
+  // stored: here 単勝's alone are), 1.2, a flat 100 yen, a quarter of the
+  // Kelly stake, a day's cap of 10,000 yen and a race's of a tenth of it.
+  EXPECT_EQ(f.ValueSettings().intKinds, 0u);
   EXPECT_EQ(Child<QSpinBox>(f, u"spnRaceCap"_s).value(), 1000);
   EXPECT_EQ(Child<QSpinBox>(f, u"spnDayCap"_s).value(), 10000);
   EXPECT_EQ(Child<QDoubleSpinBox>(f, u"spnKelly"_s).value(), 0.25);
@@ -264,9 +317,19 @@ TEST_F(ValueWindowTest, TheTablesUseTheWindowAtItsSizeAndMaximised) {
   const int right = band.mapTo(&f, QPoint(band.width(), 0)).x();
   EXPECT_GT(right, f.width() * 9 / 10) << right << " of " << f.width();
   // So do the tables of the other tabs and the conditions.
-  for (const QString& name : {u"grdJoken"_s, u"grdSenshu"_s, u"grdLearn"_s}) {
+  for (const QString& name :
+       {u"grdJoken"_s, u"grdSenshu"_s, u"grdLearn"_s, u"grdKenTotal"_s, u"grdKenHaito"_s}) {
     const auto& g = Child<vt::FlexGrid>(f, name);
     EXPECT_GT(g.mapTo(&f, QPoint(g.width(), 0)).x(), f.width() * 9 / 10) << name.toStdString();
+  }
+  // And their columns fill them: no grey room right of the last.
+  for (const QString& name :
+       {u"grdJoken"_s, u"grdSenshu"_s, u"grdLearn"_s, u"grdKenTotal"_s, u"grdKenGroup"_s, u"grdKenHaito"_s,
+        u"grdValue"_s, u"grdValueBand"_s, u"grdValueThreshold"_s}) {
+    const auto& g = Child<vt::FlexGrid>(f, name);
+    int last = g.Cols() - 1;
+    while (last > 0 && (g.ColHidden(last) || g.ColWidth(last) <= 0)) --last;
+    EXPECT_GE(g.CellRect(0, last).right() + 1, g.viewport()->width()) << name.toStdString();
   }
   // A window made wider by hand keeps its width.
   f.SubWindow()->showNormal();

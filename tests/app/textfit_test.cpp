@@ -25,6 +25,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
+#include <QStyleOptionTab>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -190,7 +191,9 @@ class FitCheck {
         shown[Name(window) + u" / "_s + Name(grid)] += 0;
         CheckGridHeaders(window, grid);
         CheckGridCells(window, grid);
+        if (window->inherits("QDialog")) CheckColumnsShown(window, grid);
       }
+      if (auto* tabs = qobject_cast<QTabBar*>(w)) CheckTabs(window, tabs);
       if (auto* view = qobject_cast<QAbstractItemView*>(w);
           view != nullptr && !view->inherits("QHeaderView")) {
         shown[Name(window) + u" / "_s + Name(view)] += 0;
@@ -349,6 +352,38 @@ class FitCheck {
   // A push button's text (its widest line, with its icon) and the style's
   // margin within the button's contents: inside its frame and, for a
   // default button, its indicator.
+  // A dialog's grid shows all its columns at the dialog's size: none is cut
+  // at its right edge, nor left to a scroll bar.
+  void CheckColumnsShown(QWidget* window, vt::FlexGrid* g) {
+    int width = 0;
+    for (int c = 0; c < g->Cols(); ++c) {
+      if (!g->ColHidden(c)) width += std::max(g->ColWidth(c), 0);
+    }
+    if (vt::TwipsToPixels(width) > g->viewport()->width()) {
+      Add(window, g,
+          u"columns need %1 px, the grid shows %2"_s.arg(vt::TwipsToPixels(width))
+              .arg(g->viewport()->width()));
+    }
+  }
+
+  // Every tab's label within the room its style gives the text.
+  void CheckTabs(QWidget* window, QTabBar* tabs) {
+    struct Options : QTabBar {
+      using QTabBar::initStyleOption;
+    };
+    const QFontMetrics fm(tabs->font());
+    for (int i = 0; i < tabs->count(); ++i) {
+      QStyleOptionTab opt;
+      static_cast<Options*>(tabs)->initStyleOption(&opt, i);
+      const QRect room = tabs->style()->subElementRect(QStyle::SE_TabBarTabText, &opt, tabs);
+      const QString text = tabs->tabText(i);
+      const int need = fm.horizontalAdvance(QString(text).remove(u'&'));
+      if (need > room.width() || opt.text != text) {
+        Add(window, tabs, u"tab \"%1\" needs %2 px, has %3"_s.arg(text).arg(need).arg(room.width()));
+      }
+    }
+  }
+
   void CheckButton(QWidget* window, QPushButton* b) {
     QString text = b->text();
     text.replace(u"&&"_s, u"\x01"_s).remove(u'&').replace(u'\x01', u'&');
@@ -1154,6 +1189,21 @@ TEST_F(TextFitTest, EveryWindowAndDialogShowsItsTextsWholeAndItsControlsApart) {
   });
   frmYosoCustomaize::ShowForm(main_);
   frmYosoLearn::ShowDialog(main_);
+  {
+    // Its table of the month kept out with the widest figures a fit gives.
+    frmYosoLearn learn(main_);
+    learn.show();
+    vt::FlexGrid& holdout = *learn.grdHoldout();
+    for (int r = 1; r < holdout.Rows(); ++r) {
+      for (int c = 1; c < holdout.Cols(); ++c)
+        holdout.SetTextMatrix(r, c,
+                              c <= 2                              ? u"100.0%"_s
+                              : r + 1 == holdout.Rows() && c == 4 ? u"－"_s
+                                                                  : u"-10.000"_s);
+    }
+    QApplication::processEvents();
+    fit_.Check(&learn);
+  }
   frmImport::ShowForm(QStringList{});
   frmPublicImport::ShowForm(QStringList{});
   // An empty range: the window shows and closes at once.

@@ -4,6 +4,7 @@
 // calculator while a fetch runs, the views, and picking tickets.
 
 #include "odds/frmOdds.h"
+#include "racecard/shusohyoexplain.h"
 #include "data/sitepage.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,6 @@
 #include "odds/frmBet.h"
 #include "odds/odds_fixture.h"
 #include "odds/odds_server.h"
-#include "odds/oddsexplain.h"
 #include "odds/oddsvalue.h"
 #include "odds/oddsviews.h"
 #include "platform/dbengine.h"
@@ -206,39 +206,42 @@ TEST_F(OddsWindow, ShowsWhyTheLearnedPredictionRatesTheBoats) {
   EXPECT_FALSE(notice->isVisible());
   EXPECT_TRUE(unit->isVisible());
   EXPECT_EQ(unit->text(), shusohyo::ExplainUnitText());
-  EXPECT_EQ(g.TextMatrix(odds::ExplainHeadingRow(0), 0), u"展示前の予想"_s);
+  // The race card's layout (shusohyo::InitExplainGrid): the boats across,
+  // once per model side by side, the items down.
+  using shusohyo::ExplainCol;
+  using shusohyo::ExplainRow;
+  EXPECT_EQ(g.TextMatrix(0, ExplainCol(0, 1)), u"展示前の予想"_s);
   // Not known after the exhibition, which the race has not had: said so.
-  EXPECT_EQ(g.TextMatrix(odds::ExplainHeadingRow(1), 0), u"展示後の予想：展示前"_s);
-  const int captions = odds::ExplainHeadingRow(0) + 1;
-  const int form = odds::ExplainCol(1 + learnexplain::kRacerForm);
-  EXPECT_EQ(g.TextMatrix(captions, odds::ExplainCol(shusohyo::kExplainBase)), u"基準"_s);
-  EXPECT_EQ(g.TextMatrix(captions, form), u"選手の\r\n調子"_s);
-  EXPECT_EQ(g.TextMatrix(captions, odds::ExplainCol(1 + learnexplain::kMotorBoat)),
-            u"モーター・\r\nボート"_s);
-  EXPECT_EQ(g.TextMatrix(captions, odds::ExplainCol(shusohyo::kExplainTotal)), u"合計"_s);
-  EXPECT_EQ(g.TextMatrix(captions, odds::ExplainCol(shusohyo::kExplainChance)), u"１着率"_s);
+  EXPECT_EQ(g.TextMatrix(0, ExplainCol(1, 1)), u"展示後の予想：展示前"_s);
+  const int form = ExplainRow(1 + learnexplain::kRacerForm);
+  EXPECT_EQ(g.TextMatrix(ExplainRow(shusohyo::kExplainBase), 0), u"基準"_s);
+  EXPECT_EQ(g.TextMatrix(form, 0), u"選手の調子"_s);
+  EXPECT_EQ(g.TextMatrix(ExplainRow(1 + learnexplain::kMotorBoat), 0), u"モーター・ボート"_s);
+  EXPECT_EQ(g.TextMatrix(ExplainRow(shusohyo::kExplainTotal), 0), u"合計"_s);
+  EXPECT_EQ(g.TextMatrix(ExplainRow(shusohyo::kExplainChance), 0), u"１着率"_s);
   // Halves rounded up, as the program rounds.
   const QStringList want = {u"-0.5"_s, u"-0.2"_s, u" 0.0"_s, u"+0.3"_s, u"+0.5"_s, QString()};
   for (int b = 1; b <= 6; ++b) {
-    EXPECT_EQ(g.TextMatrix(odds::ExplainRow(0, b), 0), QString::number(b));
-    EXPECT_EQ(g.TextMatrix(odds::ExplainRow(0, b), form), want[b - 1]) << b;
-    EXPECT_EQ(g.TextMatrix(odds::ExplainRow(1, b), form), QString()) << b;
+    EXPECT_EQ(g.TextMatrix(1, ExplainCol(0, b)), QString::number(b));
+    EXPECT_EQ(g.TextMatrix(1, ExplainCol(1, b)), QString::number(b));
+    EXPECT_EQ(g.TextMatrix(form, ExplainCol(0, b)), want[b - 1]) << b;
+    EXPECT_EQ(g.TextMatrix(form, ExplainCol(1, b)), QString()) << b;
   }
   // Boat 1: -1.3 + -0.5 + 1.26 = -0.54, and its chance.
-  EXPECT_EQ(g.TextMatrix(odds::ExplainRow(0, 1), odds::ExplainCol(shusohyo::kExplainBase)), u"-1.3"_s);
-  EXPECT_EQ(g.TextMatrix(odds::ExplainRow(0, 1), odds::ExplainCol(1 + learnexplain::kMotorBoat)), u"+1.3"_s);
-  EXPECT_EQ(g.TextMatrix(odds::ExplainRow(0, 1), odds::ExplainCol(shusohyo::kExplainTotal)), u"-0.5"_s);
-  EXPECT_EQ(g.TextMatrix(odds::ExplainRow(0, 1), odds::ExplainCol(shusohyo::kExplainChance)), u"34.5%"_s);
+  EXPECT_EQ(g.TextMatrix(ExplainRow(shusohyo::kExplainBase), ExplainCol(0, 1)), u"-1.3"_s);
+  EXPECT_EQ(g.TextMatrix(ExplainRow(1 + learnexplain::kMotorBoat), ExplainCol(0, 1)), u"+1.3"_s);
+  EXPECT_EQ(g.TextMatrix(ExplainRow(shusohyo::kExplainTotal), ExplainCol(0, 1)), u"-0.5"_s);
+  EXPECT_EQ(g.TextMatrix(ExplainRow(shusohyo::kExplainChance), ExplainCol(0, 1)), u"34.5%"_s);
   // The captions and the values fit their cells, the table and the line
   // under it the tab.
   const QFontMetrics fm(g.font());
   for (int item = 0; item < shusohyo::kExplainItems; ++item) {
-    const QRect cell = g.CellRect(captions, odds::ExplainCol(item));
-    const QStringList lines = g.TextMatrix(captions, odds::ExplainCol(item)).split(u"\r\n"_s);
-    for (const QString& line : lines) EXPECT_LE(fm.horizontalAdvance(line) + 4, cell.width()) << item;
-    EXPECT_LE(static_cast<int>(lines.size()) * fm.height(), cell.height()) << item;
+    const QRect cell = g.CellRect(ExplainRow(item), 0);
+    EXPECT_LE(fm.horizontalAdvance(g.TextMatrix(ExplainRow(item), 0)) + 4, cell.width()) << item;
+    EXPECT_LE(fm.height(), cell.height()) << item;
   }
-  EXPECT_LE(fm.horizontalAdvance(u"-10.0"_s) + 4, g.CellRect(odds::ExplainRow(0, 1), form).width());
+  EXPECT_LE(fm.horizontalAdvance(u"-10.0"_s) + 4, g.CellRect(form, ExplainCol(0, 1)).width());
+  EXPECT_LE(fm.horizontalAdvance(u"99.9%"_s) + 4, g.CellRect(form, ExplainCol(1, 6)).width());
   const QRect shown = g.visibleRegion().boundingRect();
   const QRect last = g.CellRect(g.Rows() - 1, g.Cols() - 1);
   EXPECT_LE(last.bottom(), shown.bottom());
@@ -253,8 +256,8 @@ TEST_F(OddsWindow, ShowsWhyTheLearnedPredictionRatesTheBoats) {
   e.exhibition = true;
   card.explanation = e;
   Window().ShowRefresh();
-  EXPECT_EQ(g.TextMatrix(odds::ExplainHeadingRow(1), 0), u"展示後の予想"_s);
-  EXPECT_EQ(g.TextMatrix(odds::ExplainRow(1, 1), odds::ExplainCol(shusohyo::kExplainChance)), u"34.5%"_s);
+  EXPECT_EQ(g.TextMatrix(0, ExplainCol(1, 1)), u"展示後の予想"_s);
+  EXPECT_EQ(g.TextMatrix(ExplainRow(shusohyo::kExplainChance), ExplainCol(1, 1)), u"34.5%"_s);
 
   // Nothing to explain: in the learned mode without a model, and in another
   // mode, the notice says which.
@@ -327,18 +330,42 @@ TEST_F(OddsWindow, AFirstFetchThatCannotReachTheSiteLeavesTheWindowOpen) {
     } else {
       site.Serve(1, OddsSite::Unavailable());
     }
+    // The race card knows the closing time.
+    card.shimekiri = vt::DateSerial(2024, 5, 1) + (14 * 60 + 30) / 1440.0;
+    now = QDateTime(QDate(2024, 5, 1), QTime(14, 26));
     frmOdds::ShowForm(RaceID());
     ASSERT_NE(frmOdds::Instance(), nullptr);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     EXPECT_TRUE(host.listed.contains(u"frmOdds"_s));
     QLabel* status = Child<QLabel>(u"lblOddsStatus"_s);
     EXPECT_TRUE(status->isVisible());
-    EXPECT_TRUE(status->text().startsWith(u"オッズを取得できませんでした。"_s))
-        << status->text().toStdString();
-    EXPECT_LE(status->fontMetrics().horizontalAdvance(status->text()), status->width());
-    EXPECT_FALSE(status->toolTip().isEmpty());  // what went wrong
+    // That it failed, when and how often, and on the line under it why, as
+    // the board says it.
+    const QStringList lines = status->text().split(u'\n');
+    ASSERT_EQ(lines.size(), 2) << status->text().toStdString();
+    EXPECT_EQ(lines[0], u"オッズを取得できません（1 回目、14:26:00）"_s);
+    const QString why = status->toolTip().section(u'\n', 1);
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_TRUE(why.startsWith(lines[1].chopped(1))) << lines[1].toStdString();
+    EXPECT_TRUE(status->toolTip().startsWith(lines[0] + u"。表示更新で取り直します。"_s));
+    for (const QString& line : lines) EXPECT_LE(status->fontMetrics().horizontalAdvance(line), status->width());
+    EXPECT_LE(status->fontMetrics().lineSpacing() + status->fontMetrics().height(), status->height());
     EXPECT_EQ(Time(0), u"算出時刻"_s);
     EXPECT_EQ(Time(1), QString());
+    EXPECT_EQ(Time(3), u"4分"_s);
+    // 表示更新 that fails again says so.
+    now = QDateTime(QDate(2024, 5, 1), QTime(14, 27, 10));
+    if (offline) {
+      Button(u"cmdRefresh"_s)->click();
+    } else {
+      site.Serve(1, OddsSite::Unavailable());
+      Button(u"cmdRefresh"_s)->click();
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(status->text().startsWith(u"オッズを取得できません（2 回目、14:27:10）\n"_s))
+        << status->text().toStdString();
+    EXPECT_EQ(Time(3), u"2分"_s);
+    card.shimekiri = vt::null;
     EXPECT_EQ(Grid(u"grd3Rentan"_s).TextMatrix(1, 2).trimmed(), QString());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     // The prediction's tab is there to be seen.
@@ -390,7 +417,7 @@ TEST_F(OddsWindow, TheTimeOutOfTheRegistryEndsAFetchThatHangs) {
   EXPECT_TRUE(messages.isEmpty());
   EXPECT_EQ(site.Requests(1), 1);
   ASSERT_NE(frmOdds::Instance(), nullptr);
-  const QString why = Child<QLabel>(u"lblOddsStatus"_s)->toolTip();
+  const QString why = Child<QLabel>(u"lblOddsStatus"_s)->toolTip().section(u'\n', 1);
   EXPECT_TRUE(why.startsWith(u"操作はタイムアウトしました。"_s)) << why.toStdString();
 }
 
@@ -601,7 +628,7 @@ TEST_F(OddsWindow, ATimedRefreshThatFailsClosesTheCalculatorAndTheWindow) {
   EXPECT_TRUE(messages.isEmpty());
   EXPECT_EQ(unloads, 0);
   QLabel* status = Child<QLabel>(u"lblOddsStatus"_s);
-  EXPECT_TRUE(status->text().startsWith(u"オッズを取得できませんでした。"_s)) << status->text().toStdString();
+  EXPECT_TRUE(status->text().startsWith(u"オッズを取得できません（"_s)) << status->text().toStdString();
   // No site at all (a closed port): the same, the window stays.
   timer->stop();
   {

@@ -61,6 +61,8 @@ class FakeRaceCard : public odds::OddsRaceCard {
   }
   // The explanation a test gives, of every race.
   std::optional<learnexplain::RaceExplanation> Explanation(qint32) const override { return explanation; }
+  // The closing time a test gives, of every race.
+  vt::Nullable<double> Shimekiri(qint32) const override { return shimekiri; }
 
   std::array<QString, 6> names;
   std::array<bool, 7> hatubai{};
@@ -70,6 +72,7 @@ class FakeRaceCard : public odds::OddsRaceCard {
   bool blnByPredictor = false;
   qint32 chancesRaceID = 0;
   std::optional<learnexplain::RaceExplanation> explanation;  // none unless a test gives one
+  vt::Nullable<double> shimekiri;  // none unless a test gives one
 };
 
 // A test that starts and ends with an empty ticket list.

@@ -7,10 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QChart>
+#include <QChartView>
 #include <QColor>
+#include <QCoreApplication>
+#include <QDateTimeAxis>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <array>
 
 #include "platform/dayserial.h"
 #include "platform/vberror.h"
@@ -52,6 +57,40 @@ TEST(LineChart, DrawsEachLineWithItsPointsColourAndDashOnADayAxis) {
   chart.SetLines({{u"x"_s, {{0.5, -3}, {2.25, 4}}, 0, false}});
   ASSERT_EQ(chart.Lines().size(), 1U);
   EXPECT_EQ(chart.Lines()[0].points, (std::vector<QPointF>{{0.5, -3}, {2.25, 4}}));
+}
+
+// The dates under a day axis are as many days apart each (never a date
+// and a time between two days), however long the period.
+TEST(LineChart, TheDatesOfADayAxisAreEvenlyApart) {
+  const double from = vt::ToSerial(2024, 1, 5);
+  for (int days : {1, 3, 7, 31, 100, 364, 1000}) {
+    SCOPED_TRACE(days);
+    vt::LineChart chart;
+    chart.SetDayAxis(true);
+    chart.SetLines({{u"残高"_s, {{from, 1000}, {from + days, 2000}}, 0, false}});
+    auto* axis =
+        qobject_cast<QDateTimeAxis*>(chart.findChild<QChartView*>()->chart()->axes(Qt::Horizontal).value(0));
+    ASSERT_NE(axis, nullptr);
+    const int ticks = axis->tickCount();
+    EXPECT_GE(ticks, 2);
+    EXPECT_LE(ticks, 6);
+    const qint64 lo = axis->min().toMSecsSinceEpoch();
+    const qint64 hi = axis->max().toMSecsSinceEpoch();
+    QList<QDate> dates;
+    for (int i = 0; i < ticks; ++i) {
+      const QDateTime at = QDateTime::fromMSecsSinceEpoch(lo + (hi - lo) * i / (ticks - 1));
+      // A date's own tick: at the hour the points stand at (noon, give or
+      // take a change of summer time), not between days.
+      EXPECT_GE(at.time().hour(), 11) << at.toString(Qt::ISODate).toStdString();
+      EXPECT_LE(at.time().hour(), 13) << at.toString(Qt::ISODate).toStdString();
+      dates << at.date();
+    }
+    EXPECT_EQ(dates.first(), vt::SerialToDate(from));
+    EXPECT_GE(dates.last(), vt::SerialToDate(from + days));
+    const qint64 step = dates[0].daysTo(dates[1]);
+    EXPECT_GT(step, 0);
+    for (int i = 1; i < ticks; ++i) EXPECT_EQ(dates[i - 1].daysTo(dates[i]), step) << i;
+  }
 }
 
 TEST(LineChart, ShowsItsTextWhileNoLineHasAPointAndStillRenders) {
@@ -99,6 +138,33 @@ TEST(BarChart, DrawsItsBarsUnderTheirCategories) {
   EXPECT_TRUE(chart.Bars().empty());
   EXPECT_EQ(chart.ReferenceLine(), std::nullopt);
   EXPECT_EQ(chart.ShownEmptyText(), u"なし"_s);
+}
+
+// A bar of 0 (an odds band that paid nothing back) is there to be seen: in
+// the plot, in the bars' colour, over its category, as the bar beside it.
+TEST(BarChart, ABarOfZeroIsSeenOverItsCategory) {
+  vt::BarChart chart;
+  const QColor blue(0, 0, 192);
+  chart.SetBarSet(u"回収率"_s, vt::Rgb(0, 0, 192));
+  chart.SetValueLabels(true);
+  chart.SetBars({{u"1.0～2.0倍"_s, 0}, {u"2.0～5.0倍"_s, 60}});
+  chart.resize(480, 320);
+  chart.show();
+  QCoreApplication::processEvents();
+  QChartView* view = chart.findChild<QChartView*>();
+  const QImage image = view->grab().toImage();
+  const QRectF plot = view->mapFromScene(view->chart()->plotArea()).boundingRect();
+  ASSERT_FALSE(plot.isEmpty());
+  // Pixels of the bars' colour in each half of the plot.
+  std::array<int, 2> seen{};
+  for (int y = static_cast<int>(plot.top()); y <= static_cast<int>(plot.bottom()); ++y) {
+    for (int x = static_cast<int>(plot.left()); x < static_cast<int>(plot.right()); ++x) {
+      if (image.pixelColor(x, y) == blue) ++seen[x < plot.center().x() ? 0 : 1];
+    }
+  }
+  EXPECT_GT(seen[1], 100);  // the bar of 60
+  EXPECT_GT(seen[0], 20);   // the bar of 0
+  EXPECT_EQ(chart.Bars().size(), 2U);
 }
 
 // The image has the size asked for whatever the widget's, and drawing it

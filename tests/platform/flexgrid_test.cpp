@@ -707,3 +707,33 @@ TEST_F(ShownGridTest, RestingOnACutTextShowsItWhole) {
   EXPECT_EQ(rest(1, 1), QStringLiteral("展示タイム"));
   QToolTip::hideText();
 }
+
+// Filling columns share out the room the grid has beyond their widths, by
+// their widths, the last to the grid's edge; their widths as set stay, and
+// a grid narrower than its columns scrolls as before.
+TEST(FlexGridTest, FillingColumnsShareTheRoomLeft) {
+  vt::FlexGrid g;
+  g.SetRows(3);
+  g.SetCols(3);
+  g.SetScrollBars(vt::flexScrollBarNone);
+  for (int c = 0; c < 3; ++c) g.SetColWidth(c, c == 0 ? 3000 : 1500);  // 200, 100, 100 px
+  g.resize(700, 100);
+  const int room = g.viewport()->width();
+  ASSERT_GT(room, 500);
+  // The right edge of a column within the viewport.
+  const auto right = [&g](int c) { return g.CellRect(0, c).right() + 1 - g.viewport()->x(); };
+  EXPECT_EQ(right(2), 400);  // as set
+  g.SetFillColumns(true);
+  EXPECT_EQ(g.CellRect(0, 0).width(), 200 * room / 400);
+  EXPECT_EQ(g.CellRect(0, 1).width(), 100 * room / 400);
+  EXPECT_EQ(right(2), room);
+  EXPECT_EQ(g.ColWidth(0), 3000);
+  g.SetColHidden(1, true);
+  EXPECT_EQ(g.CellRect(0, 0).width(), 200 * room / 300);
+  EXPECT_EQ(right(2), room);
+  g.SetColHidden(1, false);
+  // Narrower than its columns: as set, to scroll.
+  g.SetColWidth(0, 15 * (room + 10));
+  EXPECT_EQ(g.CellRect(0, 0).width(), room + 10);
+  EXPECT_EQ(g.CellRect(0, 1).width(), 100);
+}

@@ -202,16 +202,24 @@ class YosoLearnFitWindowTest : public testing::Test {
     ASSERT_FALSE(dlg.Fitting());
   }
   // Every cell of the grid fits its column, and every row its height.
+  // Every line of every cell within its column, every row and column
+  // within the grid at the dialog's size.
   static void ExpectWhole(vt::FlexGrid& grd) {
     const QFontMetrics fm(grd.font());
-    int height = 0;
+    int height = 0, width = 0;
+    for (int c = 0; c < grd.Cols(); ++c) width += grd.ColWidth(c);
     for (int r = 0; r < grd.Rows(); ++r) {
       height += grd.RowHeight(r);
-      for (int c = 0; c < grd.Cols(); ++c)
-        EXPECT_LE(fm.horizontalAdvance(grd.TextMatrix(r, c)), vt::TwipsToPixels(grd.ColWidth(c)))
+      for (int c = 0; c < grd.Cols(); ++c) {
+        const QStringList cell = grd.TextMatrix(r, c).split(u"\r\n"_s);
+        for (const QString& line : cell)
+          EXPECT_LE(fm.horizontalAdvance(line) + 4, vt::TwipsToPixels(grd.ColWidth(c))) << line.toStdString();
+        EXPECT_LE(static_cast<int>(cell.size()) * fm.height(), vt::TwipsToPixels(grd.RowHeight(r)) + 1)
             << grd.TextMatrix(r, c).toStdString();
+      }
     }
     EXPECT_LE(vt::TwipsToPixels(height), grd.viewport()->height()) << grd.Rows() << " rows";
+    EXPECT_LE(vt::TwipsToPixels(width), grd.viewport()->width()) << grd.Cols() << " columns";
   }
 
   QTemporaryDir dir_;
@@ -260,13 +268,17 @@ TEST_F(YosoLearnFitWindowTest, FitsShowsWhatItLearnedAndSaves) {
   // twenty orders of five boats alike (log 1/20 = -3.0); the soft prediction
   // gives none.
   EXPECT_EQ(dlg.grdHoldout()->Cols(), 5);
-  EXPECT_EQ(dlg.grdHoldout()->TextMatrix(0, 4), u"２・３着の対数尤度"_s);
+  EXPECT_EQ(dlg.grdHoldout()->TextMatrix(0, 4), u"２・３着の\r\n対数尤度"_s);
   for (int row = 1; row <= 3; ++row) {
     const QString later = dlg.grdHoldout()->TextMatrix(row, 4);
     EXPECT_LT(later.toDouble(), 0) << row << later.toStdString();
     EXPECT_GT(later.toDouble(), -1.5) << row << later.toStdString();
   }
-  EXPECT_TRUE(dlg.grdHoldout()->TextMatrix(4, 4).isEmpty());
+  // The soft prediction's cell says it has none, and the note says why.
+  EXPECT_EQ(dlg.grdHoldout()->TextMatrix(4, 4), u"－"_s);
+  EXPECT_TRUE(
+      mark->text().contains(u"ソフト予想は２・３着の確率を出さないため、２・３着の対数尤度は「－」です。"_s))
+      << mark->text().toStdString();
   // What it shows fits its controls: the cells their columns, the rows the
   // grids, the engines the choice.
   ExpectWhole(*dlg.grdHoldout());
@@ -285,17 +297,24 @@ TEST_F(YosoLearnFitWindowTest, FitsShowsWhatItLearnedAndSaves) {
   ASSERT_TRUE(dlg.cmdSave()->isEnabled());
   QApplication::processEvents();
   const int lineHeight = dlg.lblModel()->height();
+  EXPECT_EQ(dlg.lblModelEngine()->text(), QString());
   const int fromTop = dlg.dtpFrom()->geometry().top();
   const int fitTop = dlg.cmdFit()->geometry().top();
   const int dialogWidth = dlg.width();
   QTest::mouseClick(dlg.cmdSave(), Qt::LeftButton);
   QApplication::processEvents();
-  // The longer line of the model now in force stays on one line, whole in
-  // its tooltip: the controls under it do not move, the dialog does not
-  // widen.
-  EXPECT_GT(dlg.lblModel()->fontMetrics().horizontalAdvance(dlg.lblModel()->text()), dlg.lblModel()->width());
-  EXPECT_EQ(dlg.lblModel()->toolTip(), dlg.lblModel()->text());
-  EXPECT_EQ(dlg.lblModel()->height(), lineHeight);
+  // The model now in force, and on a line of its own its engine (the linear
+  // one named too) and that it has no model with the exhibition: each line
+  // whole at the dialog's default width; the controls under them do not
+  // move, the dialog does not widen.
+  for (const QLabel* line : {dlg.lblModel(), dlg.lblModelEngine()}) {
+    EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), line->width())
+        << line->text().toStdString();
+    EXPECT_EQ(line->toolTip(), line->text());
+    EXPECT_EQ(line->height(), lineHeight);
+  }
+  EXPECT_EQ(dlg.lblModelEngine()->text(),
+            u"予想エンジン: 線形（条件付きロジット）（展示ありのモデルなし）"_s);
   EXPECT_EQ(dlg.dtpFrom()->geometry().top(), fromTop);
   EXPECT_EQ(dlg.cmdFit()->geometry().top(), fitTop);
   EXPECT_EQ(dlg.width(), dialogWidth);
@@ -304,9 +323,8 @@ TEST_F(YosoLearnFitWindowTest, FitsShowsWhatItLearnedAndSaves) {
   basYosoLearn::LoadModel();
   ASSERT_TRUE(basYosoLearn::HasModel());
   EXPECT_EQ(basYosoLearn::CurrentModel()->races, 3456);
-  EXPECT_EQ(
-      dlg.lblModel()->text(),
-      u"使用中のモデル: データベース Race.mdb の 2023/03/02～2024/03/01 の 3456 レースで学習（展示ありのモデルなし）"_s);
+  EXPECT_EQ(dlg.lblModel()->text(),
+            u"使用中のモデル: データベース Race.mdb の 2023/03/02～2024/03/01 の 3456 レースで学習"_s);
 }
 
 // A model file that was refused when it was read: the dialog says so, not
@@ -338,7 +356,7 @@ struct EngineCase {
   const char* name;
   basYosoLearn::Engine engine;
   int index;                // in the choice 予想エンジン
-  const char16_t* caption;  // in the line of the model in force
+  const char16_t* caption;  // the line of the model in force's engine
 };
 void PrintTo(const EngineCase& c, std::ostream* os) { *os << c.name; }
 
@@ -396,20 +414,23 @@ TEST_P(YosoLearnEngineTest, SavesTheEngineChosen) {
   ASSERT_TRUE(basYosoLearn::HasModel());
   EXPECT_EQ(basYosoLearn::CurrentModel()->EngineKind(), GetParam().engine);
   const QString caption = QString::fromUtf16(GetParam().caption);
-  EXPECT_TRUE(dlg.lblModel()->text().contains(caption)) << dlg.lblModel()->text().toStdString();
+  EXPECT_EQ(dlg.lblModelEngine()->text().section(u'（', 0, 0), caption)
+      << dlg.lblModelEngine()->text().toStdString();
   // Opened again, the dialog offers the engine of the model in force and
   // names it in a line that fits.
   frmYosoLearn again;
   again.show();
   EXPECT_EQ(again.cboEngine()->currentIndex(), GetParam().index);
-  EXPECT_TRUE(again.lblModel()->text().contains(caption)) << again.lblModel()->text().toStdString();
-  EXPECT_LE(again.lblModel()->heightForWidth(again.lblModel()->width()), again.lblModel()->height());
+  EXPECT_EQ(again.lblModelEngine()->text().section(u'（', 0, 0), caption)
+      << again.lblModelEngine()->text().toStdString();
+  EXPECT_LE(again.lblModelEngine()->fontMetrics().horizontalAdvance(again.lblModelEngine()->text()),
+            again.lblModelEngine()->width());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Engines, YosoLearnEngineTest,
-    testing::Values(EngineCase{"trees", basYosoLearn::Engine::Trees, 1, u"（決定木）"},
-                    EngineCase{"blend", basYosoLearn::Engine::Blend, 2, u"（線形＋決定木）"}),
+    testing::Values(EngineCase{"trees", basYosoLearn::Engine::Trees, 1, u"予想エンジン: 決定木"},
+                    EngineCase{"blend", basYosoLearn::Engine::Blend, 2, u"予想エンジン: 線形＋決定木"}),
     [](const testing::TestParamInfo<EngineCase>& i) { return std::string(i.param.name); });
 
 // After the fit the dialog proposes the engine whose figure of the month

@@ -218,56 +218,75 @@ TEST_F(ShusohyoWindow, TheReasonsTabShowsTheLearnedModelsThemesPerBoat) {
   EXPECT_FALSE(notice->isVisible());
   EXPECT_TRUE(unit->isVisible());
   EXPECT_EQ(unit->text(), shusohyo::ExplainUnitText());
-  const int form = shusohyo::ExplainCol(1 + learnexplain::kRacerForm);
-  const int total = shusohyo::ExplainCol(shusohyo::kExplainTotal);
-  const int chance = shusohyo::ExplainCol(shusohyo::kExplainChance);
-  // The race has had its exhibition: the second model predicts it.
-  EXPECT_EQ(g.TextMatrix(0, form), u"展示後の予想"_s);
-  EXPECT_EQ(g.TextMatrix(1, form), u"選手の調子"_s);
-  EXPECT_EQ(g.TextMatrix(1, shusohyo::ExplainCol(shusohyo::kExplainBase)), u"基準"_s);
-  EXPECT_EQ(g.TextMatrix(1, total), u"合計"_s);
-  EXPECT_EQ(g.TextMatrix(1, chance), u"１着率"_s);
-  double sum = 0, top = -1e9, chances = 0;
-  int best = 0;
-  for (int b = 1; b <= 6; ++b) {
-    const QString before = g.TextMatrix(b + 1, form);
-    ASSERT_FALSE(before.isEmpty()) << b;
-    sum += before.toDouble();
-    if (before.toDouble() > top) {
-      top = before.toDouble();
-      best = b;
+  // As the odds window shows it: the boats across, both models side by
+  // side, the items down.
+  using shusohyo::ExplainCol;
+  using shusohyo::ExplainRow;
+  const int form = ExplainRow(1 + learnexplain::kRacerForm);
+  const int total = ExplainRow(shusohyo::kExplainTotal);
+  const int chance = ExplainRow(shusohyo::kExplainChance);
+  EXPECT_EQ(g.TextMatrix(0, ExplainCol(0, 1)), u"展示前の予想"_s);
+  // The race has had its exhibition: the second model predicts it, its
+  // heading on the title's colour, the first's grey.
+  EXPECT_EQ(g.TextMatrix(0, ExplainCol(1, 1)), u"展示後の予想"_s);
+  g.Select(0, ExplainCol(1, 1));
+  const vt::OleColor inForce = g.CellBackColor();
+  g.Select(0, ExplainCol(0, 1));
+  EXPECT_NE(g.CellBackColor(), inForce);
+  EXPECT_EQ(g.TextMatrix(form, 0), u"選手の調子"_s);
+  EXPECT_EQ(g.TextMatrix(ExplainRow(shusohyo::kExplainBase), 0), u"基準"_s);
+  EXPECT_EQ(g.TextMatrix(total, 0), u"合計"_s);
+  EXPECT_EQ(g.TextMatrix(chance, 0), u"１着率"_s);
+  for (int phase = 0; phase < 2; ++phase) {
+    SCOPED_TRACE(phase);
+    double sum = 0, top = -1e9, chances = 0;
+    int best = 0;
+    for (int b = 1; b <= 6; ++b) {
+      const int c = ExplainCol(phase, b);
+      EXPECT_EQ(g.TextMatrix(1, c), QString::number(b));
+      const QString before = g.TextMatrix(form, c);
+      ASSERT_FALSE(before.isEmpty()) << b;
+      sum += before.toDouble();
+      if (before.toDouble() > top) {
+        top = before.toDouble();
+        best = b;
+      }
+      for (int k = 0; k < learnexplain::kThemeCount; ++k) {
+        if (k == learnexplain::kRacerForm) continue;
+        EXPECT_EQ(g.TextMatrix(ExplainRow(1 + k), c), u" 0.0"_s);
+      }
+      // The base and the one theme make the total, as shown.
+      const double base = g.TextMatrix(ExplainRow(shusohyo::kExplainBase), c).toDouble();
+      EXPECT_NEAR(base + before.toDouble(), g.TextMatrix(total, c).toDouble(), 1e-9) << b;
+      const QString p = g.TextMatrix(chance, c);
+      ASSERT_TRUE(p.endsWith(u'%')) << p.toStdString();
+      chances += p.chopped(1).toDouble();
     }
-    for (int k = 0; k < learnexplain::kThemeCount; ++k) {
-      if (k == learnexplain::kRacerForm) continue;
-      EXPECT_EQ(g.TextMatrix(b + 1, shusohyo::ExplainCol(1 + k)), u" 0.0"_s);
-    }
-    // The base and the one theme make the total.
-    const double base = g.TextMatrix(b + 1, shusohyo::ExplainCol(shusohyo::kExplainBase)).toDouble();
-    EXPECT_NEAR(base + before.toDouble(), g.TextMatrix(b + 1, total).toDouble(), 0.11) << b;
-    const QString c = g.TextMatrix(b + 1, chance);
-    ASSERT_TRUE(c.endsWith(u'%')) << c.toStdString();
-    chances += c.chopped(1).toDouble();
+    EXPECT_EQ(best, 6);
+    EXPECT_NEAR(chances, 100, 0.35);
+    EXPECT_TRUE(g.TextMatrix(form, ExplainCol(phase, 6)).startsWith(u'+'));
+    EXPECT_TRUE(g.TextMatrix(form, ExplainCol(phase, 1)).startsWith(u'-'));
+    EXPECT_NEAR(sum, 0, 0.3);  // moves from the race's mean, each rounded to 0.1
   }
-  EXPECT_EQ(best, 6);
-  EXPECT_NEAR(chances, 100, 0.35);
-  EXPECT_TRUE(g.TextMatrix(7, form).startsWith(u'+')) << g.TextMatrix(7, form).toStdString();
-  EXPECT_TRUE(g.TextMatrix(2, form).startsWith(u'-')) << g.TextMatrix(2, form).toStdString();
-  EXPECT_NEAR(sum, 0, 0.3);  // moves from the race's mean, each rounded to 0.1
   // The captions and the values fit their cells, the grid and the line its
   // page.
   const QFontMetrics fm(g.font());
   for (int item = 0; item < shusohyo::kExplainItems; ++item) {
-    const int c = shusohyo::ExplainCol(item);
-    EXPECT_LE(fm.horizontalAdvance(g.TextMatrix(1, c)) + 4, g.CellRect(1, c).width()) << c;
-    EXPECT_LE(fm.horizontalAdvance(u"-10.0"_s) + 8, g.CellRect(2, c).width());
-    EXPECT_LE(fm.height(), g.CellRect(2, c).height());
+    const int r = ExplainRow(item);
+    EXPECT_LE(fm.horizontalAdvance(g.TextMatrix(r, 0)) + 4, g.CellRect(r, 0).width()) << item;
+    EXPECT_LE(fm.horizontalAdvance(u"-10.0"_s) + 8, g.CellRect(r, ExplainCol(0, 1)).width());
+    EXPECT_LE(fm.height(), g.CellRect(r, 0).height());
   }
-  EXPECT_LE(fm.horizontalAdvance(u"展示前の予想（展示ありのモデルなし）"_s) + 8,
-            g.CellRect(0, shusohyo::ExplainCol(0)).width() * shusohyo::kExplainItems);
-  EXPECT_LE(g.geometry().right(), tab->currentWidget()->width());
-  EXPECT_GT(unit->geometry().top(), g.geometry().bottom());
-  EXPECT_LE(unit->geometry().bottom(), tab->currentWidget()->height());
-  EXPECT_LE(unit->fontMetrics().horizontalAdvance(unit->text()), unit->width());
+  EXPECT_LE(fm.horizontalAdvance(u"99.9%"_s) + 8, g.CellRect(chance, ExplainCol(1, 6)).width());
+  EXPECT_LE(fm.horizontalAdvance(u"展示後の予想：展示ありのモデルなし"_s) + 8,
+            g.CellRect(0, ExplainCol(1, 1)).width() * 6);
+  const QRect page = tab->currentWidget()->rect();
+  EXPECT_LE(g.geometry().right(), page.right());
+  EXPECT_LE(g.geometry().bottom(), page.bottom());
+  EXPECT_LE(g.CellRect(g.Rows() - 1, g.Cols() - 1).bottom(), g.viewport()->height());
+  EXPECT_GT(unit->geometry().left(), g.geometry().right());
+  EXPECT_LE(unit->geometry().right(), page.right());
+  EXPECT_LE(unit->heightForWidth(unit->width()), unit->height());
 
   // Without a model in the learned mode: said so.
   basYosoLearn::InstallModel(nullptr);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <ostream>
@@ -74,9 +75,86 @@ struct PhaseCase {
   const char* name;
   bool tenjiKnown, exhibition;
   const char16_t* heading;  // of the block after the exhibition
-  const char16_t* inForce;  // of the model that predicts the race (the race card's)
 };
 void PrintTo(const PhaseCase& c, std::ostream* os) { *os << c.name; }
+
+// A boat's row as the explanation gives it, and how its shown parts must
+// read.
+struct SumCase {
+  const char* name;
+  double base;
+  std::array<double, learnexplain::kThemeCount> themes;
+  std::array<const char16_t*, shusohyo::kExplainTotal + 1> shown;  // base, themes, total
+};
+void PrintTo(const SumCase& c, std::ostream* os) { *os << c.name; }
+
+class ExplainSumTest : public testing::TestWithParam<SumCase> {};
+
+// Tenths of a shown value ("+0.4", "-1.2", " 0.0").
+int Tenths(const QString& text) { return static_cast<int>(std::lround(text.trimmed().toDouble() * 10)); }
+
+// The base and the themes as shown add up to the total shown, each theme
+// within a tenth of its value, the base the same for every boat.
+TEST_P(ExplainSumTest, TheShownPartsAddUpToTheShownTotal) {
+  learnexplain::RaceExplanation e;
+  e.pre.known = true;
+  for (size_t b = 0; b < 6; ++b) {
+    learnexplain::BoatExplanation& boat = e.pre.boats[b];
+    boat.starter = true;
+    boat.base = GetParam().base;
+    boat.themes = GetParam().themes;
+    boat.score = boat.base;
+    for (double t : boat.themes) boat.score += t;
+    boat.chance = 1.0 / 6;
+  }
+  const shusohyo::ExplainTable t = shusohyo::MakeExplainTable(e, Learned());
+  const auto& row = t.strValue[1][0];
+  int sum = 0;
+  for (int item = shusohyo::kExplainBase; item < shusohyo::kExplainTotal; ++item) {
+    sum += Tenths(row[static_cast<size_t>(item)]);
+    if (item > shusohyo::kExplainBase) {
+      EXPECT_LT(std::fabs(Tenths(row[static_cast<size_t>(item)]) / 10.0 -
+                          GetParam().themes[static_cast<size_t>(item - 1)]),
+                0.1 + 1e-9)
+          << item;
+    }
+  }
+  EXPECT_EQ(sum, Tenths(row[shusohyo::kExplainTotal]));
+  for (int item = 0; item <= shusohyo::kExplainTotal; ++item)
+    EXPECT_EQ(row[static_cast<size_t>(item)], QString::fromUtf16(GetParam().shown[static_cast<size_t>(item)]))
+        << shusohyo::ExplainItemCaption(item).toStdString();
+  EXPECT_EQ(t.strValue[0][0][shusohyo::kExplainBase], row[shusohyo::kExplainBase]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExplainSumTest,
+                         testing::Values(
+                             // A day's row whose parts rounded one by one read -0.5 +0.4 +0.3
+                             // +0.0 +0.0 -0.1 (+0.1) against the total -0.1: of the themes that
+                             // rounding moved up as far, the two largest give their tenth back.
+                             SumCase{"parts 0.2 over the total",
+                                     -0.52,
+                                     {0.36, 0.26, -0.04, -0.04, -0.14},
+                                     {u"-0.5", u"+0.3", u"+0.2", u" 0.0", u" 0.0", u"-0.1", u"-0.1"}},
+                             // Three themes of 0.26 each: one by one 0.9 against 0.8; on a tie
+                             // the first gives its tenth back.
+                             SumCase{"parts 0.1 over the total",
+                                     0.0,
+                                     {0.26, 0.26, 0.26, 0.0, 0.0},
+                                     {u" 0.0", u"+0.2", u"+0.3", u"+0.3", u" 0.0", u" 0.0", u"+0.8"}},
+                             // One by one -0.1 against 0.0.
+                             SumCase{"parts under the total",
+                                     -0.44,
+                                     {0.14, 0.14, 0.14, 0.0, 0.0},
+                                     {u"-0.4", u"+0.2", u"+0.1", u"+0.1", u" 0.0", u" 0.0", u" 0.0"}},
+                             SumCase{"parts that add up as they are",
+                                     -1.9,
+                                     {1.5, 0.3, 0.2, 0.1, 0.0},
+                                     {u"-1.9", u"+1.5", u"+0.3", u"+0.2", u"+0.1", u" 0.0", u"+0.2"}},
+                             // A negative total a half below: rounded up, as every value shown.
+                             SumCase{"a half",
+                                     -0.25,
+                                     {0.1, -0.1, 0.0, 0.0, 0.0},
+                                     {u"-0.2", u"+0.1", u"-0.1", u" 0.0", u" 0.0", u" 0.0", u"-0.2"}}));
 
 class ExplainPhaseTest : public testing::TestWithParam<PhaseCase> {};
 
@@ -90,17 +168,14 @@ TEST_P(ExplainPhaseTest, TheHeadingOfTheSecondModelSaysWhyItIsEmpty) {
   EXPECT_EQ(t.strPhase[0], u"展示前の予想"_s);
   EXPECT_EQ(t.strPhase[1], QString::fromUtf16(GetParam().heading));
   EXPECT_EQ(t.intInForce, GetParam().tenjiKnown ? 1 : 0);
-  EXPECT_EQ(t.strInForce, QString::fromUtf16(GetParam().inForce));
   EXPECT_EQ(t.strValue[0][1][shusohyo::kExplainTotal].isEmpty(), !GetParam().tenjiKnown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExplainPhaseTest,
-    testing::Values(PhaseCase{"no exhibition yet", false, false, u"展示後の予想：展示前",
-                              u"展示前の予想（まだ展示前です）"},
-                    PhaseCase{"no second model", false, true, u"展示後の予想：展示ありのモデルなし",
-                              u"展示前の予想（展示ありのモデルなし）"},
-                    PhaseCase{"after the exhibition", true, true, u"展示後の予想", u"展示後の予想"}));
+    testing::Values(PhaseCase{"no exhibition yet", false, false, u"展示後の予想：展示前"},
+                    PhaseCase{"no second model", false, true, u"展示後の予想：展示ありのモデルなし"},
+                    PhaseCase{"after the exhibition", true, true, u"展示後の予想"}));
 
 TEST(ExplainTableTest, WithoutAnExplanationTheNoticeSaysWhy) {
   prediction::PredictionMethod soft;

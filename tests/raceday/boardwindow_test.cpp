@@ -311,7 +311,7 @@ TEST_F(BoardWindowTest, TheStakesOfARaceWhoseOddsCannotBeFetchedAreToldOnce) {
   EXPECT_TRUE(odds->ShowsNoOdds());
   const QList<QLabel*> labels = odds->findChildren<QLabel*>();
   EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const QLabel* l) {
-    return l->text() == u"オッズを取得できませんでした。表示更新で取り直します。"_s;
+    return l->text().startsWith(u"オッズを取得できません（1 回目、"_s);
   }));
   EXPECT_EQ(opened_, QStringList());
   odds->close();

@@ -217,6 +217,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, NoSelectionTest,
 
 // --- Period -------------------------------------------------------------------------
 
+// 人気 is known of the starts whose odds are stored: averaged over fewer
+// starts than the racer's, it says over how many.
+TEST_F(RacerWindow, TheAveragePopularitySaysOverHowManyStarts) {
+  AddRacers();
+  AddPeriodRows();
+  basData::RaceDatabase.Execute(u"UPDATE Ｔ出走選手 SET 人気 = Null WHERE 人気 <= 2"_s);
+  Show(4321);
+  Aggregate(vt::ToSerial(2005, 4, 1), vt::ToSerial(2005, 4, 30));
+  vt::FlexGrid& total = Grid(u"grdTotal"_s);
+  ASSERT_EQ(total.TextMatrix(1, 0), u"7"_s);
+  const QString ninki = total.TextMatrix(1, 10);
+  EXPECT_TRUE(ninki.endsWith(u"走)"_s)) << ninki.toStdString();
+  const int starts = ninki.section(u'(', 1).chopped(2).toInt();
+  EXPECT_GT(starts, 0);
+  EXPECT_LT(starts, 7);
+  // The widest it gets fits its column.
+  const QFontMetrics fm(total.font());
+  EXPECT_LE(fm.horizontalAdvance(u"10.00(120走)"_s) + 4, total.CellRect(1, 10).width());
+}
+
 TEST_F(RacerWindow, APeriodFillsEveryStatisticsGrid) {
   AddRacers();
   AddPeriodRows();

@@ -244,7 +244,11 @@ TEST_F(SeisekiWindow, ARaceWithoutEntrantsShowsItsHeaderAndPayouts) {
   ASSERT_NE(frmSeiseki::Instance(), nullptr);
   EXPECT_EQ(Cell(u"grdCondition"_s, 0, 3), u" (北)"_s);
   for (int r = 2; r <= 7; ++r) EXPECT_EQ(Cell(u"grdSeiseki"_s, r, 1), QString());
-  EXPECT_EQ(Grid(u"grdHaito"_s).Rows(), 12);  // the heading row and eleven
+  vt::FlexGrid& h = Grid(u"grdHaito"_s);
+  EXPECT_EQ(h.Rows(), 12);  // the heading row and eleven
+  // All of them shown at the window's default size, none left to scroll to.
+  EXPECT_LE(h.CellRect(h.Rows() - 1, 0).bottom(), h.viewport()->height());
+  EXPECT_LE(h.mapTo(frmSeiseki::Instance(), QPoint(0, h.height())).y(), frmSeiseki::Instance()->height());
 }
 
 TEST_F(SeisekiWindow, PayoutsOfTheRace) {
