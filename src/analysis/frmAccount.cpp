@@ -40,6 +40,7 @@
 #include "platform/textfilewriter.h"
 #include "platform/ui.h"
 #include "prediction/YosoSettings.h"
+#include "prediction/learn/model.h"
 #include "prediction/raceprediction.h"
 
 using namespace Qt::StringLiterals;

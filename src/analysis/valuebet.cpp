@@ -24,8 +24,10 @@
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
 #include "prediction/YosoSettings.h"
-#include "prediction/basYosoLearn.h"
 #include "prediction/combinedwalk.h"
+#include "prediction/learn/features.h"
+#include "prediction/learn/model.h"
+#include "prediction/learn/walkforward.h"
 #include "prediction/raceprediction.h"
 
 using namespace Qt::StringLiterals;

@@ -33,7 +33,6 @@
 #include "platform/ui.h"
 #include "platform/vberror.h"
 #include "prediction/YosoSettings.h"
-#include "prediction/basYosoLearn.h"
 #include "prediction/raceprediction.h"
 #include "racecard/frmShusohyo.h"
 #include "racecard/shusohyoexplain.h"

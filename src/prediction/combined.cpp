@@ -9,9 +9,11 @@
 #include "data/oddstables.h"
 #include "platform/processors.h"
 #include "prediction/YosoSettings.h"
-#include "prediction/basYosoFactors.h"
 #include "prediction/basYosoDefault.h"
-#include "prediction/basYosoLearn.h"
+#include "prediction/basYosoFactors.h"
+#include "prediction/learn/features.h"
+#include "prediction/learn/linear.h"
+#include "prediction/learn/walkforward.h"
 
 namespace combined {
 

@@ -6,7 +6,6 @@
 
 #include "platform/vbformat.h"
 #include "prediction/YosoSettings.h"
-#include "prediction/basYosoLearn.h"
 
 namespace market {
 

@@ -32,7 +32,7 @@
 
 #include "platform/dbengine.h"
 #include "prediction/YosoRecords.h"
-#include "prediction/learnexplain.h"
+#include "prediction/learn/explain.h"
 #include "prediction/market.h"
 #include "prediction/raceprediction.h"
 

@@ -8,7 +8,6 @@
 #include "platform/vbformat.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
-#include "prediction/basYosoLearn.h"
 #include "prediction/market.h"
 #include "prediction/raceprediction.h"
 

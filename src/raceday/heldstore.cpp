@@ -4,7 +4,8 @@
 
 #include "common/appversion.h"
 #include "platform/vberror.h"
-#include "prediction/basYosoLearn.h"
+#include "prediction/learn/model.h"
+#include "prediction/learn/modelfile.h"
 
 using namespace Qt::StringLiterals;
 
@@ -319,10 +320,8 @@ void KeepPredictions(vt::Database& db, qint32 from, qint32 to, const std::vector
       vt::TableDef def;
       def.name = kHeldTable;
       def.fields = {
-          {u"レースＩＤ"_s, vt::DbType::Long, 0, true, {}},
-          {u"入力"_s, vt::DbType::Text, 16, true, {}},
-          {u"根拠"_s, vt::DbType::Text, 16, true, {}},
-          {u"予想"_s, vt::DbType::LongBinary, 0, false, {}},
+          {u"レースＩＤ"_s, vt::DbType::Long, 0, true, {}}, {u"入力"_s, vt::DbType::Text, 16, true, {}},
+          {u"根拠"_s, vt::DbType::Text, 16, true, {}},      {u"予想"_s, vt::DbType::LongBinary, 0, false, {}},
           {u"誤り"_s, vt::DbType::Memo, 0, false, {}},
       };
       def.indexes = {{u"主キー"_s, {u"レースＩＤ"_s}, true, true}};

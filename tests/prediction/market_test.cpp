@@ -2,7 +2,6 @@
 // its finishing-order tables, and a ticket's value: chance times odds.
 
 #include "prediction/market.h"
-#include "data/sitepage.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +13,8 @@
 #include <vector>
 
 #include "data/oddspage.h"
+#include "data/sitepage.h"
 #include "prediction/YosoSettings.h"
-#include "prediction/basYosoLearn.h"
 #include "support/testpaths.h"
 
 namespace {

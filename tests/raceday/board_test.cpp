@@ -12,7 +12,7 @@
 #include "data/finalodds.h"
 #include "platform/vbformat.h"
 #include "prediction/YosoSettings.h"
-#include "prediction/basYosoLearn.h"
+#include "prediction/learn/inforce.h"
 #include "prediction/raceprediction.h"
 #include "prediction/yosomode.h"
 #include "racecard/shusohyodata.h"

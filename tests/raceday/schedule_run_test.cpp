@@ -41,8 +41,9 @@
 #include "platform/vbformat.h"
 #include "prediction/TheoryIni.h"
 #include "prediction/YosoSettings.h"
-#include "prediction/basYosoLearn.h"
 #include "prediction/combinedlive.h"
+#include "prediction/learn/inforce.h"
+#include "prediction/learn/modelfile.h"
 #include "prediction/raceprediction.h"
 #include "prediction/yosomode.h"
 #include "prerace/prerace_fixture.h"
@@ -397,7 +398,8 @@ TEST_F(DayRunTest, AStartAnewPredictsOnlyTheRacesWhoseInputsChanged) {
   EXPECT_EQ(again[0].marks, first[0].marks);
   EXPECT_EQ(Of(raceB, What::Predicted).size(), 1u);
 
-  db().Execute(u"UPDATE Ｔ入力参照 SET 展示タイム = 680 + 艇番 WHERE レースＩＤ = "_s + QString::number(raceB));
+  db().Execute(u"UPDATE Ｔ入力参照 SET 展示タイム = 680 + 艇番 WHERE レースＩＤ = "_s +
+               QString::number(raceB));
   run = start();
   EXPECT_EQ(predicted, (std::map<qint32, int>{{raceB, 1}})) << "race 8's exhibition alone";
   run = start();
@@ -834,7 +836,8 @@ std::vector<FaultCase> FaultCases() {
                [](DayRace& race, testsupport::RaceDaySite& s, raceday::DayRunSettings&) {
                  testsupport::BeforeInfoPage p;
                  p.lngRaceID = race.lngRaceID;
-                 const QString day = QDate(1899, 12, 30).addDays(race.lngRaceID / 10000).toString(u"yyyyMMdd"_s);
+                 const QString day =
+                     QDate(1899, 12, 30).addDays(race.lngRaceID / 10000).toString(u"yyyyMMdd"_s);
                  s.Fault(u"beforeinfo"_s, race.lngRaceID,
                          HttpReply::Ok(p.Page().replace(u"hd="_s + day, u"hd=99991231"_s).toUtf8(),
                                        "text/html; charset=UTF-8"));
@@ -842,7 +845,8 @@ std::vector<FaultCase> FaultCases() {
                [](DayRunFaultTest& t) {
                  // Refused as not the race's, the day going on.
                  EXPECT_EQ(t.Input(u"展示タイム"_s, t.raceA, 1), u"null"_s);
-                 EXPECT_GE(t.Of(t.raceA, What::Failed).size(), 10u) << "asked every two minutes until the close";
+                 EXPECT_GE(t.Of(t.raceA, What::Failed).size(), 10u)
+                     << "asked every two minutes until the close";
                  EXPECT_EQ(t.Shusso(u"着順"_s, t.raceA, 1), u"1"_s);
                }});
   v.push_back({"the exhibition cancelled",
@@ -853,7 +857,8 @@ std::vector<FaultCase> FaultCases() {
                  p.lngRaceID = race.lngRaceID;
                  for (auto& boat : p.boats) boat.strTenji = u"&nbsp;"_s;
                  p.starts[1].strTiming = u"L"_s;
-                 s.Fault(u"beforeinfo"_s, race.lngRaceID, HttpReply::Ok(p.Page().toUtf8(), "text/html; charset=UTF-8"));
+                 s.Fault(u"beforeinfo"_s, race.lngRaceID,
+                         HttpReply::Ok(p.Page().toUtf8(), "text/html; charset=UTF-8"));
                },
                [](DayRunFaultTest& t) {
                  EXPECT_EQ(t.Input(u"展示タイム"_s, t.raceA, 1), u"null"_s);

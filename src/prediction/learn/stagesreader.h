@@ -6,7 +6,7 @@
 
 #include <utility>
 
-#include "prediction/learnengine.h"
+#include "prediction/learn/engine.h"
 
 namespace basYosoLearn {
 

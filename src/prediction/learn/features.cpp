@@ -1,5 +1,5 @@
 // The learned prediction's features of a race's starters.
-#include "prediction/learnfeatures.h"
+#include "prediction/learn/features.h"
 
 #include <algorithm>
 #include <optional>
@@ -79,7 +79,7 @@ static_assert(kFigureCount + std::size(kTenjiFigures) <= 32);
 
 // ---- The racer's figures in his predicted course ----
 //
-// From his races of the days before the race's day (basYosoLearnCourse.h):
+// From his races of the days before the race's day (learn/course.h):
 // how often he takes the course, and his top-two share and start timing
 // from it, and the top-two share again for the first course; and the same
 // from the term statistics (how often, first and top-two shares, start
@@ -281,7 +281,7 @@ int FillLineup(const YosoSenshuArray& senshu, const RaceFeatures& race, const st
 // ---- The racer's recent form ----
 //
 // His races of every course of the kFormDays days before the race's day
-// (basYosoLearnCourse.h): his mean 選手着順点 (his win rate of those days)
+// (learn/course.h): his mean 選手着順点 (his win rate of those days)
 // and start timing. The program's figures of his term lag by up to months;
 // these follow him from race to race. A racer without races in those days
 // (none with a timing, for the timing), or whose race's figures were not
@@ -375,7 +375,8 @@ constexpr Figure kWeightFigures[] = {
 };
 constexpr const char16_t* kWeightAboveName = u"体重超過";
 
-int FillWeight(const YosoSenshuArray& senshu, const RaceFeatures& race, std::vector<float>& x, int col, int p) {
+int FillWeight(const YosoSenshuArray& senshu, const RaceFeatures& race, std::vector<float>& x, int col,
+               int p) {
   for (const Figure& f : kWeightFigures) PutRelative(f, senshu, race, x, p, col++, false);
   for (int r = 0; r < race.starters; ++r) {
     const NullInt& w = senshu[static_cast<size_t>(race.boat[static_cast<size_t>(r)])].ZenkenTaiju;
@@ -390,7 +391,7 @@ int FillWeight(const YosoSenshuArray& senshu, const RaceFeatures& race, std::vec
 //
 // The mean exhibition-time rank and the mean 選手着順点 of the boat's motor
 // in its races at the venue of the kMotorDays days before the race's day
-// (basYosoLearnCourse.h), whoever raced it: how its motor has shown
+// (learn/course.h), whoever raced it: how its motor has shown
 // against the others lately, apart from the racer. The program's 2連対率
 // of the motor counts its finishes since it was put in, the racer's
 // exhibition figures his own motors'. A motor with fewer than
@@ -402,7 +403,8 @@ std::optional<double> MotorMean(const YosoSenshu& s, int sum, int races) {
                                                  : std::nullopt;
 }
 constexpr Figure kMotorFigures[] = {
-    {u"モーター展示順位", [](const YosoSenshu& s) { return MotorMean(s, s.MotorTenjiSum, s.MotorTenjiRaces); }},
+    {u"モーター展示順位",
+     [](const YosoSenshu& s) { return MotorMean(s, s.MotorTenjiSum, s.MotorTenjiRaces); }},
     {u"モーター近況着順点", [](const YosoSenshu& s) { return MotorMean(s, s.MotorTenSum, s.MotorTenRaces); }},
 };
 static_assert(2 * std::size(kMotorFigures) == kMotorFeatures);
@@ -451,7 +453,7 @@ int FillRaceKind(const RaceFeatures& race, const std::array<int, 6>& course, con
 //
 // His strength in the order of a finish beyond his course, learned from
 // every racer's races of the kRatingDays days before the race's day
-// (basYosoLearnCourse.h): whom he beat and who beat him, lately most. The
+// (learn/course.h): whom he beat and who beat him, lately most. The
 // program's rates count his finishes alone, over a whole term. Unknown
 // below kRatingMinRaces races, or where the races were not read. Walked
 // forward over the real months it read the order after the winner better

@@ -1,7 +1,7 @@
 // The learned prediction's course figures: a racer's races of the days
 // before the race's day added up per course, read once in race order for
 // many races or in one query for one race.
-#include "prediction/basYosoLearnCourse.h"
+#include "prediction/learn/course.h"
 
 #include <QDataStream>
 #include <cmath>
@@ -308,9 +308,7 @@ void CourseRecord::Count(const CourseEntry& e, int sign) {
   }
 }
 
-qint32 MotorRecord::Key(const CourseEntry& e) {
-  return MotorKey(basFunction::RaceIDJyo(e.RaceID), e.Motor);
-}
+qint32 MotorRecord::Key(const CourseEntry& e) { return MotorKey(basFunction::RaceIDJyo(e.RaceID), e.Motor); }
 
 void MotorRecord::Count(const CourseEntry& e, int sign) {
   if (Ranked(e)) {

@@ -86,7 +86,7 @@ struct RaceFeatures {
   // Per starter, how much of his attacks from outside were まくり, against
   // the share of all racers (shrunk towards it: 0 for a racer of few
   // attacks or whose races were not read). Not a feature of his own: the
-  // later places read it of the boats placed (basYosoLearnStages.h).
+  // later places read it of the boats placed (learn/stages.h).
   std::array<float, 6> makuri{};
 };
 

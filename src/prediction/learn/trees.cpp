@@ -1,18 +1,17 @@
 // The learned prediction's tree engine: gradient-boosted trees per place
-// (learntrees.h) over columns of their own; its lines of the model file and
+// (learn/treestages.h) over columns of their own; its lines of the model file and
 // its fit.
-#include "prediction/basYosoLearnTrees.h"
+#include "prediction/learn/trees.h"
 
 #include <algorithm>
-#include <variant>
 
 #include "platform/boostedtrees.h"
 #include "platform/vberror.h"
-#include "prediction/basYosoLearnFit.h"
-#include "prediction/basYosoLearnLinear.h"
-#include "prediction/learnexplain.h"
-#include "prediction/learnstagesreader.h"
-#include "prediction/learntrees.h"
+#include "prediction/learn/explain.h"
+#include "prediction/learn/fitting.h"
+#include "prediction/learn/linear.h"
+#include "prediction/learn/stagesreader.h"
+#include "prediction/learn/treestages.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,7 +21,7 @@ using namespace fitting;
 
 namespace {
 
-const TreeStages& Stages(const LearnModel& model) { return std::get<TreeStages>(model.stages); }
+const TreeStages& Stages(const LearnModel& model) { return model.stages.get<TreeStages>(); }
 
 // The file of trees grown on a linear model's chances: that model's lines
 // (as a blend holds them) and the trees'; both are required.
@@ -47,8 +46,7 @@ class BaseTreesReader final : public StagesReader {
 
 class TreesEngine final : public LearnEngine {
  public:
-  QString Name() const override { return u"trees"_s; }
-  QString Caption() const override { return u"決定木"_s; }
+  const void* StagesTag() const override { return basYosoLearn::StagesTag<TreeStages>(); }
 
   // Trees grown on a linear model's chances predict with its second model
   // only when it has one.
@@ -105,16 +103,18 @@ class TreesEngine final : public LearnEngine {
 
   // The linear model's fit (with and without the month kept out), then the
   // trees on its chances.
-  LearnModel Fit(const FitData& data, FitProgress& progress, FitReport& report) const override {
-    LearnModel heldLinear, linear;
+  LearnModel Fit(const FitData& data, FitProgress& progress, FitReport& report,
+                 SharedFits& shared) const override {
+    const LinearFit* linear = nullptr;
     {
       PartProgress part(progress, 0, kLinearShare, kShares);
-      FitReport linearReport;
-      linear = FitLinearModel(data, part, linearReport, &heldLinear);
+      linear = &SharedLinearFit(data, part, shared);
     }
     PartProgress part(progress, kLinearShare, kShares - kLinearShare, kShares);
-    return FitTreeModel(data, part, report, linear, heldLinear);
+    return FitTreeModel(data, part, report, linear->model, linear->heldOut);
   }
+  // After the linear engine: the trees on its chances.
+  int FitCost() const override { return 3; }
   bool FitMonth(const std::vector<const FitRace*>& races, int threads, const MonthControl& control,
                 LearnModel& m) const override {
     return FitTreeMonth(races, threads, control, m);
@@ -347,7 +347,7 @@ bool TemperWithin(const std::vector<const FitRace*>& races, LearnModel& m, const
                   const std::function<bool()>& going) {
   if (!FitTemperatures(races, m, going)) return false;
   if (grown)
-    BoundTemperatures(*grown, kGrownTemperatureMargin, kGrownSurpriseMargin, std::get<TreeStages>(m.stages));
+    BoundTemperatures(*grown, kGrownTemperatureMargin, kGrownSurpriseMargin, m.stages.get<TreeStages>());
   return true;
 }
 
@@ -398,14 +398,14 @@ LearnModel FitPeriodTrees(const FitData& fitData, FitProgress& progress, FitRepo
   }
   MeasureHoldout(
       fitData, holdout, [&](size_t h) -> const LearnModel& { return halves[h % 2]; }, report);
-  std::get<TreeStages>(m.stages).base = std::move(keptOn);
+  m.stages.get<TreeStages>().base = std::move(keptOn);
   temper(held, m);
   FinishFit(fitData, report, progress, m);
   return m;
 }
 
 std::shared_ptr<const LinearStages> StagesOf(const LearnModel& linear) {
-  return std::make_shared<const LinearStages>(std::get<LinearStages>(linear.stages));
+  return std::make_shared<const LinearStages>(linear.stages.get<LinearStages>());
 }
 
 }  // namespace
@@ -449,8 +449,21 @@ bool FitTreeMonth(const std::vector<const FitRace*>& races, int threads, const M
   if (!GrowTrees(grow, threads, control.poll, BaseTreeSettings(), m, heldLinear)) return false;
   TemperatureSpread grown;
   if (!GrownMonthsTemperatures(grow, m.datFrom, held, m, control.going, grown)) return false;
-  std::get<TreeStages>(m.stages).base = StagesOf(linear);
+  m.stages.get<TreeStages>().base = StagesOf(linear);
   return TemperWithin(temper, m, &grown, control.going);
 }
 
 }  // namespace basYosoLearn
+
+namespace learnexplain {
+
+Explanation ExplainTreeStages(const basYosoLearn::TreeStages& stages, const basYosoLearn::RaceFeatures& race,
+                              bool blnTenji) {
+  const learntrees::TreeStage& stage = blnTenji ? stages.tenji[0] : stages.pre[0];
+  const std::vector<int>& themes = stage.own ? ColumnThemes(blnTenji) : FeatureThemes(blnTenji);
+  if (!stage.booster || stage.features > static_cast<int>(themes.size())) return {};
+  // Trees fitted before the last features were added read the first ones.
+  return ExplainTrees(stage, race, std::vector<int>(themes.begin(), themes.begin() + stage.features));
+}
+
+}  // namespace learnexplain

@@ -1,17 +1,16 @@
 // The learned prediction's linear engine: a conditional logit per place
-// (basYosoLearnStages.h) over the race's features; its lines of the model
+// (learn/stages.h) over the race's features; its lines of the model
 // file and its fit.
-#include "prediction/basYosoLearnLinear.h"
+#include "prediction/learn/linear.h"
 
 #include <algorithm>
 #include <iterator>
-#include <variant>
 
 #include "platform/vberror.h"
-#include "prediction/basYosoLearnFit.h"
-#include "prediction/basYosoLearnStages.h"
-#include "prediction/learnexplain.h"
-#include "prediction/learnstagesreader.h"
+#include "prediction/learn/explain.h"
+#include "prediction/learn/fitting.h"
+#include "prediction/learn/stages.h"
+#include "prediction/learn/stagesreader.h"
 
 using namespace Qt::StringLiterals;
 
@@ -21,7 +20,7 @@ using namespace fitting;
 
 namespace {
 
-const LinearStages& Stages(const LearnModel& model) { return std::get<LinearStages>(model.stages); }
+const LinearStages& Stages(const LearnModel& model) { return model.stages.get<LinearStages>(); }
 
 // Whether the later places read the placed boats' courses.
 bool Placed(const LinearStages& s) {
@@ -32,8 +31,7 @@ bool Placed(const LinearStages& s) {
 
 class LinearEngine final : public LearnEngine {
  public:
-  QString Name() const override { return u"linear"_s; }
-  QString Caption() const override { return u"線形"_s; }
+  const void* StagesTag() const override { return basYosoLearn::StagesTag<LinearStages>(); }
 
   bool TenjiFitted(const LearnModel& model) const override {
     return LinearTenjiFitted(Stages(model), model.tenjiRaces);
@@ -68,9 +66,13 @@ class LinearEngine final : public LearnEngine {
     return false;
   }
 
-  LearnModel Fit(const FitData& data, FitProgress& progress, FitReport& report) const override {
-    return FitLinearModel(data, progress, report, nullptr);
+  LearnModel Fit(const FitData& data, FitProgress& progress, FitReport& report,
+                 SharedFits& shared) const override {
+    const LinearFit& fit = SharedLinearFit(data, progress, shared);
+    report = fit.report;
+    return fit.model;
   }
+  int FitCost() const override { return 6; }
   bool FitMonth(const std::vector<const FitRace*>& races, int threads, const MonthControl& control,
                 LearnModel& m) const override {
     return FitStages(
@@ -94,6 +96,9 @@ class LinearEngine final : public LearnEngine {
 };
 
 }  // namespace
+
+// A model's stages, nothing fitted, are the default engine's.
+EngineStages::EngineStages() : EngineStages(LinearStages{}) {}
 
 const LearnEngine& LinearLearnEngine() {
   static const LinearEngine engine;
@@ -327,4 +332,23 @@ LearnModel FitLinearModel(const FitData& fitData, FitProgress& progress, FitRepo
   return m;
 }
 
+const LinearFit& SharedLinearFit(const FitData& data, FitProgress& progress, SharedFits& shared) {
+  return shared.Part<LinearFit>([&] {
+    LinearFit fit;
+    fit.model = FitLinearModel(data, progress, fit.report, &fit.heldOut);
+    return fit;
+  });
+}
+
 }  // namespace basYosoLearn
+
+namespace learnexplain {
+
+Explanation ExplainLinearStages(const basYosoLearn::LinearStages& stages,
+                                const basYosoLearn::RaceFeatures& race, bool blnTenji) {
+  const basYosoLearn::LearnStage& stage = blnTenji ? stages.tenji[0] : stages.pre[0];
+  if (stage.coef.size() != basYosoLearn::FeatureNames(blnTenji).size()) return {};
+  return ExplainLinear(stage, race, FeatureThemes(blnTenji));
+}
+
+}  // namespace learnexplain

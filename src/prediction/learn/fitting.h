@@ -7,8 +7,10 @@
 #include <functional>
 #include <vector>
 
-#include "prediction/basYosoLearn.h"
-#include "prediction/learntrees.h"
+#include "prediction/learn/features.h"
+#include "prediction/learn/fit.h"
+#include "prediction/learn/model.h"
+#include "prediction/learn/treestages.h"
 
 namespace basYosoLearn {
 
@@ -24,6 +26,9 @@ inline constexpr int kFitSteps = 20 + 12 * kMaxIterations;
 
 // The threads a fit runs on (FitSpec::threads).
 int FitThreads(int asked);
+
+// The races of `races` whose features are the second model's.
+std::vector<const FitRace*> TenjiRaces(const std::vector<const FitRace*>& races);
 
 // Raises that the fit was cancelled.
 [[noreturn]] void Cancelled();
@@ -46,57 +51,6 @@ struct Loaded {
 // those from `datHoldout` on, in `stepTotal` steps of the progress.
 Loaded ReadRaces(const FitSpec& spec, double datHoldout, FitProgress& progress, int stepTotal,
                  const QString& strRaceWhere = {});
-
-// Fits the six stages of `m`: the first model on `pre` (the pre-exhibition
-// features of every race), the second on `tenji` (the races whose
-// exhibition is known). `step(iteration)` as FitStage's; `staged()` after
-// each stage. False when a step stopped the fit.
-bool FitStages(const std::vector<const FitRace*>& pre, const std::vector<const FitRace*>& tenji, int threads,
-               const std::function<bool(int)>& step, const std::function<void()>& staged, LearnModel& m);
-
-// The trees' settings in use, and the rounds each place's trees grow.
-learntrees::TreeSettings TreeSettingsInUse();
-int TreeRounds();
-// The settings of the tree engine's trees, grown on a linear model's
-// chances (TreeStages::base).
-learntrees::TreeSettings BaseTreeSettings();
-// The chances of `stages`' linear model (its first model's, or its second's
-// for `tenji`) that their trees start from; empty for trees alone.
-learntrees::BaseChances BaseChancesOf(const TreeStages& stages, bool tenji);
-// The races of `races` whose features are the second model's.
-std::vector<const FitRace*> TenjiRaces(const std::vector<const FitRace*>& races);
-// Grows the trees of `m`'s six places (temperatures 1): the first model on
-// every race of `grow`, the second on those whose exhibition is known when
-// they are kMinFitRaces or more. The places grow side by side, one thread
-// each, on `threads` threads; `poll(rounds grown, rounds in all)` is called
-// on the calling thread every few milliseconds and stops the fit when it
-// returns false. False when stopped. A place's trees are the same whichever
-// thread grows them, and so on any number of threads.
-bool GrowTrees(const std::vector<const FitRace*>& grow, int threads,
-               const std::function<bool(int, int)>& poll, LearnModel& m);
-// The same by `settings` instead of those in use, on the chances of the
-// linear model `base` when given (TreeStages::base).
-bool GrowTrees(const std::vector<const FitRace*>& grow, int threads,
-               const std::function<bool(int, int)>& poll, const learntrees::TreeSettings& settings,
-               LearnModel& m, std::shared_ptr<const LinearStages> base = nullptr);
-// Fits the temperatures of `m`'s trees on `races` (not those they grew on;
-// on their linear model's chances when they were grown on them); false
-// when `going` said no before the end.
-bool FitTemperatures(const std::vector<const FitRace*>& races, LearnModel& m,
-                     const std::function<bool()>& going);
-
-// The temperatures and surprises of trees tempered on several months apart,
-// by place: the first model's, and the second's where it was fitted.
-struct TemperatureSpread {
-  std::array<std::vector<double>, 3> preTemperature, tenjiTemperature, preSurprise, tenjiSurprise;
-};
-// Adds the temperatures and surprises of `trees`' places to `out`.
-void AddTemperatures(const LearnModel& trees, TemperatureSpread& out);
-// Keeps each place's temperature and surprise of `trees` within those of
-// `by` (their least and greatest) widened by the margins; a place `by` has
-// none of stays as it is.
-void BoundTemperatures(const TemperatureSpread& by, double temperatureMargin, double surpriseMargin,
-                       TreeStages& trees);
 
 // One of the fits of a larger one: its steps as the `size` `of`ths of the
 // whole from `from`.

@@ -2,7 +2,7 @@
 // The learned prediction's blend of the linear engine and the trees: at
 // each place a boat's chance is the product of the two engines' chances,
 // each to a power of its own (BlendWeights), over the boats left. Its engine
-// is BlendLearnEngine (learnengine.h).
+// is BlendLearnEngine (learn/engine.h).
 //
 // Its fit: the powers at each place (the linear engine's w, the trees'
 // 1 - w) are fitted on each of the last three months of the period apart,
@@ -24,9 +24,36 @@
 // powers as they were fitted, whatever the bounds of the fit that wrote it
 // (docs/learning.md).
 
-#include "prediction/basYosoLearn.h"
+#include <array>
+
+#include "prediction/learn/features.h"
+#include "prediction/learn/linear.h"
+#include "prediction/learn/model.h"
+#include "prediction/learn/trees.h"
 
 namespace basYosoLearn {
+
+// The powers of a blend's two engines' chances at each place (first,
+// second, third), fitted on a month neither engine was fitted on: a
+// conditional logit whose two features are the engines' log-chances.
+struct BlendWeights {
+  std::array<double, 3> linear{1, 1, 1};
+  std::array<double, 3> trees{0, 0, 0};
+};
+
+// A blend's: both engines' stages, and their powers before the exhibition
+// and with it.
+struct BlendStages {
+  LinearStages linear;
+  TreeStages trees;
+  BlendWeights pre, tenji;
+};
+// The finishing orders of a blend of two chains of the same race: at each
+// place, a candidate's chance given the places before is the product of
+// `linear`'s to the power weights.linear[place] and `trees`' to the power
+// weights.trees[place], over the candidates left.
+void BlendChains(const RaceProbabilities& linear, const RaceProbabilities& trees, const BlendWeights& weights,
+                 RaceProbabilities& p);
 
 // The two parts of a blend, each as a model of that engine alone (the same
 // period, races and figures) that predicts every race as the blend's part

@@ -38,7 +38,7 @@
 #include <vector>
 
 #include "platform/boostedtrees.h"
-#include "prediction/learnfeatures.h"
+#include "prediction/learn/features.h"
 
 namespace learntrees {
 

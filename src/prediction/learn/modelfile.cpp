@@ -1,30 +1,14 @@
-// The learned prediction's model file: where a database keeps it, reading
-// it into force, and its text.
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QStringList>
-#include <atomic>
-#include <cmath>
-#include <optional>
-#include <span>
+// The learned prediction's model file: its text, written and read; each
+// engine's part of it is the engine's own (engine.h).
+#include "prediction/learn/modelfile.h"
 
-#include "common/basModule.h"
-#include "common/globals.h"
-#include "common/globals_db.h"
-#include "platform/atomicfile.h"
-#include "platform/boostedtrees.h"
-#include "platform/inputlimits.h"
-#include "platform/processors.h"
-#include "platform/vbconvert.h"
+#include <QStringList>
+#include <cmath>
+
 #include "platform/vberror.h"
-#include "prediction/YosoSettings.h"
-#include "prediction/basYosoFactors.h"
-#include "prediction/basYosoLearn.h"
-#include "prediction/basYosoLearnCourse.h"
-#include "prediction/basYosoLearnStages.h"
-#include "prediction/learnengine.h"
-#include "prediction/learntrees.h"
+#include "prediction/learn/engine.h"
+#include "prediction/learn/engines.h"
+#include "prediction/learn/model.h"
 
 using namespace Qt::StringLiterals;
 
@@ -37,111 +21,6 @@ namespace {
 }
 
 }  // namespace
-
-QString ModelFilePath(const QString& strDatabaseFile) { return strDatabaseFile + u".YosoLearn.txt"_s; }
-
-QString ModelFilePath() {
-  if (basData::RaceDatabase.IsNothing()) return QString();
-  QString name;
-  try {
-    name = basData::RaceDatabase.Name();
-  } catch (const vt::VbError&) {
-    return QString();  // closed
-  }
-  return name.isEmpty() ? QString() : ModelFilePath(name);
-}
-
-QString SharedModelFilePath() { return basData::strFolderData + u"YosoLearn.txt"_s; }
-
-namespace {
-
-// The file name of the race database in use ("" when none is open).
-QString DatabaseInUse() {
-  return ModelFilePath().isEmpty() ? QString() : QFileInfo(basData::RaceDatabase.Name()).fileName();
-}
-
-// Whether a model names a database other than `database` it was fitted on.
-bool OfOtherDatabase(const LearnModel& model, const QString& database) {
-  return !model.database.isEmpty() && !database.isEmpty() && model.database != database;
-}
-
-}  // namespace
-
-void LoadModel(bool blnSoftNote, bool blnOtherDatabase) {
-  InstallModel(nullptr);
-  const QString path = ModelFilePath();
-  if (path.isEmpty()) return;
-  QString from = path;
-  if (!QFileInfo::exists(path)) {
-    // The model earlier versions kept for every database: the normal
-    // database takes it over, once.
-    from = SharedModelFilePath();
-    if (basData::lngUseDatabase != 1 || !QFileInfo::exists(from)) return;
-  }
-  // A linear model is some hundred lines, a tree model some megabytes: a
-  // file far larger is none, and is refused before it is read. The message
-  // names the file.
-  constexpr qint64 kMaxModelFile = 64 * vt::limits::kMiB;
-  QByteArray bytes;
-  std::shared_ptr<const LearnModel> model;
-  try {
-    model = vt::WithErrorContext(u"学習予想のモデルファイル: "_s + QDir::toNativeSeparators(from), [&] {
-      if (QFileInfo(from).size() > kMaxModelFile) Refuse(u"ファイルが大きすぎます"_s);
-      if (!vt::ReadWholeFile(from, &bytes)) Refuse(u"読み込めません"_s);
-      auto read = std::make_shared<const LearnModel>(ParseModel(bytes));
-      const QString here = DatabaseInUse();
-      if (!blnOtherDatabase && OfOtherDatabase(*read, here)) {
-        vt::Raise(
-            vt::ErrFailure,
-            u"データベース %1 で学習したモデルのため、使用中のデータベース %2 では使いません"
-            u"（[予想のカスタマイズ] の [学習...] で使うことを選べます）。"_s.arg(read->database, here));
-      }
-      return read;
-    });
-  } catch (const vt::VbError& e) {
-    if (!blnSoftNote) throw;
-    throw vt::VbError(e.Number(), e.Description() + u"ソフト予想で予想します。学習し直してください。"_s);
-  }
-  InstallModel(model);
-  if (from != path) {
-    try {
-      vt::WriteFileAtomically(path, bytes, u"学習予想のモデルを保存できません。"_s);
-      QFile::remove(from);
-    } catch (const vt::VbError&) {
-      // The model stays in force; it is taken over at the next start.
-    }
-  }
-}
-
-QString ModelFileOtherDatabase() {
-  const QString path = ModelFilePath();
-  QByteArray bytes;
-  if (path.isEmpty() || !QFileInfo::exists(path) || !vt::ReadWholeFile(path, &bytes)) return QString();
-  try {
-    const LearnModel model = ParseModel(bytes);
-    return OfOtherDatabase(model, DatabaseInUse()) ? model.database : QString();
-  } catch (const vt::VbError&) {
-    return QString();
-  }
-}
-
-void TakeModelOfOtherDatabase() {
-  LoadModel(false, true);
-  const std::shared_ptr<const LearnModel> model = CurrentModel();
-  const QString here = DatabaseInUse();
-  if (!model || !OfOtherDatabase(*model, here)) return;
-  LearnModel mine = *model;
-  mine.database = here;
-  SaveModel(mine);
-}
-
-void LoadModelReported() {
-  try {
-    LoadModel();
-  } catch (...) {
-    basModule::ShowErrorMessage();
-  }
-}
 
 // The file: "YosoLearn <version>" on its first line, then one "key<TAB>value"
 // a line; the coefficients as "<model>.<stage><TAB><feature><TAB><value>".
@@ -175,7 +54,7 @@ QString ModelNumber(double v) { return QString::number(v, 'g', 17); }
 QByteArray FormatModel(const LearnModel& m) {
   const LearnEngine& engine = EngineOf(m);
   QString t = u"YosoLearn\t%1\n"_s.arg(engine.FileVersion(m));
-  if (engine.NamedInFile(m)) t += u"engine\t"_s + engine.Name() + u'\n';
+  if (engine.NamedInFile(m)) t += u"engine\t"_s + EngineName(m.EngineKind()) + u'\n';
   t += u"period\t"_s + ModelNumber(m.datFrom) + u'\t' + ModelNumber(m.datTo) + u'\n';
   t += u"races\t%1\n"_s.arg(m.races);
   t += u"tenji\t%1\n"_s.arg(m.tenjiRaces);
@@ -228,7 +107,7 @@ constexpr double kMaxSerial = 2958465;
 // its version holds.
 const LearnEngine& FileEngine(const QStringList& lines, qsizetype first, ModelLines& file, qsizetype& at) {
   at = -1;
-  if (file.Version() < 3) return LinearLearnEngine();
+  if (file.Version() < 3) return EngineOf(Engine::Linear);
   for (qsizetype i = first + 1; i < lines.size() && at < 0; ++i) {
     if (lines[i].startsWith(u"engine\t"_s) || lines[i] == u"engine"_s) at = i;
   }
@@ -241,7 +120,7 @@ const LearnEngine& FileEngine(const QStringList& lines, qsizetype first, ModelLi
     ModelLines::Refuse(u"%1 行目: 知らない予想エンジン '%2'"_s.arg(at + 1).arg(f[1].left(40)));
   const LearnEngine& engine = EngineOf(kind);
   if (!engine.InVersion(file.Version()))
-    ModelLines::Refuse(u"版 %1 の%2のモデルはありません"_s.arg(file.Version()).arg(engine.Caption()));
+    ModelLines::Refuse(u"版 %1 の%2のモデルはありません"_s.arg(file.Version()).arg(EngineCaption(kind)));
   return engine;
 }
 
@@ -325,14 +204,6 @@ LearnModel ParseModel(const QByteArray& text) {
   if (!ended) ModelLines::Refuse(u"ファイルが途中で切れています"_s);
   stages->Finish(file, m);
   return m;
-}
-
-void SaveModel(const LearnModel& model) {
-  const QString path = ModelFilePath();
-  if (path.isEmpty())
-    vt::Raise(vt::ErrFailure, u"データベースが開かれていないため、学習予想のモデルを保存できません。"_s);
-  vt::WriteFileAtomically(path, FormatModel(model), u"学習予想のモデルを保存できません。"_s);
-  InstallModel(std::make_shared<const LearnModel>(model));
 }
 
 }  // namespace basYosoLearn

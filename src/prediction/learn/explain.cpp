@@ -1,4 +1,4 @@
-#include "prediction/learnexplain.h"
+#include "prediction/learn/explain.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "platform/vberror.h"
-#include "prediction/learnengine.h"
+#include "prediction/learn/engine.h"
+#include "prediction/learn/model.h"
+#include "prediction/learn/predict.h"
 
 using namespace Qt::StringLiterals;
 
@@ -212,22 +214,6 @@ Explanation ExplainTrees(const learntrees::TreeStage& stage, const basYosoLearn:
   }
   PutChances(e);
   return e;
-}
-
-Explanation ExplainLinearStages(const basYosoLearn::LinearStages& stages,
-                                const basYosoLearn::RaceFeatures& race, bool blnTenji) {
-  const basYosoLearn::LearnStage& stage = blnTenji ? stages.tenji[0] : stages.pre[0];
-  if (stage.coef.size() != basYosoLearn::FeatureNames(blnTenji).size()) return {};
-  return ExplainLinear(stage, race, FeatureThemes(blnTenji));
-}
-
-Explanation ExplainTreeStages(const basYosoLearn::TreeStages& stages, const basYosoLearn::RaceFeatures& race,
-                              bool blnTenji) {
-  const learntrees::TreeStage& stage = blnTenji ? stages.tenji[0] : stages.pre[0];
-  const std::vector<int>& themes = stage.own ? ColumnThemes(blnTenji) : FeatureThemes(blnTenji);
-  if (!stage.booster || stage.features > static_cast<int>(themes.size())) return {};
-  // Trees fitted before the last features were added read the first ones.
-  return ExplainTrees(stage, race, std::vector<int>(themes.begin(), themes.begin() + stage.features));
 }
 
 Explanation Blended(const Explanation& linear, const Explanation& trees, double wl, double wt) {

@@ -1,4 +1,4 @@
-#include "prediction/learntrees.h"
+#include "prediction/learn/treestages.h"
 
 #include <QRegularExpression>
 #include <algorithm>

@@ -22,7 +22,7 @@
 #include <span>
 #include <vector>
 
-#include "prediction/learnfeatures.h"
+#include "prediction/learn/features.h"
 
 namespace basYosoLearn {
 
@@ -36,7 +36,7 @@ struct LearnStage {
 };
 
 // The L2 weights of the later stages' coefficients (the whole fit's; the
-// first place keeps basYosoLearnFit's 10): kPlacedPenalty over the
+// first place keeps the fit's 10, fitting.h): kPlacedPenalty over the
 // features, kPlacedCoursePenalty over the placed boats' courses. Both are
 // drawn towards zero, not towards the first place's coefficients: second and
 // third place do not follow the winner's pattern. How these weights were
@@ -105,11 +105,14 @@ void PutPlacedColumns(const RaceFeatures& race, const std::array<int, 6>& course
 void PlacedStageChances(const LearnStage& stage, const RaceFeatures& race, std::span<const int> placed,
                         std::array<double, 6>& out);
 
-// Fits stage `stage` (1 second, 2 third) as FitStage does, with the
-// later stages' penalties: kPlacedPenalty over the features and
-// kPlacedCoursePenalty over the last `out.placed` columns.
-bool FitPlacedStage(const std::vector<const FitRace*>& races, int stage, int features, int threads,
-                    const std::function<bool(int)>& step, LearnStage& out);
+// The finishing orders of a race by the chain of three stages: the
+// winner's softmax, then second and third place over the boats left.
+void ChainProbabilities(const LearnStage (&stages)[3], const RaceFeatures& race, RaceProbabilities& p);
+// The same along one order: p.first, p.second after `first` and p.third
+// after `first` and `second` (-1: every one), the same entries as the whole
+// chain's, the others 0.
+void ChainAlong(const LearnStage (&stages)[3], const RaceFeatures& race, int first, int second,
+                RaceProbabilities& p);
 
 // Fills p.second and p.third from p.first by the stages of second and third
 // place: every order, or (`first` >= 0) those after `first` alone, and

@@ -52,14 +52,14 @@ inline constexpr int kCourseDays = 180;
 
 // One entrant row (Ｔ出走選手), what the course figures read of it.
 struct CourseEntry {
-  qint32 RaceID = 0;           // レースＩＤ
-  qint32 Toban = 0;            // 登録番号
-  int Course = 0;              // 進入コース 1..6 (0: not known)
-  vt::Nullable<int> Chakujun;  // 着順 (the finish code)
-  vt::Nullable<int> STiming;   // Ｓタイミング (hundredths; negative for a flying start)
-  vt::Nullable<int> SJuni;     // Ｓ順位
-  vt::Nullable<int> Ten;       // 選手着順点 (null: the racer did not run)
-  int Motor = 0;               // モーター番号 (0: not known)
+  qint32 RaceID = 0;            // レースＩＤ
+  qint32 Toban = 0;             // 登録番号
+  int Course = 0;               // 進入コース 1..6 (0: not known)
+  vt::Nullable<int> Chakujun;   // 着順 (the finish code)
+  vt::Nullable<int> STiming;    // Ｓタイミング (hundredths; negative for a flying start)
+  vt::Nullable<int> SJuni;      // Ｓ順位
+  vt::Nullable<int> Ten;        // 選手着順点 (null: the racer did not run)
+  int Motor = 0;                // モーター番号 (0: not known)
   vt::Nullable<int> TenjiJuni;  // 展示タイム順位
   vt::Nullable<int> Kimarite;   // 決まり手コード (the winner's row)
 };
@@ -280,9 +280,9 @@ struct RaceCourse {
   bool read = false;  // made for the race (else the records have no course figures)
   std::array<CourseRecord, 6> boat{};
   std::array<TermRecord, 6> term{};
-  std::array<FormRecord, 6> form{};  // of the kFormDays days before
-  std::array<MotorRecord, 6> motor{};  // the boat's motor, of the kMotorDays days before
-  std::array<RacerRating, 6> rating{};  // of the race's day
+  std::array<FormRecord, 6> form{};          // of the kFormDays days before
+  std::array<MotorRecord, 6> motor{};        // the boat's motor, of the kMotorDays days before
+  std::array<RacerRating, 6> rating{};       // of the race's day
   std::array<RacerRating, 6> motorRating{};  // the boat's motor's, of the race's day
   std::array<RacerRating, 6> placing{};      // his for the places after the winner's
 };

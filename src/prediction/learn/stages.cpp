@@ -1,10 +1,10 @@
-#include "prediction/basYosoLearnStages.h"
+#include "prediction/learn/stages.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/vberror.h"
-#include "prediction/learntrees.h"
+#include "prediction/learn/treestages.h"
 
 using namespace Qt::StringLiterals;
 
@@ -345,6 +345,65 @@ void LaterPlaces(const LearnStage (&stages)[3], const RaceFeatures& race, RacePr
       if (n < 3 || (first >= 0 && second >= 0 && j != second)) continue;
       const int two[2] = {i, j};
       Chances(stages[2], race, course, u3, two, s3);
+      for (int k = 0; k < n; ++k) {
+        if (k == i || k == j) continue;
+        p.third[static_cast<size_t>(i)][static_cast<size_t>(j)][static_cast<size_t>(k)] =
+            pij * s3[static_cast<size_t>(k)];
+      }
+    }
+  }
+}
+
+namespace {
+
+// Softmax of the stage over the starters not in `taken`. A stage of the
+// first model reads the features of a race known with the exhibition
+// through PreColumns().
+void Softmax(const LearnStage& st, const RaceFeatures& race, unsigned taken, std::array<double, 6>& out) {
+  const std::array<double, 6> u = FeatureScores(st, race);
+  double top = -1e300;
+  for (int r = 0; r < race.starters; ++r) {
+    if (!(taken & (1u << r))) top = std::max(top, u[static_cast<size_t>(r)]);
+  }
+  double sum = 0;
+  for (int r = 0; r < 6; ++r) {
+    const bool in = r < race.starters && !(taken & (1u << r));
+    out[static_cast<size_t>(r)] = in ? std::exp(u[static_cast<size_t>(r)] - top) : 0;
+    sum += out[static_cast<size_t>(r)];
+  }
+  if (sum > 0) {
+    for (double& v : out) v /= sum;
+  }
+}
+
+}  // namespace
+
+void ChainProbabilities(const LearnStage (&stages)[3], const RaceFeatures& race, RaceProbabilities& p) {
+  ChainAlong(stages, race, -1, -1, p);
+}
+
+void ChainAlong(const LearnStage (&stages)[3], const RaceFeatures& race, int first, int second,
+                RaceProbabilities& p) {
+  p = RaceProbabilities{};
+  p.starters = race.starters;
+  const int n = race.starters;
+  if (n == 0) return;
+  Softmax(stages[0], race, 0, p.first);
+  if (HasPlacedStages(stages)) {
+    LaterPlaces(stages, race, p, first, second);
+    return;
+  }
+  std::array<double, 6> s2{}, s3{};
+  for (int i = 0; i < n; ++i) {
+    if (n < 2) break;
+    if (first >= 0 && i != first) continue;
+    Softmax(stages[1], race, 1u << i, s2);
+    for (int j = 0; j < n; ++j) {
+      if (j == i) continue;
+      const double pij = p.first[static_cast<size_t>(i)] * s2[static_cast<size_t>(j)];
+      p.second[static_cast<size_t>(i)][static_cast<size_t>(j)] = pij;
+      if (n < 3 || (first >= 0 && second >= 0 && j != second)) continue;
+      Softmax(stages[2], race, (1u << i) | (1u << j), s3);
       for (int k = 0; k < n; ++k) {
         if (k == i || k == j) continue;
         p.third[static_cast<size_t>(i)][static_cast<size_t>(j)][static_cast<size_t>(k)] =

@@ -9,12 +9,11 @@
 //   const basYosoLearn::LearnEngine& engine = basYosoLearn::EngineOf(model);
 //   engine.Probabilities(model, race, race.tenji && engine.TenjiFitted(model), p);
 //
-// Each engine lives in a file of its own (basYosoLearnLinear.cpp,
-// basYosoLearnTrees.cpp, basYosoLearnBlend.cpp) with its stages
-// (LinearStages, TreeStages, BlendStages), their fit and their lines of the
-// model file. A new engine: its value added to Engine and kEngines and its
-// stages to EngineStages (basYosoLearn.h), a file of its own implementing
-// this interface, and its case in EngineOf.
+// Each engine lives in a file of its own (linear.cpp, trees.cpp,
+// blend.cpp) with its stages (LinearStages, TreeStages, BlendStages),
+// their fit and their lines of the model file, and has a row in the
+// engines' table (engines.h, engines.cpp) that names it. A new engine: a
+// file of its own implementing this interface, and its row.
 
 #include <QByteArray>
 #include <QString>
@@ -22,7 +21,7 @@
 #include <memory>
 #include <vector>
 
-#include "prediction/learnfeatures.h"
+#include "prediction/learn/features.h"
 
 namespace learnexplain {
 struct Explanation;
@@ -35,62 +34,20 @@ struct WinTerms;
 struct FitData;
 struct FitReport;
 class FitProgress;
-enum class Engine;
+class SharedFits;
+class ModelLines;
+class StagesReader;
 namespace fitting {
 struct MonthControl;
 }
-
-// A model file's lines as they are read: the file's version, the line in
-// hand, and the checks of its fields every part of the file makes.
-class ModelLines {
- public:
-  explicit ModelLines(int version) : version_(version) {}
-  int Version() const { return version_; }
-  qsizetype LineNo() const { return lineNo_; }
-  void SetLine(qsizetype lineNo) { lineNo_ = lineNo; }
-  // Raises that the file does not read, and why.
-  [[noreturn]] static void Refuse(const QString& why);
-  // Raises unless the line has `n` fields.
-  void Need(const QStringList& f, qsizetype n) const;
-  // A number of the line in [low, high]; a count also whole.
-  double Num(const QString& s, double low, double high, bool whole = false) const;
-  int Count(const QString& s) const;
-  // The place 0 .. 2 of a key's stage "1" .. "3".
-  int StageOf(const QString& stage) const;
-  // The file gave the races of the with-exhibition model ("tenji").
-  bool tenjiSeen = false;
-
- private:
-  int version_;
-  qsizetype lineNo_ = 0;
-};
-
-// The largest count and coefficient a model file may hold.
-inline constexpr double kMaxModelCount = 100000000;
-inline constexpr double kMaxModelCoefficient = 1000000;
-
-// The reading of an engine's part of a model file: the lines the common part
-// does not read are handed to it, and it puts its stages into the model at
-// the end.
-class StagesReader {
- public:
-  virtual ~StagesReader() = default;
-  // A line of the engine's part (its fields `f`, f[0] its key); false: the
-  // engine has no such line.
-  virtual bool Read(const QStringList& f, const ModelLines& file) = 0;
-  // Checks the part once every line was read (raising with what is wrong)
-  // and puts its stages into `m`, whose common part is read.
-  virtual void Finish(const ModelLines& file, LearnModel& m) = 0;
-};
 
 class LearnEngine {
  public:
   virtual ~LearnEngine() = default;
 
-  // The engine's name in the model file and on the command line, and as the
-  // windows name it.
-  virtual QString Name() const = 0;
-  virtual QString Caption() const = 0;
+  // The type of its stages (StagesTag<LinearStages>() ...): a model's
+  // engine is the one whose stages it holds.
+  virtual const void* StagesTag() const = 0;
 
   // ---- Predicting a race ----
 
@@ -119,8 +76,16 @@ class LearnEngine {
   // ---- Fitting ----
 
   // The model of the fit's period, with the figures of the month kept out
-  // (FitModel).
-  virtual LearnModel Fit(const FitData& data, FitProgress& progress, FitReport& report) const = 0;
+  // (FitModel). What it fits that another engine's fit on the same reading
+  // reuses (the linear model the trees grow on) it keeps in `shared`, and
+  // takes from there what another kept (FitEngines fits every engine with
+  // one).
+  virtual LearnModel Fit(const FitData& data, FitProgress& progress, FitReport& report,
+                         SharedFits& shared) const = 0;
+  // Its part of a fit of every engine on one reading (FitEngines' bar), in
+  // units of the same size for every engine, after the engines before it in
+  // the table kept what they share.
+  virtual int FitCost() const = 0;
   // The model of a month walked forward (FitWalkForward) on `races`, those of
   // its fit period, into `m`, whose period is set: as Fit's without a month
   // kept out. False when `control` stopped it.
@@ -145,14 +110,11 @@ class LearnEngine {
   virtual std::unique_ptr<StagesReader> Reader(int version) const = 0;
 };
 
-// The engine of that kind, the engine of a model, and the three engines.
-const LearnEngine& EngineOf(Engine engine);
+// The engine of a model, and the built-in engines (the engines' table's
+// rows name them).
 const LearnEngine& EngineOf(const LearnModel& model);
 const LearnEngine& LinearLearnEngine();
 const LearnEngine& TreesLearnEngine();
 const LearnEngine& BlendLearnEngine();
-
-// A number as the model file writes it (17 significant digits).
-QString ModelNumber(double v);
 
 }  // namespace basYosoLearn

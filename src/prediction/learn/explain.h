@@ -25,8 +25,14 @@
 #include <array>
 #include <vector>
 
-#include "prediction/basYosoLearn.h"
-#include "prediction/learntrees.h"
+#include "prediction/YosoRecords.h"
+#include "prediction/learn/features.h"
+#include "prediction/learn/stages.h"
+#include "prediction/learn/treestages.h"
+
+namespace basYosoLearn {
+struct LearnModel;
+}
 
 namespace learnexplain {
 
@@ -77,15 +83,9 @@ Explanation ExplainLinear(const basYosoLearn::LearnStage& stage, const basYosoLe
 Explanation ExplainTrees(const learntrees::TreeStage& stage, const basYosoLearn::RaceFeatures& race,
                          const std::vector<int>& themes);
 
-// A linear model's stages (basYosoLearn::LinearStages), a tree model's or a
-// blend's: the first stages' (before the exhibition) or the second's
-// (`blnTenji`) explanation of the race, over its features for them; not
-// known when those stages are not fitted. A blend's is the two engines'
-// explanations by their powers to win (`wl`, `wt`), known when both are.
-Explanation ExplainLinearStages(const basYosoLearn::LinearStages& stages,
-                                const basYosoLearn::RaceFeatures& race, bool blnTenji);
-Explanation ExplainTreeStages(const basYosoLearn::TreeStages& stages, const basYosoLearn::RaceFeatures& race,
-                              bool blnTenji);
+// A blend's explanation: the two engines' explanations (each engine's file
+// explains its stages: ExplainLinearStages, linear.h; ExplainTreeStages,
+// trees.h) by their powers to win (`wl`, `wt`), known when both are.
 Explanation Blended(const Explanation& linear, const Explanation& trees, double wl, double wt);
 
 // The model's explanation of a race (the records as the learned prediction

@@ -1,9 +1,10 @@
 // The learned prediction's meeting figures: the entrant rows of a period
 // read once in race order and added up as the pre-race input's query adds
 // them.
+#include "prediction/learn/meeting.h"
+
 #include "common/basFunction.h"
 #include "platform/vbconvert.h"
-#include "prediction/basYosoLearn.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,25 +1,24 @@
 // The learned prediction's blend of the linear engine and the trees: at
 // each place a boat's chance is the product of the two engines' chances,
 // each to a power of its own (BlendWeights), over the boats left; its lines
-// of the model file, and its fit (both engines' on one reading, then the
-// powers).
-#include "prediction/basYosoLearnBlend.h"
+// of the model file, and its fit (both engines' on one reading, the linear
+// one shared with the other engines', then the powers).
+#include "prediction/learn/blend.h"
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
 #include <functional>
 #include <thread>
-#include <variant>
 
 #include "platform/vberror.h"
-#include "prediction/basYosoLearnFit.h"
-#include "prediction/basYosoLearnLinear.h"
-#include "prediction/basYosoLearnStages.h"
-#include "prediction/basYosoLearnTrees.h"
-#include "prediction/learnengine.h"
-#include "prediction/learnexplain.h"
-#include "prediction/learntrees.h"
+#include "prediction/learn/engine.h"
+#include "prediction/learn/explain.h"
+#include "prediction/learn/fitting.h"
+#include "prediction/learn/linear.h"
+#include "prediction/learn/stages.h"
+#include "prediction/learn/trees.h"
+#include "prediction/learn/treestages.h"
 
 using namespace Qt::StringLiterals;
 
@@ -29,7 +28,7 @@ using namespace fitting;
 
 namespace {
 
-const BlendStages& Stages(const LearnModel& model) { return std::get<BlendStages>(model.stages); }
+const BlendStages& Stages(const LearnModel& model) { return model.stages.get<BlendStages>(); }
 
 // The largest power of an engine's chances in a blend.
 constexpr double kMaxBlendWeight = 10;
@@ -83,12 +82,12 @@ class BlendReader final : public StagesReader {
 
 bool FitBlendMonth(const std::vector<const FitRace*>& races, int threads, const MonthControl& control,
                    LearnModel& m);
-void FitEngineModels(const FitData& fitData, FitProgress& progress, EngineFits& out, bool treeEngine);
+LearnModel FitBlendModel(const FitData& fitData, FitProgress& progress, FitReport& report,
+                         SharedFits& shared);
 
 class BlendEngine final : public LearnEngine {
  public:
-  QString Name() const override { return u"blend"_s; }
-  QString Caption() const override { return u"線形＋決定木"_s; }
+  const void* StagesTag() const override { return basYosoLearn::StagesTag<BlendStages>(); }
 
   // Its with-exhibition model predicts only when both engines fitted theirs.
   bool TenjiFitted(const LearnModel& model) const override {
@@ -139,12 +138,13 @@ class BlendEngine final : public LearnEngine {
   // Its trees may split on any feature.
   bool WeighsCourseFigures(const LearnModel&) const override { return true; }
 
-  LearnModel Fit(const FitData& data, FitProgress& progress, FitReport& report) const override {
-    EngineFits fits;
-    FitEngineModels(data, progress, fits, false);
-    report = fits.reports[2];
-    return fits.models[2];
+  LearnModel Fit(const FitData& data, FitProgress& progress, FitReport& report,
+                 SharedFits& shared) const override {
+    return FitBlendModel(data, progress, report, shared);
   }
+  // After the linear engine: the trees alone, the earlier months and the
+  // powers.
+  int FitCost() const override;
   bool FitMonth(const std::vector<const FitRace*>& races, int threads, const MonthControl& control,
                 LearnModel& m) const override {
     return FitBlendMonth(races, threads, control, m);
@@ -262,8 +262,8 @@ void ReadBlendPlaces(const LearnModel& linear, const LearnModel& trees, const Fi
                      BlendRace& out) {
   constexpr double kTiny = 1e-300;
   RaceProbabilities pl, pt;
-  const LinearStages& ls = std::get<LinearStages>(linear.stages);
-  const TreeStages& ts = std::get<TreeStages>(trees.stages);
+  const LinearStages& ls = linear.stages.get<LinearStages>();
+  const TreeStages& ts = trees.stages.get<TreeStages>();
   ChainProbabilities(tenji ? ls.tenji : ls.pre, r.features, pl);
   learntrees::ChainProbabilities(tenji ? ts.tenji : ts.pre, r.features, pt);
   const int n = r.features.starters;
@@ -407,7 +407,7 @@ BlendWeights MedianPowers(std::array<std::vector<double>, 3> powers) {
 LearnModel Join(const LearnModel& linear, const LearnModel& heldLinear, const LearnModel& trees,
                 const std::vector<const FitRace*>& races, const MonthPowers& earlier, int threads) {
   LearnModel m = linear;
-  BlendStages b{std::get<LinearStages>(linear.stages), std::get<TreeStages>(trees.stages), {}, {}};
+  BlendStages b{linear.stages.get<LinearStages>(), trees.stages.get<TreeStages>(), {}, {}};
   if (!TenjiFitted(linear) || !TenjiFitted(trees) || !TenjiFitted(heldLinear)) {
     m.tenjiRaces = 0;
     for (TreeStage& st : b.trees.tenji) st.booster = nullptr;
@@ -422,7 +422,7 @@ LearnModel Join(const LearnModel& linear, const LearnModel& heldLinear, const Le
   m.stages = std::move(b);
   if (TenjiFitted(m)) {
     AddMonthPowers(last, true, threads, powers.tenji);
-    std::get<BlendStages>(m.stages).tenji = MedianPowers(powers.tenji);
+    m.stages.get<BlendStages>().tenji = MedianPowers(powers.tenji);
   }
   return m;
 }
@@ -497,12 +497,13 @@ bool FitEarlierMonths(const std::vector<const FitRace*>& races, double datFrom, 
   return true;
 }
 
-// FitEngines' run in twentieths: the linear engine's fit, then the blend's
-// trees, the tree engine's (on the linear engine's chances), the engines of
-// the earlier months the blend's powers are fitted on, then the powers
-// (three readings of the month kept out).
-constexpr int kEngineShares = 20, kLinearShare = 6, kTreesShare = 6, kBaseTreesShare = 3, kEarlierShare = 3,
-              kBlendReadings = 3;
+// The blend's fit in seventeenths: the linear engine's fit (none when
+// another engine's fit on the same reading made it), then the blend's
+// trees, the engines of the earlier months the blend's powers are fitted
+// on, then the powers (three readings of the month kept out).
+constexpr int kBlendShares = 17, kLinearShare = 6, kTreesShare = 6, kEarlierShare = 3, kBlendReadings = 3;
+
+int BlendEngine::FitCost() const { return kBlendShares - kLinearShare; }
 
 // The blend of a month walked forward: the trees as FitPlainTreeMonth's; the
 // powers on the last month of the period, by the linear model of the months
@@ -533,6 +534,65 @@ int BlendEngine::MonthSteps() const {
 
 }  // namespace
 
+namespace {
+
+// The least chance a blend reads of either engine (a chance that came out
+// as 0 still has a logarithm).
+constexpr double kTinyChance = 1e-300;
+}  // namespace
+
+void BlendChains(const RaceProbabilities& linear, const RaceProbabilities& trees, const BlendWeights& weights,
+                 RaceProbabilities& p) {
+  p = RaceProbabilities{};
+  const int n = linear.starters;
+  p.starters = n;
+  // A place's chances given the places before: the two chains' chances of
+  // the orders so far differ from their chances at the place by a factor
+  // the same for every candidate, which the normalising takes out.
+  const auto place = [n, &weights](int at, unsigned taken, const auto& a, const auto& b,
+                                   std::array<double, 6>& out) {
+    const double wl = weights.linear[static_cast<size_t>(at)], wt = weights.trees[static_cast<size_t>(at)];
+    std::array<double, 6> v{};
+    double top = -1e300;
+    for (int k = 0; k < n; ++k) {
+      const auto i = static_cast<size_t>(k);
+      if (taken & (1u << k)) continue;
+      v[i] = wl * std::log(std::max(a(i), kTinyChance)) + wt * std::log(std::max(b(i), kTinyChance));
+      top = std::max(top, v[i]);
+    }
+    double sum = 0;
+    for (int k = 0; k < n; ++k) {
+      const auto i = static_cast<size_t>(k);
+      out[i] = (taken & (1u << k)) ? 0 : std::exp(v[i] - top);
+      sum += out[i];
+    }
+    for (double& x : out) x = sum > 0 ? x / sum : 0;
+  };
+  if (n == 0) return;
+  place(
+      0, 0, [&](size_t i) { return linear.first[i]; }, [&](size_t i) { return trees.first[i]; }, p.first);
+  std::array<double, 6> s2{}, s3{};
+  for (int i = 0; i < n && n >= 2; ++i) {
+    const auto a = static_cast<size_t>(i);
+    place(
+        1, 1u << i, [&](size_t j) { return linear.second[a][j]; },
+        [&](size_t j) { return trees.second[a][j]; }, s2);
+    for (int j = 0; j < n; ++j) {
+      if (j == i) continue;
+      const auto b = static_cast<size_t>(j);
+      p.second[a][b] = p.first[a] * s2[b];
+      if (n < 3) continue;
+      place(
+          2, (1u << i) | (1u << j), [&](size_t k) { return linear.third[a][b][k]; },
+          [&](size_t k) { return trees.third[a][b][k]; }, s3);
+      for (int k = 0; k < n; ++k) {
+        if (k != i && k != j)
+          p.third[a][b][static_cast<size_t>(k)] = p.second[a][b] * s3[static_cast<size_t>(k)];
+      }
+    }
+  }
+}
+
 const LearnEngine& BlendLearnEngine() {
   static const BlendEngine engine;
   return engine;
@@ -554,28 +614,23 @@ LearnModel BlendTreesPart(const LearnModel& blend) {
   return m;
 }
 
-void FitEngines(const FitData& fitData, FitProgress& progress, EngineFits& out) {
-  FitEngineModels(fitData, progress, out, true);
-}
-
 namespace {
 
-// FitEngines' fits; the tree engine's model only when `treeEngine` (a
-// blend fitted alone leaves it out, and its part of the bar).
-void FitEngineModels(const FitData& fitData, FitProgress& progress, EngineFits& out, bool treeEngine) {
-  LearnModel heldLinear, trees, treeHalves[2];
+// The blend's model of the fit's period: the linear engine's (shared with
+// the other engines fitted on the same reading), the trees alone, the
+// earlier months' powers, then the powers on the month kept out.
+LearnModel FitBlendModel(const FitData& fitData, FitProgress& progress, FitReport& out, SharedFits& shared) {
+  const LinearFit* linear = nullptr;
+  LearnModel trees, treeHalves[2];
   {
-    PartProgress part(progress, 0, kLinearShare, kEngineShares);
-    out.models[0] = FitLinearModel(fitData, part, out.reports[0], &heldLinear);
+    PartProgress part(progress, 0, kLinearShare, kBlendShares);
+    linear = &SharedLinearFit(fitData, part, shared);
   }
+  const LearnModel& heldLinear = linear->heldOut;
   {
-    PartProgress part(progress, kLinearShare, kTreesShare, kEngineShares);
+    PartProgress part(progress, kLinearShare, kTreesShare, kBlendShares);
     FitReport report;
     trees = FitPlainTreeModel(fitData, part, report, treeHalves);
-  }
-  if (treeEngine) {
-    PartProgress part(progress, kLinearShare + kTreesShare, kBaseTreesShare, kEngineShares);
-    out.models[1] = FitTreeModel(fitData, part, out.reports[1], out.models[0], heldLinear);
   }
   // The blend's weights on the month kept out and the months before it,
   // each half of the month kept out measured by the weights fitted on the
@@ -590,7 +645,7 @@ void FitEngineModels(const FitData& fitData, FitProgress& progress, EngineFits& 
   const int threads = FitThreads(fitData.spec.threads);
   MonthPowers earlier;
   {
-    PartProgress part(progress, kLinearShare + kTreesShare + kBaseTreesShare, kEarlierShare, kEngineShares);
+    PartProgress part(progress, kLinearShare + kTreesShare, kEarlierShare, kBlendShares);
     const MonthControl control{[&](int) { return !part.Cancelled(); },
                                [&](int, int) { return !part.Cancelled(); },
                                [&] { return !part.Cancelled(); }};
@@ -601,8 +656,8 @@ void FitEngineModels(const FitData& fitData, FitProgress& progress, EngineFits& 
   // Each reading of the month's races for the weights is a step of the
   // blend's share of the bar; a stop asked for meanwhile ends the fit
   // before the next.
-  constexpr int kWeightsFrom = kLinearShare + kTreesShare + kBaseTreesShare + kEarlierShare;
-  PartProgress part(progress, kWeightsFrom, kEngineShares - kWeightsFrom, kEngineShares);
+  constexpr int kWeightsFrom = kLinearShare + kTreesShare + kEarlierShare;
+  PartProgress part(progress, kWeightsFrom, kBlendShares - kWeightsFrom, kBlendShares);
   int read = 0;
   const auto next = [&] {
     if (read > 0) part.Step(read, kBlendReadings);
@@ -614,16 +669,16 @@ void FitEngineModels(const FitData& fitData, FitProgress& progress, EngineFits& 
     next();
     halves[h] = Join(heldLinear, heldLinear, treeHalves[h], half[1 - h], earlier, threads);
   }
-  FitReport& report = out.reports[2];
+  FitReport& report = out;
   report = FitReport{};
   MeasureHoldout(
       fitData, holdout, [&](size_t h) -> const LearnModel& { return halves[h % 2]; }, report);
-  LearnModel& m = out.models[2];
   next();
-  m = Join(out.models[0], heldLinear, trees, held, earlier, threads);
+  LearnModel m = Join(linear->model, heldLinear, trees, held, earlier, threads);
   report.races = m.races;
   KeepFigures(report, m);
   progress.Step(1, 1);
+  return m;
 }
 
 }  // namespace
