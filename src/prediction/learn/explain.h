@@ -17,7 +17,7 @@
 //   e.pre.boats[0].themes[learnexplain::kStartTenji]   // boat 1, before the exhibition
 //   e.tenji.known                                     // the with-exhibition model predicts the race
 //
-// Before and after the exhibition are the model's two (basYosoLearn): the
+// Before and after the exhibition are the model's two (model.h): the
 // first, which never reads the exhibition, and the second, once the race's
 // exhibition is known and the model has it fitted.
 

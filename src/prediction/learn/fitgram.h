@@ -1,6 +1,6 @@
 #pragma once
 // The Gram matrix A'A of a block of rows, which the linear fits' Hessians
-// add up block by block (basYosoLearnFit.cpp): most of a fit's arithmetic.
+// add up block by block (linearfit.cpp): most of a fit's arithmetic.
 // This build targets every x86-64 processor, where Eigen's product runs on
 // four floats at a time; on a processor with AVX2 and FMA a kernel of its
 // own runs on eight, with fused multiply-adds, and with AVX-512 on sixteen.

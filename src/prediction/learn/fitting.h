@@ -1,7 +1,8 @@
 #pragma once
-// What the files of the learned prediction's fit share (basYosoLearnFit.cpp
-// reads the races and fits each engine's stages; basYosoLearnFitEngines.cpp
-// fits whole models of each engine on them): not for use outside the fit.
+// What the files of the learned prediction's fit share (fitting.cpp reads
+// the races and measures the month kept out; each engine's file fits its
+// stages on them: linearfit.cpp, treesfit.cpp, blend.cpp; walkforward.cpp
+// fits the months of a walk forward): not for use outside the fit.
 
 #include <QString>
 #include <functional>
@@ -80,6 +81,9 @@ struct MonthControl {
 
 // The races a fit read, and what it fits them for.
 struct FitData {
+  // Not an aggregate: FitModel({from, to, engine}, ...) stays the FitSpec's
+  // wherever this type is complete.
+  FitData() = default;
   FitSpec spec;
   double datHoldout = 0;
   QString database;  // the file name of the race database read
@@ -88,7 +92,7 @@ struct FitData {
 
 namespace fitting {
 
-// What the engines' fits of a period share (basYosoLearnFitEngines.cpp).
+// What the engines' fits of a period share (fitting.cpp).
 
 // The month kept out's races (indices in the data's races) and the rest, as
 // fitted.
