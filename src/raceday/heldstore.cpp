@@ -235,9 +235,9 @@ QByteArray PackPrediction(const prediction::RacePrediction& p) {
     for (const auto& table : o.trifecta)
       for (const auto& row : table)
         for (const auto& v : row) w.Null(v);
-    for (int k = 1; k <= 7; ++k)
+    for (int k = 1; k <= odds::kBetKindCount; ++k)
       for (double v : o.chances.Table(k)) w.Real(v);
-    for (bool known : o.chances.blnKnown) w.Bool(known);
+    for (int k = 1; k <= odds::kBetKindCount; ++k) w.Bool(o.chances.blnKnown.has(k));
   }
   for (const auto& v : p.shisu) w.Null(v);
   for (const auto& v : p.juni) w.Null(v);
@@ -268,9 +268,9 @@ bool UnpackPrediction(const QByteArray& bytes, std::shared_ptr<const prediction:
     for (auto& table : o.trifecta)
       for (auto& row : table)
         for (auto& v : row) r.Null(v);
-    for (int k = 1; k <= 7; ++k)
+    for (int k = 1; k <= odds::kBetKindCount; ++k)
       for (double& v : o.chances.Table(k)) v = r.Real();
-    for (bool& known : o.chances.blnKnown) known = r.Bool();
+    for (int k = 1; k <= odds::kBetKindCount; ++k) o.chances.blnKnown.set(k, r.Bool());
   }
   for (auto& v : p.shisu) r.Null(v);
   for (auto& v : p.juni) r.Null(v);

@@ -517,7 +517,7 @@ QJsonObject ValueJson(const Arguments& a, const valuebet::Result& r) {
                              {u"payout"_s, b.payout},
                              {u"return"_s, JsonOf(b.Return())}});
   }
-  for (int k = 1; k <= 7; ++k) {
+  for (int k = 1; k <= odds::kBetKindCount; ++k) {
     if ((a.settings.intKinds & (1u << (k - 1))) != 0) kinds.append(valuebet::KindName(k));
   }
   const valuebet::Settings& s = a.settings;
@@ -1105,7 +1105,7 @@ void PopularityText(const account::MarketTally& m, QTextStream& out) {
   out << u"races with popularity in their payouts: "_s << m.PopularityRaces << Qt::endl;
   if (m.PopularityRaces == 0) return;
   out << u"kind      races  人気1    first"_s << Qt::endl;
-  for (int rensho = 1; rensho <= 7; ++rensho) {
+  for (int rensho = 1; rensho <= odds::kBetKindCount; ++rensho) {
     const qint32 races = m.PopularityKinds[static_cast<size_t>(rensho - 1)].Races;
     if (races == 0) continue;
     out << odds::BetKindName(rensho).leftJustified(6) << QString::number(races).rightJustified(8)

@@ -148,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
                   [] {
                     basData::RaceDatabase.BeginTrans();
                     finalodds::StoreLiveRace(basData::RaceDatabase, kLate, boardtest::LiveOdds(),
-                                             {false, false, false, true, false, true, false}, At(10, 55));
+                                             odds::BetKindSet::Of({odds::kSanrentan, odds::kTansho}),
+                                             At(10, 55));
                     basData::RaceDatabase.CommitTrans();
                   },
                   {}}),

@@ -713,8 +713,8 @@ class BacktestValueTest : public testing::Test {
         odds::InitOddsTable(t);
         const double tansho[6] = {2, 4, 8, 10, 20, 30};
         for (size_t i = 0; i < 6; ++i) t.OddsTansho[i].Odds = tansho[i];
-        std::array<bool, 7> kinds{};
-        kinds[odds::kTansho - 1] = true;
+        odds::BetKindSet kinds{};
+        kinds.set(odds::kTansho);
         finalodds::StoreRace(db, id, t, kinds, vt::null);
         testing_race::AddRow(db, u"Ｔ払戻金"_s,
                              {{u"レースＩＤ"_s, id},
@@ -904,8 +904,8 @@ TEST(BacktestThresholdTest, EachMonthIsBetAtTheThresholdChosenOnTheMonthsBefore)
       odds::OddsTables t;
       odds::InitOddsTable(t);
       for (size_t i = 0; i < 6; ++i) t.OddsTansho[i].Odds = i == 0 ? 500.0 : 1.0;
-      std::array<bool, 7> kinds{};
-      kinds[odds::kTansho - 1] = true;
+      odds::BetKindSet kinds{};
+      kinds.set(odds::kTansho);
       finalodds::StoreRace(db, id, t, kinds, vt::null);
       testing_race::AddRow(db, u"Ｔ払戻金"_s,
                            {{u"レースＩＤ"_s, id},
