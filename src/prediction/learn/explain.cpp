@@ -9,6 +9,8 @@
 #include "prediction/learn/engine.h"
 #include "prediction/learn/model.h"
 #include "prediction/learn/predict.h"
+#include "prediction/learn/stages.h"
+#include "prediction/learn/treestages.h"
 
 using namespace Qt::StringLiterals;
 

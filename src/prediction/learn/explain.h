@@ -27,12 +27,16 @@
 
 #include "prediction/YosoRecords.h"
 #include "prediction/learn/features.h"
-#include "prediction/learn/stages.h"
-#include "prediction/learn/treestages.h"
 
+// Of the model and its engines' stages, only their names: the windows that
+// show an explanation see no engine.
 namespace basYosoLearn {
 struct LearnModel;
-}
+struct LearnStage;
+}  // namespace basYosoLearn
+namespace learntrees {
+struct TreeStage;
+}  // namespace learntrees
 
 namespace learnexplain {
 
