@@ -11,7 +11,6 @@
 #include "platform/flexgrid.h"
 #include "platform/ui.h"
 #include "prediction/YosoSettings.h"
-#include "prediction/basYosoLearn.h"
 #include "prediction/yosomode.h"
 
 using namespace Qt::StringLiterals;

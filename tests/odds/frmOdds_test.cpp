@@ -4,8 +4,6 @@
 // calculator while a fetch runs, the views, and picking tickets.
 
 #include "odds/frmOdds.h"
-#include "racecard/shusohyoexplain.h"
-#include "data/sitepage.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +31,7 @@
 #include "common/globals_db.h"
 #include "data/finalodds.h"
 #include "data/raceschema.h"
+#include "data/sitepage.h"
 #include "odds/frmBet.h"
 #include "odds/odds_fixture.h"
 #include "odds/odds_server.h"
@@ -45,7 +44,11 @@
 #include "platform/vbformat.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/combinedlive.h"
+#include "prediction/learn/engines.h"
+#include "prediction/learn/inforce.h"
+#include "prediction/learn/model.h"
 #include "prediction/yosomode.h"
+#include "racecard/shusohyoexplain.h"
 #include "support/dbtesting.h"
 #include "support/learnmodels.h"
 #include "support/racefixture.h"
@@ -348,7 +351,8 @@ TEST_F(OddsWindow, AFirstFetchThatCannotReachTheSiteLeavesTheWindowOpen) {
     EXPECT_FALSE(why.isEmpty());
     EXPECT_TRUE(why.startsWith(lines[1].chopped(1))) << lines[1].toStdString();
     EXPECT_TRUE(status->toolTip().startsWith(lines[0] + u"。表示更新で取り直します。"_s));
-    for (const QString& line : lines) EXPECT_LE(status->fontMetrics().horizontalAdvance(line), status->width());
+    for (const QString& line : lines)
+      EXPECT_LE(status->fontMetrics().horizontalAdvance(line), status->width());
     EXPECT_LE(status->fontMetrics().lineSpacing() + status->fontMetrics().height(), status->height());
     EXPECT_EQ(Time(0), u"算出時刻"_s);
     EXPECT_EQ(Time(1), QString());
@@ -828,7 +832,7 @@ class StoredOddsWindow : public OddsWindow {
     basData::RaceDatabase = vt::Database();
   }
   void Store(qint32 lngRaceID, const odds::OddsTables& tables, const vt::Nullable<double>& datUpdate,
-             std::array<bool, 7> kinds = {true, true, true, true, true, true, true}) {
+             odds::BetKindSet kinds = odds::BetKindSet::All()) {
     vt::Database& db = basData::RaceDatabase;
     finalodds::EnsureTable(db);
     db.BeginTrans();
@@ -1126,8 +1130,9 @@ class KeptOddsWindow : public StoredOddsWindow {
     odds::InitOddsTable(t);
     odds::OddsPageFacts facts;
     facts.datOddsDate = kRaceDay;
-    const std::array<bool, 7> all = {true, true, true, true, true, true, true};
-    for (int p = 1; p <= odds::kOddsPages; ++p) odds::ReadOddsTable(p, sitepage::Page(pages.Page(p)), all, t, facts);
+    const odds::BetKindSet all = odds::BetKindSet::All();
+    for (int p = 1; p <= odds::kOddsPages; ++p)
+      odds::ReadOddsTable(p, sitepage::Page(pages.Page(p)), all, t, facts);
     return t;
   }
   // Every odds value of every kind, as text, for comparing two sets.
@@ -1158,7 +1163,7 @@ class KeptOddsWindow : public StoredOddsWindow {
     now = now.addSecs(31);
     Button(u"cmdRefresh"_s)->click();
   }
-  const std::array<bool, 7> kAll = {true, true, true, true, true, true, true};
+  const odds::BetKindSet kAll = odds::BetKindSet::All();
 };
 
 TEST_F(KeptOddsWindow, ALiveFetchKeepsTheRacesOddsAndTheNextReplacesThem) {
@@ -1331,8 +1336,9 @@ class CombinedOddsWindow : public OddsWindow {
     odds::InitOddsTable(t);
     odds::OddsPageFacts facts;
     facts.datOddsDate = kRaceDay;
-    const std::array<bool, 7> all = {true, true, true, true, true, true, true};
-    for (int p = 1; p <= odds::kOddsPages; ++p) odds::ReadOddsTable(p, sitepage::Page(site.pages.Page(p)), all, t, facts);
+    const odds::BetKindSet all = odds::BetKindSet::All();
+    for (int p = 1; p <= odds::kOddsPages; ++p)
+      odds::ReadOddsTable(p, sitepage::Page(site.pages.Page(p)), all, t, facts);
     return t;
   }
   // What a prediction by a learned model of the linear engine says made it.
@@ -1510,7 +1516,7 @@ TEST_F(CombinedOddsWindow, AUserTheoryPredictionAsksNoLiveWeights) {
   EXPECT_EQ(asked, 0);
   EXPECT_EQ(combined::LiveFitCount(), fits);
   EXPECT_EQ(session.strChancesStatus, u"予想の確率なし"_s);
-  EXPECT_EQ(session.chances.blnKnown, (std::array<bool, 7>{}));
+  EXPECT_EQ(session.chances.blnKnown, (odds::BetKindSet{}));
 
   card.method = LearnedMethod();
   session.LoadChances(card);
@@ -1527,7 +1533,7 @@ TEST_F(CombinedOddsWindow, APastRaceIsCombinedWithItsStoredFinalOdds) {
   vt::Database& db = basData::RaceDatabase;
   finalodds::EnsureTable(db);
   db.BeginTrans();
-  finalodds::StoreRace(db, RaceID(), stored, {true, true, true, true, true, true, true}, At(14, 52));
+  finalodds::StoreRace(db, RaceID(), stored, odds::BetKindSet::All(), At(14, 52));
   db.CommitTrans();
   frmOdds::ShowForm(RaceID());
   ChooseChances(1);

@@ -1,8 +1,6 @@
 // The learned prediction's course figures: a racer's races of the days
 // before the race's day, counted per course by hand; the same whether many
 // races are read in one pass or one race alone.
-#include "prediction/basYosoLearnCourse.h"
-
 #include <gtest/gtest.h>
 
 #include <QScopeGuard>
@@ -18,9 +16,12 @@
 #include "data/raceschema.h"
 #include "platform/dayserial.h"
 #include "prediction/basYosoCommon.h"
-#include "prediction/basYosoLearn.h"
-#include "prediction/basYosoLearnStages.h"
-#include "prediction/learnexplain.h"
+#include "prediction/learn/course.h"
+#include "prediction/learn/explain.h"
+#include "prediction/learn/features.h"
+#include "prediction/learn/inforce.h"
+#include "prediction/learn/model.h"
+#include "prediction/learn/stages.h"
 #include "prediction/raceprediction.h"
 #include "prediction/yosomode.h"
 #include "prediction/yosorows.h"
@@ -694,7 +695,8 @@ TEST(LearnMotorScanTest, CountsTheMotorsExhibitionsAtTheVenueOfTheDaysBefore) {
     const double d = day - r.before;
     if (meetings.insert({d, r.jyo}).second) rows.Meeting(++kaisai, r.jyo, d, 1, {{u"グレードコード"_s, 5}});
     const qint32 id = rows.Race(d, r.jyo, r.number, {{u"競走成績"_s, true}});
-    testing_race::Fields f = {{u"モーター番号"_s, r.motor}, {u"着順"_s, 1}, {u"選手着順点"_s, 10 - r.before % 7}};
+    testing_race::Fields f = {
+        {u"モーター番号"_s, r.motor}, {u"着順"_s, 1}, {u"選手着順点"_s, 10 - r.before % 7}};
     if (r.rank != 0) f.push_back({u"展示タイム順位"_s, r.rank});
     rows.Entrant(id, 2, 4100 + r.before, f);
   }

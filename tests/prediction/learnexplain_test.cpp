@@ -2,8 +2,6 @@
 // the themes add up to the boat's score (linear and trees), and the chances
 // they give are those the prediction gives.
 
-#include "prediction/learnexplain.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,15 +9,19 @@
 #include <random>
 
 #include "common/globals.h"
+#include "prediction/learn/explain.h"
+#include "prediction/learn/features.h"
+#include "prediction/learn/model.h"
+#include "prediction/learn/predict.h"
 #include "support/learnmodels.h"
 #include "support/yoso_race.h"
 
 namespace {
 
 using namespace Qt::StringLiterals;
-using yosotest::LinearOf;
 using basYosoLearn::LearnModel;
 using learnexplain::Explanation;
+using yosotest::LinearOf;
 
 TEST(LearnExplainTest, EveryFeatureOfBothModelsHasATheme) {
   for (const bool tenji : {false, true}) {

@@ -23,7 +23,7 @@
 #include "platform/picturebox.h"
 #include "platform/popupmenu.h"
 #include "platform/ui.h"
-#include "prediction/basYosoLearn.h"
+#include "prediction/learn/inforce.h"
 #include "prediction/yosomode.h"
 #include "racecard/racecard_window_fixture.h"
 #include "racecard/shusohyocommands.h"

@@ -14,7 +14,7 @@
 #include "common/globals_db.h"
 #include "data/finalodds.h"
 #include "prediction/YosoSettings.h"
-#include "prediction/basYosoLearn.h"
+#include "prediction/learn/inforce.h"
 #include "prediction/yosomode.h"
 #include "raceday/boardfixture.h"
 #include "support/learnmodels.h"
@@ -148,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
                   [] {
                     basData::RaceDatabase.BeginTrans();
                     finalodds::StoreLiveRace(basData::RaceDatabase, kLate, boardtest::LiveOdds(),
-                                             {false, false, false, true, false, true, false}, At(10, 55));
+                                             odds::BetKindSet::Of({odds::kSanrentan, odds::kTansho}),
+                                             At(10, 55));
                     basData::RaceDatabase.CommitTrans();
                   },
                   {}}),
@@ -274,7 +275,8 @@ void ExpectSamePrediction(const prediction::RacePrediction& held, const predicti
   int differing = 0;
   for (size_t i = 0; i < 6; ++i) {
     differing += Differing(held.orders->exacta[i], fresh.orders->exacta[i]);
-    for (size_t j = 0; j < 6; ++j) differing += Differing(held.orders->trifecta[i][j], fresh.orders->trifecta[i][j]);
+    for (size_t j = 0; j < 6; ++j)
+      differing += Differing(held.orders->trifecta[i][j], fresh.orders->trifecta[i][j]);
   }
   EXPECT_EQ(differing, 0) << "exacta and trifecta";
   EXPECT_EQ(held.orders->chances.blnKnown, fresh.orders->chances.blnKnown);
@@ -329,9 +331,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  basData::intYosoTheory = 2;  // the first of the user's theories
                                },
                                u"ユーザー予想"},
-                    MethodCase{"LearnedWithoutAModel",
-                               [] { basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned); },
-                               u"ソフト予想"},
+                    MethodCase{
+                        "LearnedWithoutAModel",
+                        [] { basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned); },
+                        u"ソフト予想"},
                     MethodCase{"Learned",
                                [] {
                                  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
@@ -383,19 +386,24 @@ INSTANTIATE_TEST_SUITE_P(
     Changes, DayPredictionStartTest,
     testing::Values(
         StartCase{"Nothing", [] {}, [] {}, {}},
-        StartCase{"OneRacesExhibition", [] {},
+        StartCase{"OneRacesExhibition",
+                  [] {},
                   [] {
-                    basData::RaceDatabase.Execute(u"UPDATE Ｔ入力参照 SET 展示タイム = 680 + 艇番 WHERE レースＩＤ = "_s +
-                                                  QString::number(kLive));
+                    basData::RaceDatabase.Execute(
+                        u"UPDATE Ｔ入力参照 SET 展示タイム = 680 + 艇番 WHERE レースＩＤ = "_s +
+                        QString::number(kLive));
                   },
                   {kLive}},
-        StartCase{"OneRacesProgramme", [] {},
+        StartCase{"OneRacesProgramme",
+                  [] {},
                   [] {
-                    basData::RaceDatabase.Execute(u"UPDATE Ｔ出走選手 SET 勝率 = 800 WHERE 艇番 = 4 AND レースＩＤ = "_s +
-                                                  QString::number(kEarly));
+                    basData::RaceDatabase.Execute(
+                        u"UPDATE Ｔ出走選手 SET 勝率 = 800 WHERE 艇番 = 4 AND レースＩＤ = "_s +
+                        QString::number(kEarly));
                   },
                   {kEarly}},
-        StartCase{"OneRacesResult", [] {},
+        StartCase{"OneRacesResult",
+                  [] {},
                   [] {
                     basData::RaceDatabase.Execute(u"UPDATE Ｔ出走選手 SET 着順 = 艇番 WHERE レースＩＤ = "_s +
                                                   QString::number(kLate));
