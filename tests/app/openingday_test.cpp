@@ -38,20 +38,17 @@ struct ClockCase {
 };
 void PrintTo(const ClockCase& c, std::ostream* os) { *os << c.name; }
 
-class OpeningDayTest : public MainWindowTest,
-                       public testing::WithParamInterface<std::tuple<ViewCase, ClockCase>> {
+// The main window over a race database holding a meeting at 戸田 from
+// 2024-12-26 to 2024-12-31 (its races added by the test), the clock at 9:00
+// on `today`.
+class TodaMeetingTest : public MainWindowTest {
  protected:
-  void SetUp() override {
+  void SetUpDay(QDate today) {
     MainWindowTest::SetUp();
     raceschema::CreateTables(tdb_.Db());
     clsDBObject(tdb_.Db()).UpdateDBVersion();
     basData::RaceDatabase = tdb_.Db();
-    // A meeting at 戸田 from 2024-12-26 to 2024-12-31, the last day held,
-    // without races on 12-30.
-    const double first = vt::ToSerial(2024, 12, 26);
-    rows_.Meeting(1001, 2, first, 6, {{u"開催名"_s, u"戸田年末特選"_s}});
-    for (int d : {0, 1, 2, 3, 5}) rows_.Race(first + d, 2, 1);
-    const QDate today = std::get<1>(GetParam()).today;
+    rows_.Meeting(1001, 2, first_, 6, {{u"開催名"_s, u"戸田年末特選"_s}});
     vt::SetClock([today] { return QDateTime(today, QTime(9, 0)); });
   }
   void TearDown() override {
@@ -60,8 +57,19 @@ class OpeningDayTest : public MainWindowTest,
     basData::RaceDatabase = vt::Database();
   }
 
+  const double first_ = vt::ToSerial(2024, 12, 26);
   testing_db::TempDatabase tdb_;
   testing_race::RaceRows rows_{tdb_.Db()};
+};
+
+class OpeningDayTest : public TodaMeetingTest,
+                       public testing::WithParamInterface<std::tuple<ViewCase, ClockCase>> {
+ protected:
+  void SetUp() override {
+    SetUpDay(std::get<1>(GetParam()).today);
+    // The last day held is 12-31; no races on 12-30.
+    for (int d : {0, 1, 2, 3, 5}) rows_.Race(first_ + d, 2, 1);
+  }
 };
 
 TEST_P(OpeningDayTest, TheViewOpensOnTheNewestDayHeld) {
@@ -87,25 +95,14 @@ TEST_P(OpeningDayTest, TheViewOpensOnTheNewestDayHeld) {
   }
 }
 
-class BacktestPeriodTest : public MainWindowTest {
+class BacktestPeriodTest : public TodaMeetingTest {
  protected:
   void SetUp() override {
-    MainWindowTest::SetUp();
-    raceschema::CreateTables(tdb_.Db());
-    clsDBObject(tdb_.Db()).UpdateDBVersion();
-    basData::RaceDatabase = tdb_.Db();
-    // 戸田 from 2024-12-26 to 2024-12-31, today: the results are in up to
-    // 12-29; today's races and 12-30's are held without them.
-    const double first = vt::ToSerial(2024, 12, 26);
-    rows_.Meeting(1001, 2, first, 6, {{u"開催名"_s, u"戸田年末特選"_s}});
-    for (int d : {0, 1, 2, 3}) rows_.Race(first + d, 2, 1, {{u"競走成績"_s, true}});
-    for (int d : {4, 5}) rows_.Race(first + d, 2, 1, {{u"競走成績"_s, false}});
-    vt::SetClock([] { return QDateTime(QDate(2024, 12, 31), QTime(9, 0)); });
-  }
-  void TearDown() override {
-    MainWindowTest::TearDown();
-    vt::SetClock({});
-    basData::RaceDatabase = vt::Database();
+    // Today is 12-31: the results are in up to 12-29; today's races and
+    // 12-30's are held without them.
+    SetUpDay(QDate(2024, 12, 31));
+    for (int d : {0, 1, 2, 3}) rows_.Race(first_ + d, 2, 1, {{u"競走成績"_s, true}});
+    for (int d : {4, 5}) rows_.Race(first_ + d, 2, 1, {{u"競走成績"_s, false}});
   }
   // The back-test window opened from the menu: its period.
   std::pair<QDate, QDate> OpenedPeriod() {
@@ -114,9 +111,6 @@ class BacktestPeriodTest : public MainWindowTest {
     if (form == nullptr) return {};
     return {form->findChild<QDateEdit*>(u"dtpKikan1"_s)->date(), form->findChild<QDateEdit*>(u"dtpKikan2"_s)->date()};
   }
-
-  testing_db::TempDatabase tdb_;
-  testing_race::RaceRows rows_{tdb_.Db()};
 };
 
 TEST_F(BacktestPeriodTest, OpensOnTheNewestDayWithResultsThenOnThePeriodChosen) {
