@@ -315,6 +315,8 @@ int RunTodayCommand(const QStringList& args, QTextStream& out, QTextStream& err,
 
   const double day = vt::Today();
   DayRun run(basData::RaceDatabase, day, settings);
+  // The day's tally, the race whose result came settled alone.
+  board::DayTally dayTally(day, settings.threshold);
   run.onChange = [&](const RaceChange& c) {
     out << (o.json ? ChangeJson(c) : ChangeLine(c)) << Qt::endl;
     // What the race's listed tickets paid, as soon as it is known, and the
@@ -322,8 +324,7 @@ int RunTodayCommand(const QStringList& args, QTextStream& out, QTextStream& err,
     // listed).
     if (c.what == RaceChange::What::Result) {
       const QString tally = TallyOutput(
-          board::LoadSettled(day, vt::Now(), settings.threshold, *run.Predictions(), FittedWeights),
-          c.lngRaceID, o.json);
+          dayTally.Settle(c.lngRaceID, vt::Now(), *run.Predictions(), FittedWeights), c.lngRaceID, o.json);
       if (!tally.isEmpty()) out << tally << Qt::endl;
     }
   };
@@ -369,9 +370,7 @@ int RunTodayCommand(const QStringList& args, QTextStream& out, QTextStream& err,
   }
   if (run.Done()) {
     try {
-      const board::Board settled =
-          board::LoadSettled(day, vt::Now(), settings.threshold, *run.Predictions(), FittedWeights);
-      out << TallyOutput(settled, 0, o.json) << Qt::endl;
+      out << TallyOutput(dayTally.Day(vt::Now(), *run.Predictions(), FittedWeights), 0, o.json) << Qt::endl;
     } catch (...) {
       err << u"vantorel-today: "_s << toolcommandline::OneLine(vt::CurrentError().Description()) << Qt::endl;
       return kTodayFailed;

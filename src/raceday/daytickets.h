@@ -39,6 +39,9 @@ struct ListedTickets {
 // query); none in a database without the table. A row that cannot be read
 // is left out (its race then listed anew by the rule).
 std::map<qint32, ListedTickets> ReadListed(vt::Database& db, double datDay, double dblThreshold);
+// The same of the races `lngFrom` .. `lngTo` (race ids).
+std::map<qint32, ListedTickets> ReadListed(vt::Database& db, qint32 lngFrom, qint32 lngTo,
+                                           double dblThreshold);
 
 // Keeps `listed` as the race's list at `dblThreshold`, replacing the one
 // kept (the table made when missing); one transaction, nested in the
