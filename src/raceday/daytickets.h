@@ -21,13 +21,15 @@
 #include <map>
 #include <vector>
 
+#include "data/finalodds.h"
 #include "odds/oddsvalue.h"
 #include "platform/dbengine.h"
 #include "platform/nullable.h"
 
 namespace raceday {
 
-inline const QString kListedTable = QStringLiteral("Ｔ期待値買い目");
+// Declared in src/data, which deletes its rows with their races.
+inline const QString kListedTable = finalodds::kListedTicketsTable;
 
 // A race's list as kept.
 struct ListedTickets {
