@@ -11,8 +11,8 @@
 
 #include "data/basImport.h"
 #include "data/finalodds.h"
-#include "publicimport_fixture.h"
 #include "pubdata/pubstore.h"
+#include "publicimport_fixture.h"
 #include "support/importhost.h"
 #include "support/vendordata.h"
 #include "support/vtxwriter.h"
@@ -158,7 +158,8 @@ TEST_F(PublicCaseTest, ARaceCancelledAfterItsProgramTakesTheRaceDaysRowsWithIt) 
     def.fields = {{u"レースＩＤ"_s, vt::DbType::Long, 0, true, {}}};
     database.CreateTable(def);
     for (const qint32 id : {RaceID(JyoA(), 1), RaceID(JyoA(), 7), RaceID(JyoB(), 7)})
-      database.Execute(u"INSERT INTO "_s + table + u" (レースＩＤ) VALUES ("_s + QString::number(id) + u");"_s);
+      database.Execute(u"INSERT INTO "_s + table + u" (レースＩＤ) VALUES ("_s + QString::number(id) +
+                       u");"_s);
   }
   ResultFile k = Days().at(kDay).results;
   ResultVenue& v = VenueOf(k, JyoA());
@@ -169,7 +170,8 @@ TEST_F(PublicCaseTest, ARaceCancelledAfterItsProgramTakesTheRaceDaysRowsWithIt) 
   const qint32 a = RaceID(JyoA(), 1), b = RaceID(JyoB(), 7);
   const QString kept = QString::number(std::min(a, b)) + u';' + QString::number(std::max(a, b));
   for (const QString& table : {finalodds::kHeldPredictionsTable, finalodds::kListedTicketsTable})
-    EXPECT_EQ(Query(u"SELECT レースＩＤ FROM "_s + table + u" ORDER BY レースＩＤ"_s), kept) << table.toStdString();
+    EXPECT_EQ(Query(u"SELECT レースＩＤ FROM "_s + table + u" ORDER BY レースＩＤ"_s), kept)
+        << table.toStdString();
 }
 
 TEST_F(PublicCaseTest, AVenueDayCancelledAfterItsProgramDisappearsAndItsMeetingGoesOn) {

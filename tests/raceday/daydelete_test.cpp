@@ -57,8 +57,9 @@ TEST_F(DayRowsDeleteTest, DeletingOldRacesTakesTheirKeptPredictionsAndListedTick
   EXPECT_EQ(Rows(raceday::kListedTable), QString::number(june));
   // What the board reads of the day is gone with its races.
   EXPECT_TRUE(raceday::ReadListed(db, kDay, 1.0).empty());
-  EXPECT_TRUE(raceday::ReadKeptPredictions(db, basFunction::GetRaceIDFrom(kDay), basFunction::GetRaceIDTo(kDay))
-                  .empty());
+  EXPECT_TRUE(
+      raceday::ReadKeptPredictions(db, basFunction::GetRaceIDFrom(kDay), basFunction::GetRaceIDTo(kDay))
+          .empty());
 }
 
 }  // namespace
