@@ -59,11 +59,11 @@ void InitRanckingGrid(vt::FlexGrid& grdRancking, qint16 intMotorBoat) {
       Both(u"出走\r\n回数"_s, 660, 4),   Both(u"１着\r\n回数"_s, 660, 4),
       Both(u"２着\r\n回数"_s, 660, 4),   Both(u"３着\r\n回数"_s, 660, 4),
       Both(u"１着率"_s, 900, 6, kRight), Both(u"２連率"_s, 900, 6, kRight),
-      Both(u"３連率"_s, 900, 6, kRight), Both(u"勝率"_s, 900, 5),
+      Both(u"３連率"_s, 900, 6, kRight), Both(u"勝率"_s, 780, 5),
       Both(u"勝率\r\nﾎﾟｲﾝﾄ"_s, 900, 5),  Both(u"優\r\n勝"_s, 420, 2),
       Both(u"優\r\n出"_s, 420, 2),       Both(u"最速\r\nタイム"_s, 900, 6),
       Both(u"平均\r\n展示"_s, 720, 4),   Both(u"平均\r\n展順"_s, 720, 4),
-      Both(u"平均\r\n人気"_s, 1200, 10), Both(u"回収率"_s, 1020, 7, kRight),
+      Both(u"平均\r\n人気"_s, 1020, 10), Both(u"回収率"_s, 1020, 7, kRight),
   };
   grdRancking.SetRedraw(false);
   grdRancking.SetRows(1);
