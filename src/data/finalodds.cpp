@@ -477,6 +477,15 @@ void DeleteRaces(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo) {
     if (!db.HasTable(st->table)) continue;
     Run(db, st->deleteRange, {{u"RaceFrom", lngRaceIDFrom}, {u"RaceTo", lngRaceIDTo}});
   }
+  DeleteRaceDayRows(db, lngRaceIDFrom, lngRaceIDTo);
+}
+
+void DeleteRaceDayRows(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo) {
+  for (const QString& table : {kHeldPredictionsTable, kListedTicketsTable}) {
+    if (!db.HasTable(table)) continue;
+    db.Execute(u"DELETE FROM "_s + table + u" WHERE レースＩＤ Between "_s + QString::number(lngRaceIDFrom) +
+               u" And "_s + QString::number(lngRaceIDTo) + u";"_s);
+  }
 }
 
 void StoreLiveRace(vt::Database& db, qint32 lngRaceID, const odds::OddsTables& tables,

@@ -22,6 +22,8 @@
 // nothing, and a row of another kind is never touched, so that the order
 // of the kinds does not matter. The vendor's and the public import never
 // touch these rows; deleting races (dbdelete) deletes their odds.
+// (A race that the public import takes out of a day replaced leaves its
+// odds, but not the race day's own rows: DeleteRaceDayRows.)
 //
 // `Ｔ直前オッズ`, of the same fields, key and packing, holds the last live
 // odds the odds window showed of a race (before its betting closed): the
@@ -47,6 +49,12 @@ namespace finalodds {
 
 inline const QString kTable = QStringLiteral("Ｔ最終オッズ");
 inline const QString kLiveTable = QStringLiteral("Ｔ直前オッズ");
+
+// The race day's own tables keyed by race (made by src/raceday when first
+// written): its kept predictions and the tickets it listed. They hang on
+// the races as the odds do: deleting races deletes their rows too.
+inline const QString kHeldPredictionsTable = QStringLiteral("Ｔ保存予想");
+inline const QString kListedTicketsTable = QStringLiteral("Ｔ期待値買い目");
 
 // The race's record (勝式コード 0).
 inline constexpr int kRaceRecord = 0;
@@ -120,8 +128,13 @@ bool AnyRaceStored(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo);
 unsigned StoredKinds(vt::Database& db);
 
 // Deletes the rows of the races among the race IDs from..to, of the final
-// and of the live odds.
+// and of the live odds, and of the race day's own tables
+// (DeleteRaceDayRows).
 void DeleteRaces(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo);
+// Deletes the rows of the races among the race IDs from..to of the race
+// day's own tables (kHeldPredictionsTable, kListedTicketsTable), those the
+// database has: what a race replaced or gone leaves of the day's run.
+void DeleteRaceDayRows(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo);
 
 // --- The last live odds shown (`Ｔ直前オッズ`)
 

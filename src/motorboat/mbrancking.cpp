@@ -59,11 +59,11 @@ void InitRanckingGrid(vt::FlexGrid& grdRancking, qint16 intMotorBoat) {
       Both(u"出走\r\n回数"_s, 660, 4),   Both(u"１着\r\n回数"_s, 660, 4),
       Both(u"２着\r\n回数"_s, 660, 4),   Both(u"３着\r\n回数"_s, 660, 4),
       Both(u"１着率"_s, 900, 6, kRight), Both(u"２連率"_s, 900, 6, kRight),
-      Both(u"３連率"_s, 900, 6, kRight), Both(u"勝率"_s, 900, 5),
+      Both(u"３連率"_s, 900, 6, kRight), Both(u"勝率"_s, 780, 5),
       Both(u"勝率\r\nﾎﾟｲﾝﾄ"_s, 900, 5),  Both(u"優\r\n勝"_s, 420, 2),
       Both(u"優\r\n出"_s, 420, 2),       Both(u"最速\r\nタイム"_s, 900, 6),
       Both(u"平均\r\n展示"_s, 720, 4),   Both(u"平均\r\n展順"_s, 720, 4),
-      Both(u"平均\r\n人気"_s, 720, 4),   Both(u"回収率"_s, 1020, 7, kRight),
+      Both(u"平均\r\n人気"_s, 1020, 10), Both(u"回収率"_s, 1020, 7, kRight),
   };
   grdRancking.SetRedraw(false);
   grdRancking.SetRows(1);
@@ -94,6 +94,7 @@ constexpr Figure kFigures[] = {
     {Agg::Avg, u"展示タイム", u"平均展示タイム"},
     {Agg::Avg, u"展示タイム順位", u"平均展示タイム順位"},
     {Agg::Avg, u"人気", u"平均人気順位"},
+    {Agg::Count, u"人気", u"人気回数"},
     {Agg::Count, u"iif(選手着順点 >= 0 And 勝率 >= 0, True, Null)", u"ポイント回数"},
     {Agg::Sum, u"iif(選手着順点 >= 0 And 勝率 >= 0, 選手着順点, Null)", u"ポイント着順点合計"},
     {Agg::Sum, u"iif(選手着順点 >= 0 And 勝率 >= 0, 勝率, Null)", u"ポイント勝率合計"},
@@ -175,6 +176,7 @@ void FillRanckingGrid(vt::FlexGrid& grd, const std::vector<RanckingValues>& rows
     fTenji,
     fTenjiJuni,
     fNinki,
+    fNinkiCount,
     fPointCount,
     fPointSum,
     fShorituSum,
@@ -219,7 +221,12 @@ void FillRanckingGrid(vt::FlexGrid& grd, const std::vector<RanckingValues>& rows
     grd.SetTextMatrix(row, 13, basFunction::FormatRaceTime(v(fTime)));
     grd.SetTextMatrix(row, 14, vt::Format(v(fTenji).toNullableDouble() / 100, u"0.00"_s));
     grd.SetTextMatrix(row, 15, vt::Format(v(fTenjiJuni).toNullableDouble(), u"0.00"_s));
-    grd.SetTextMatrix(row, 16, vt::Format(v(fNinki).toNullableDouble(), u"0.00"_s));
+    // 人気 is known of the starts whose odds are stored: fewer than all, the
+    // average says over how many ("3.20(10走)").
+    QString ninki = vt::Format(v(fNinki).toNullableDouble(), u"0.00"_s);
+    const qint64 ninkiCount = v(fNinkiCount).toInt64();
+    if (ninkiCount > 0 && ninkiCount < shusso) ninki += u"("_s + QString::number(ninkiCount) + u"走)"_s;
+    grd.SetTextMatrix(row, kNinkiColumn, ninki);
     grd.Select(row, 17);
     basFunction::SetRecoveryCell(grd, v(fHarai), v(fTohyo));
   }
@@ -373,12 +380,18 @@ void SortGrid(vt::FlexGrid& grdRancking, int intItem, int intOrder) {
   const int col = intItem + 1;
   const bool blnAscending = intOrder == 0;
   const bool blnByText = col == kTimeColumn;
+  // The average popularity is sorted and ranked by its figure, whatever
+  // count of starts it says.
+  const auto figure = [&grd, col](int row) -> QString {
+    const QString t = grd.TextMatrix(row, col);
+    return col == kNinkiColumn ? t.section(u'(', 0, 0) : t;
+  };
   const bool redraw = grd.Redraw();
   grd.SetRedraw(false);
   grd.Select(1, 0);
   grd.Sort(1, grd.Rows() - 1, [&](int r1, int r2) {
-    const QString t1 = grd.TextMatrix(r1, col);
-    const QString t2 = grd.TextMatrix(r2, col);
+    const QString t1 = figure(r1);
+    const QString t2 = figure(r2);
     if (t1 == t2) return grd.RowData(r1) < grd.RowData(r2) ? -1 : 1;
     if (t1.isEmpty()) return 1;
     if (t2.isEmpty()) return -1;
@@ -398,7 +411,7 @@ void SortGrid(vt::FlexGrid& grdRancking, int intItem, int intOrder) {
   QString prev = u"*"_s;
   int step = 1, rank = 0;
   for (int row = 1; row < grd.Rows(); ++row) {
-    const QString t = grd.TextMatrix(row, col);
+    const QString t = figure(row);
     if (t.compare(prev, Qt::CaseInsensitive) != 0) {
       rank += step;
       step = 1;

@@ -31,6 +31,9 @@ namespace mbrancking {
 // p + 1.
 inline constexpr int kCols = 18;
 inline constexpr int kTimeColumn = 13;  // the fastest time: sorted by its text
+// The average popularity, with the count of starts it is over when fewer
+// than all starts have a popularity ("3.20(10走)").
+inline constexpr int kNinkiColumn = 16;
 
 // The 17 ranking items in grid column order (the first names the kind).
 QStringList RanckingItems(qint16 intMotorBoat);
@@ -71,9 +74,9 @@ qint64 ShowPeriodRancking(vt::FlexGrid& grdRancking, qint16 intMotorBoat, qint16
                           const MarkKey& key, int intItem, int intOrder, int intParts = kChooseParts);
 
 // Sorts the data rows by the item and order and writes the ranks (equal
-// texts share a rank; an empty value has none and goes last either way;
-// ties go by number, smaller first). Nothing happens to a grid without data
-// rows.
+// texts share a rank, the average popularity's without its count of
+// starts; an empty value has none and goes last either way; ties go by
+// number, smaller first). Nothing happens to a grid without data rows.
 void SortGrid(vt::FlexGrid& grdRancking, int intItem, int intOrder);
 
 // The first data row of the number, -1 when it is not listed.

@@ -162,6 +162,17 @@ class Database {
   // again). KeepValue keeps it in the transaction that is open.
   QByteArray KeptValue(const QString& key, const QStringList& tables) const;
   void KeepValue(const QString& key, const QStringList& tables, const QByteArray& value);
+  // The same for the rows of the tables whose number `column` is below
+  // `bound`: a value kept under `key` with its bound, thrown away by a
+  // write of a row below the bound alone (the row as it was or as it is
+  // written), so that rows written above it (a race day's own, above the
+  // days before) keep it. KeptValueBelow gives the value kept for `bound`
+  // (a value kept for another bound is none). A key names one column of
+  // its tables; KeepValueBelow keeps it in the transaction that is open.
+  QByteArray KeptValueBelow(const QString& key, const QStringList& tables, const QString& column,
+                            qint64 bound) const;
+  void KeepValueBelow(const QString& key, const QStringList& tables, const QString& column, qint64 bound,
+                      const QByteArray& value);
 
   // Gives back the memory of the pages the database keeps after reading
   // them (up to 64 MB), but for those a record set still open stands on:

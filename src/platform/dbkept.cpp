@@ -1,6 +1,9 @@
 // Database::KeptValue / KeepValue: values kept in the layer's table
 // vt_sys_kept, each thrown away by triggers on the tables it was worked out
-// from as soon as any of their rows is written.
+// from as soon as any of their rows is written. KeptValueBelow /
+// KeepValueBelow: the same in vt_sys_kept_below, beside the bound of the
+// rows that count, whose triggers throw the value away only for a row
+// below it.
 
 #include <sqlite3.h>
 
@@ -56,7 +59,96 @@ bool Watched(db::Connection& c, const QString& key, const QStringList& tables) {
   return true;
 }
 
+// The trigger of `key` on a write of `table`, of the values kept below a
+// bound.
+QString BelowTriggerName(const QString& key, const QString& table, const char* write) {
+  return QStringLiteral("vt_sys_kept_below %1 %2 %3").arg(key, QLatin1String(write), table);
+}
+
+// The stored name of `column` of each table; ErrDbNotInCollection for one
+// missing.
+QStringList StoredColumns(db::Connection& c, const QStringList& tables, const QString& column) {
+  QStringList names;
+  for (const QString& t : tables) {
+    const auto info = c.Table(t);
+    if (!info) db::RaiseNotInCollection(t);
+    const int at = info->Column(column);
+    if (at < 0) db::RaiseNotInCollection(column);
+    names << info->columns[static_cast<size_t>(at)].name;
+  }
+  return names;
+}
+
+bool WatchedBelow(db::Connection& c, const QString& key, const QStringList& tables) {
+  if (c.Scalar(QStringLiteral(
+                   "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'vt_sys_kept_below'"))
+          .toInt64() == 0) {
+    return false;
+  }
+  for (const QString& table : tables) {
+    for (const char* write : kWrites) {
+      const Variant found = c.Scalar(
+          QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'trigger' AND name = ?1 AND "
+                         "tbl_name = ?2"),
+          {Variant(BelowTriggerName(key, table, write)), Variant(table)});
+      if (found.toInt64() == 0) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+QByteArray Database::KeptValueBelow(const QString& key, const QStringList& tables, const QString& column,
+                                    qint64 bound) const {
+  const auto c = conn();
+  StoredColumns(*c, tables, column);
+  if (!WatchedBelow(*c, key, StoredNames(*c, tables))) return {};
+  const Variant kept =
+      c->Scalar(QStringLiteral("SELECT bound FROM vt_sys_kept_below WHERE key = ?1"), {Variant(key)});
+  if (kept.isNull() || kept.isEmpty() || kept.toInt64() != bound) return {};
+  const Variant value =
+      c->Scalar(QStringLiteral("SELECT value FROM vt_sys_kept_below WHERE key = ?1"), {Variant(key)});
+  return value.type() == Variant::Type::Bytes ? value.toBytes() : QByteArray();
+}
+
+void Database::KeepValueBelow(const QString& key, const QStringList& tables, const QString& column,
+                              qint64 bound, const QByteArray& value) {
+  const auto c = conn();
+  const QStringList names = StoredNames(*c, tables);
+  const QStringList columns = StoredColumns(*c, tables, column);
+  c->BeforeWrite();
+  c->BeginTrans();
+  try {
+    if (!WatchedBelow(*c, key, names)) {
+      c->Run(QStringLiteral(
+          "CREATE TABLE IF NOT EXISTS vt_sys_kept_below (key TEXT PRIMARY KEY, bound INTEGER, value BLOB)"));
+      const QString bounds =
+          QStringLiteral("(SELECT bound FROM vt_sys_kept_below WHERE key = %1)").arg(Literal(key));
+      for (qsizetype t = 0; t < names.size(); ++t) {
+        const QString col = db::QuoteName(columns[t]);
+        for (const char* write : kWrites) {
+          const QString old = QStringLiteral("OLD.%1 < %2").arg(col, bounds);
+          const QString written = QStringLiteral("NEW.%1 < %2").arg(col, bounds);
+          const QString when = qstrcmp(write, "INSERT") == 0   ? written
+                               : qstrcmp(write, "DELETE") == 0 ? old
+                                                               : old + QStringLiteral(" OR ") + written;
+          c->Run(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER %2 ON %3 WHEN %4 BEGIN "
+                                "DELETE FROM vt_sys_kept_below WHERE key = %5; END")
+                     .arg(db::QuoteName(BelowTriggerName(key, names[t], write)), QLatin1String(write),
+                          db::QuoteName(names[t]), when, Literal(key)));
+        }
+      }
+      c->SchemaChanged();
+    }
+    c->Run(QStringLiteral("INSERT OR REPLACE INTO vt_sys_kept_below (key, bound, value) VALUES (?1, ?2, ?3)"),
+           {Variant(key), Variant(bound), Variant(value)});
+    c->CommitTrans();
+  } catch (...) {
+    c->Rollback();
+    throw;
+  }
+}
 
 QByteArray Database::KeptValue(const QString& key, const QStringList& tables) const {
   const auto c = conn();

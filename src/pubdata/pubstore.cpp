@@ -7,6 +7,7 @@
 
 #include "common/basData.h"
 #include "common/basFunction.h"
+#include "data/finalodds.h"
 #include "data/racertotals.h"
 #include "platform/dbscan.h"
 #include "platform/vbconvert.h"
@@ -403,6 +404,8 @@ std::vector<int> WriteDay(vt::Database& db, const BuiltDay& built, const std::ve
     for (const char16_t* table : {u"Ｔ払戻金", u"Ｔ入力参照", u"Ｔ出走選手", u"Ｔレース"}) {
       db.Execute(u"DELETE FROM "_s + QString::fromUtf16(table) + range);
     }
+    // And what the race day's run kept of them.
+    finalodds::DeleteRaceDayRows(db, from, to);
   };
   for (int jyo : built.removedVenues) {
     deleteRaces(basFunction::MakeRaceID(day, jyo, 0), basFunction::MakeRaceID(day, jyo, 99));

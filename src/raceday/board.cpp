@@ -64,13 +64,23 @@ constexpr int kSaleFuseiritsu = 2;  // not established: the stake paid back
 constexpr int kSaleTokubarai = 3;   // no winning ticket: 70 yen a ticket
 constexpr qint64 kTokubaraiYen = 70;
 
-QString DayRaceWhere(double datDay, const QString& strTable) {
-  return strTable + u".レースＩＤ Between "_s + QString::number(basFunction::GetRaceIDFrom(datDay)) +
-         u" And "_s + QString::number(basFunction::GetRaceIDTo(datDay));
+// The races read: the day's, or one race of it.
+struct Span {
+  qint32 from = 0, to = 0;
+};
+
+Span DaySpan(double datDay) { return {basFunction::GetRaceIDFrom(datDay), basFunction::GetRaceIDTo(datDay)}; }
+
+QString SpanWhere(const Span& span, const QString& strTable) {
+  if (span.from == span.to) return strTable + u".レースＩＤ = "_s + QString::number(span.from);
+  return strTable + u".レースＩＤ Between "_s + QString::number(span.from) + u" And "_s +
+         QString::number(span.to);
 }
 
+QString DayRaceWhere(double datDay, const QString& strTable) { return SpanWhere(DaySpan(datDay), strTable); }
+
 // The day's races with their close, grade and state, in one query.
-std::vector<BoardRow> ReadRaces(vt::Database& db, double datDay) {
+std::vector<BoardRow> ReadRaces(vt::Database& db, double datDay, const Span& span) {
   QString sql =
       u"SELECT Ｔレース.レースＩＤ, Ｔレース.場コード, Ｔレース.競走番号, Ｔレース.電話投票締切時刻, "
       u"Ｔレース.Ｓ展示入力, Ｔレース.競走成績, Ｔ開催情報.グレードコード, Ｔレース.競走成績WEB"_s;
@@ -80,7 +90,7 @@ std::vector<BoardRow> ReadRaces(vt::Database& db, double datDay) {
       u"(Ｔレース.場コード = Ｔ開催日.場コード)) LEFT JOIN Ｔ開催情報 ON Ｔ開催日.開催ＩＤ = "
       u"Ｔ開催情報.開催ＩＤ "
       u"WHERE "_s +
-      DayRaceWhere(datDay, u"Ｔレース"_s) + u";"_s;
+      SpanWhere(span, u"Ｔレース"_s) + u";"_s;
   vt::Recordset rs = db.OpenRecordset(sql, vt::RecordsetType::ForwardOnly);
   std::vector<BoardRow> rows;
   for (; !rs.Eof(); rs.MoveNext()) {
@@ -113,9 +123,9 @@ std::vector<BoardRow> ReadRaces(vt::Database& db, double datDay) {
 }
 
 // The boats 1st to 3rd of the day's races whose results are in.
-std::unordered_map<qint32, std::array<int, 3>> ReadFinishes(vt::Database& db, double datDay) {
+std::unordered_map<qint32, std::array<int, 3>> ReadFinishes(vt::Database& db, const Span& span) {
   const QString sql = u"SELECT Ｔ出走選手.レースＩＤ, 艇番, 着順 FROM Ｔ出走選手 WHERE "_s +
-                      DayRaceWhere(datDay, u"Ｔ出走選手"_s) + u" And 着順 Between 1 And 3;"_s;
+                      SpanWhere(span, u"Ｔ出走選手"_s) + u" And 着順 Between 1 And 3;"_s;
   vt::Recordset rs = db.OpenRecordset(sql, vt::RecordsetType::ForwardOnly);
   std::unordered_map<qint32, std::array<int, 3>> out;
   for (; !rs.Eof(); rs.MoveNext()) {
@@ -133,9 +143,9 @@ std::unordered_map<qint32, std::array<int, 3>> ReadFinishes(vt::Database& db, do
 // The boats of the day's races whose tickets are refunded (返還): flown,
 // late or absent (着順詳細 F, L, 欠, 返), as the results file and the result
 // page give them.
-std::unordered_map<qint32, std::array<bool, 6>> ReadRefunds(vt::Database& db, double datDay) {
+std::unordered_map<qint32, std::array<bool, 6>> ReadRefunds(vt::Database& db, const Span& span) {
   const QString sql = u"SELECT Ｔ出走選手.レースＩＤ, 艇番 FROM Ｔ出走選手 WHERE "_s +
-                      DayRaceWhere(datDay, u"Ｔ出走選手"_s) + u" And 着順詳細 In (11, 12, 21, 22);"_s;
+                      SpanWhere(span, u"Ｔ出走選手"_s) + u" And 着順詳細 In (11, 12, 21, 22);"_s;
   vt::Recordset rs = db.OpenRecordset(sql, vt::RecordsetType::ForwardOnly);
   std::unordered_map<qint32, std::array<bool, 6>> out;
   for (; !rs.Eof(); rs.MoveNext()) {
@@ -147,9 +157,9 @@ std::unordered_map<qint32, std::array<bool, 6>> ReadRefunds(vt::Database& db, do
   return out;
 }
 
-std::unordered_map<qint32, std::vector<Payout>> ReadPayouts(vt::Database& db, double datDay) {
+std::unordered_map<qint32, std::vector<Payout>> ReadPayouts(vt::Database& db, const Span& span) {
   const QString sql = u"SELECT Ｔ払戻金.レースＩＤ, 勝式コード, 的中舟券, 払戻金 FROM Ｔ払戻金 WHERE "_s +
-                      DayRaceWhere(datDay, u"Ｔ払戻金"_s) + u";"_s;
+                      SpanWhere(span, u"Ｔ払戻金"_s) + u";"_s;
   vt::Recordset rs = db.OpenRecordset(sql, vt::RecordsetType::ForwardOnly);
   std::unordered_map<qint32, std::vector<Payout>> out;
   for (; !rs.Eof(); rs.MoveNext()) {
@@ -261,36 +271,77 @@ void Settle(BoardRow& row, const std::vector<Payout>* payouts, const std::array<
 
 namespace {
 
-// The board; `blnSettledOnly`: of the races settled alone (the others are
-// neither predicted nor kept).
-Board Load(double datDay, double datNow, double dblThreshold, bool blnSettledOnly,
+// A settled row's part of the day's tally.
+void AddToTally(Tally& tally, const BoardRow& row) {
+  if (!Settled(row) || row.tickets.empty()) return;
+  ++tally.intRaces;
+  tally.intTickets += static_cast<int>(row.tickets.size());
+  tally.intHits += row.intHits;
+  tally.curStake += row.curStake;
+  tally.curReturn += row.curReturn;
+}
+
+// What a reading of the board reads.
+struct Reading {
+  Span span;                    // the races read
+  bool blnSettledOnly = false;  // the races settled alone (the others neither predicted nor kept)
+  // For the tally alone: the rows without their best tickets nor the
+  // values at their final odds, and the stored odds read only where a
+  // row's list or clock needs them.
+  bool blnTally = false;
+};
+
+// The stored odds of the races read, scanned when first asked for.
+class SpanOdds {
+ public:
+  SpanOdds(vt::Database& db, const Span& span, bool blnFinal) : db_(db), span_(span), final_(blnFinal) {}
+  const finalodds::StoredOdds* Find(qint32 lngRaceID) {
+    if (!read_) {
+      read_ = true;
+      const auto take = [this](const finalodds::StoredOdds& s) { odds_[s.lngRaceID] = s; };
+      if (final_ ? finalodds::HasTable(db_) : finalodds::HasLiveTable(db_)) {
+        if (final_) {
+          finalodds::ScanRaces(db_, span_.from, span_.to, take);
+        } else {
+          finalodds::ScanLiveRaces(db_, span_.from, span_.to, take);
+        }
+      }
+    }
+    const auto it = odds_.find(lngRaceID);
+    return it == odds_.end() ? nullptr : &it->second;
+  }
+
+ private:
+  vt::Database& db_;
+  Span span_;
+  bool final_;
+  bool read_ = false;
+  std::unordered_map<qint32, finalodds::StoredOdds> odds_;
+};
+
+// The board of the races `what` reads.
+Board Load(double datDay, double datNow, double dblThreshold, const Reading& what,
            raceday::DayPredictions& predictions, const raceday::WeightsSource& weights) {
   vt::Database& db = basData::RaceDatabase;
   Board b;
   b.datDay = datDay;
   b.datNow = datNow;
   b.dblThreshold = dblThreshold;
-  b.rows = ReadRaces(db, datDay);
+  b.rows = ReadRaces(db, datDay, what.span);
   if (b.rows.empty()) return b;
   predictions.Update(db);
 
-  const qint32 from = basFunction::GetRaceIDFrom(datDay), to = basFunction::GetRaceIDTo(datDay);
-  std::unordered_map<qint32, finalodds::StoredOdds> live, final;
-  if (finalodds::HasLiveTable(db)) {
-    finalodds::ScanLiveRaces(db, from, to,
-                             [&live](const finalodds::StoredOdds& s) { live[s.lngRaceID] = s; });
-  }
-  if (finalodds::HasTable(db)) {
-    finalodds::ScanRaces(db, from, to, [&final](const finalodds::StoredOdds& s) { final[s.lngRaceID] = s; });
-  }
-  const std::map<qint32, raceday::ListedTickets> listed = raceday::ReadListed(db, datDay, dblThreshold);
-  const auto finishes = ReadFinishes(db, datDay);
-  const auto payouts = ReadPayouts(db, datDay);
-  const auto refunds = ReadRefunds(db, datDay);
+  SpanOdds live(db, what.span, false), final(db, what.span, true);
+  const std::map<qint32, raceday::ListedTickets> listed =
+      raceday::ReadListed(db, what.span.from, what.span.to, dblThreshold);
+  const auto finishes = ReadFinishes(db, what.span);
+  const auto payouts = ReadPayouts(db, what.span);
+  const auto refunds = ReadRefunds(db, what.span);
   // The weights of the combination, asked for once: the day's races are
   // predicted by one predictor.
   raceday::DayValues values(weights);
   for (const BoardRow& row : b.rows) {
+    if (what.blnTally) break;
     const raceday::HeldPrediction* held = predictions.Find(row.lngRaceID);
     if (held != nullptr && !raceday::MethodShown(held->prediction).isEmpty()) {
       b.values = values.Basis(datDay, held->prediction.method);
@@ -307,7 +358,7 @@ Board Load(double datDay, double datNow, double dblThreshold, bool blnSettledOnl
         pay != payouts.end() || std::any_of(row.intHatubai.begin(), row.intHatubai.end(), [](int sale) {
           return sale == kSaleFuseiritsu || sale == kSaleTokubarai;
         });
-    if (blnSettledOnly && !Settled(row)) continue;
+    if (what.blnSettledOnly && !Settled(row)) continue;
     if (const auto f = finishes.find(row.lngRaceID); f != finishes.end() && FinishKnown(row)) {
       row.intFinish = f->second;
     }
@@ -321,36 +372,40 @@ Board Load(double datDay, double datNow, double dblThreshold, bool blnSettledOnl
     SetPrediction(row, p);
     row.strMethod = raceday::MethodShown(p);
 
-    row.blnNoSales = final.contains(row.lngRaceID) && final.at(row.lngRaceID).blnNoOdds;
+    // A race with its results is closed whatever its final odds say.
+    const finalodds::StoredOdds* f = what.blnTally && row.blnResult ? nullptr : final.Find(row.lngRaceID);
+    row.blnNoSales = f != nullptr && f->blnNoOdds;
     SetClock(row, datNow);
 
     // The odds valued: the final odds once stored, else the last live odds.
     const auto time = [](const finalodds::StoredOdds& o) {
       return o.datUpdate.hasValue() ? o.datUpdate.value() : 0.0;
     };
-    const auto l = live.find(row.lngRaceID);
+    const auto k = listed.find(row.lngRaceID);
+    const raceday::ListedTickets* kept = k == listed.end() ? nullptr : &k->second;
+    // The tally reads a race's live odds only where they list its tickets.
+    const finalodds::StoredOdds* l =
+        what.blnTally && kept != nullptr && row.blnClosed ? nullptr : live.Find(row.lngRaceID);
     const finalodds::StoredOdds* odds = nullptr;
-    if (const auto f = final.find(row.lngRaceID); f != final.end() && !f->second.blnNoOdds) {
-      odds = &f->second;
+    if (f != nullptr && !f->blnNoOdds) {
+      odds = f;
       row.oddsSource = OddsSource::Final;
-    } else if (l != live.end()) {
-      odds = &l->second;
+    } else if (l != nullptr) {
+      odds = l;
       row.oddsSource = OddsSource::Live;
     }
     std::optional<raceday::RaceValues> atLive;  // valued at the live odds, once
 
     // The tickets listed at the last live odds: valued anew before the
     // close (and kept), the list kept after it.
-    const auto k = listed.find(row.lngRaceID);
-    const raceday::ListedTickets* kept = k == listed.end() ? nullptr : &k->second;
-    if (l != live.end() && held != nullptr && held->strError.isEmpty() &&
-        (kept == nullptr || !row.blnClosed)) {
-      atLive = values.At(datDay, p, l->second.tables, time(l->second));
+    if (l != nullptr && held != nullptr && held->strError.isEmpty() && (kept == nullptr || !row.blnClosed)) {
+      atLive = values.At(datDay, p, l->tables, time(*l));
       raceday::ListedTickets valued;
-      valued.datOdds = l->second.datUpdate;
-      valued.tickets = odds::ValueTickets(atLive->chances, l->second.tables, dblThreshold);
+      valued.datOdds = l->datUpdate;
+      valued.tickets = odds::ValueTickets(atLive->chances, l->tables, dblThreshold);
       try {
-        row.tickets = raceday::ListTickets(db, row.lngRaceID, dblThreshold, !row.blnClosed, kept, valued).tickets;
+        row.tickets =
+            raceday::ListTickets(db, row.lngRaceID, dblThreshold, !row.blnClosed, kept, valued).tickets;
       } catch (const vt::VbError& e) {
         // A database opened read-only shows the list it cannot keep.
         if (e.Number() != vt::ErrDbReadOnly) throw;
@@ -360,10 +415,10 @@ Board Load(double datDay, double datNow, double dblThreshold, bool blnSettledOnl
       row.tickets = kept->tickets;
     }
 
-    if (odds != nullptr) {
+    if (odds != nullptr && !what.blnTally) {
       row.datOdds = odds->datUpdate;
       const raceday::RaceValues v =
-          (atLive && odds == &l->second) ? *atLive : values.At(datDay, p, odds->tables, time(*odds));
+          (atLive && odds == l) ? *atLive : values.At(datDay, p, odds->tables, time(*odds));
       row.blnMarket = v.blnMarket;
       SetBest(row, v.chances, odds->tables, dblThreshold);
     }
@@ -371,13 +426,7 @@ Board Load(double datDay, double datNow, double dblThreshold, bool blnSettledOnl
     const auto refund = refunds.find(row.lngRaceID);
     Settle(row, pay == payouts.end() ? nullptr : &pay->second,
            refund == refunds.end() ? nullptr : &refund->second);
-    if (Settled(row) && !row.tickets.empty()) {
-      ++b.tally.intRaces;
-      b.tally.intTickets += static_cast<int>(row.tickets.size());
-      b.tally.intHits += row.intHits;
-      b.tally.curStake += row.curStake;
-      b.tally.curReturn += row.curReturn;
-    }
+    AddToTally(b.tally, row);
     rows.push_back(std::move(row));
   }
   b.rows = std::move(rows);
@@ -389,12 +438,80 @@ Board Load(double datDay, double datNow, double dblThreshold, bool blnSettledOnl
 
 Board LoadBoard(double datDay, double datNow, double dblThreshold, raceday::DayPredictions& predictions,
                 const raceday::WeightsSource& weights) {
-  return Load(datDay, datNow, dblThreshold, false, predictions, weights);
+  return Load(datDay, datNow, dblThreshold, {DaySpan(datDay)}, predictions, weights);
 }
 
 Board LoadSettled(double datDay, double datNow, double dblThreshold, raceday::DayPredictions& predictions,
                   const raceday::WeightsSource& weights) {
-  return Load(datDay, datNow, dblThreshold, true, predictions, weights);
+  return Load(datDay, datNow, dblThreshold, {DaySpan(datDay), true}, predictions, weights);
+}
+
+bool DayTally::Stale() const {
+  const vt::WriteMark now = basData::RaceDatabase.Writes();
+  return !mark_ || mark_->connection != now.connection || mark_->others != now.others;
+}
+
+Tally DayTally::Sums() const {
+  Tally sums;
+  for (const auto& [id, part] : parts_) {
+    sums.intRaces += part.intRaces;
+    sums.intTickets += part.intTickets;
+    sums.intHits += part.intHits;
+    sums.curStake += part.curStake;
+    sums.curReturn += part.curReturn;
+  }
+  return sums;
+}
+
+Board DayTally::ReadDay(double datNow, raceday::DayPredictions& predictions,
+                        const raceday::WeightsSource& weights) {
+  const vt::WriteMark before = basData::RaceDatabase.Writes();
+  Board b = Load(datDay_, datNow, dblThreshold_, {DaySpan(datDay_), true, true}, predictions, weights);
+  parts_.clear();
+  for (const BoardRow& row : b.rows) AddToTally(parts_[row.lngRaceID], row);
+  std::erase_if(parts_, [](const auto& part) { return part.second.intRaces == 0; });
+  // Another connection's writes while the day was read are read next time.
+  mark_ = basData::RaceDatabase.Writes();
+  mark_->others = before.others;
+  return b;
+}
+
+Board DayTally::Settle(qint32 lngRaceID, double datNow, raceday::DayPredictions& predictions,
+                       const raceday::WeightsSource& weights) {
+  Board b;
+  if (Stale()) {
+    b = ReadDay(datNow, predictions, weights);
+  } else {
+    const vt::WriteMark before = basData::RaceDatabase.Writes();
+    b = Load(datDay_, datNow, dblThreshold_, {{lngRaceID, lngRaceID}, true, true}, predictions, weights);
+    Tally part;
+    for (const BoardRow& row : b.rows) AddToTally(part, row);
+    if (part.intRaces > 0) {
+      parts_[lngRaceID] = part;
+    } else {
+      parts_.erase(lngRaceID);
+    }
+    b.tally = Sums();
+    mark_ = basData::RaceDatabase.Writes();
+    mark_->others = before.others;
+  }
+  std::erase_if(b.rows, [lngRaceID](const BoardRow& row) { return row.lngRaceID != lngRaceID; });
+  return b;
+}
+
+Board DayTally::Day(double datNow, raceday::DayPredictions& predictions,
+                    const raceday::WeightsSource& weights) {
+  Board b;
+  if (Stale()) {
+    b = ReadDay(datNow, predictions, weights);
+    b.rows.clear();
+    return b;
+  }
+  b.datDay = datDay_;
+  b.datNow = datNow;
+  b.dblThreshold = dblThreshold_;
+  b.tally = Sums();
+  return b;
 }
 
 void UpdateClock(Board& board, double datNow) {

@@ -42,10 +42,13 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <map>
+#include <optional>
 #include <vector>
 
 #include "data/oddstables.h"
 #include "odds/oddsvalue.h"
+#include "platform/dbengine.h"
 #include "platform/nullable.h"
 #include "raceday/dayvalue.h"
 
@@ -149,6 +152,46 @@ Board LoadBoard(double datDay, double datNow, double dblThreshold, raceday::DayP
 // tally (vantorel-today's tally).
 Board LoadSettled(double datDay, double datNow, double dblThreshold, raceday::DayPredictions& predictions,
                   const raceday::WeightsSource& weights = raceday::KeptWeights);
+// The day's tally as vantorel-today keeps it while the day's run writes
+// the results: once a race's result or payouts are written, that race
+// alone is settled again and the other races' parts are kept, so that the
+// day's sums are those LoadSettled gives without reading the whole day
+// after each result. The first settling of a start reads the day's races
+// settled, and so does every one after another connection wrote the
+// database (the program importing the results file, another start); the
+// writes of this connection in between are taken for the run's, which
+// settles each race it writes the result of.
+//
+//   board::DayTally tally(vt::Today(), dblThreshold);
+//   run.onChange = [&](const raceday::RaceChange& c) {
+//     if (c.what == Result) ... tally.Settle(c.lngRaceID, vt::Now(), predictions) ...
+//   };
+class DayTally {
+ public:
+  DayTally(double datDay, double dblThreshold) : datDay_(datDay), dblThreshold_(dblThreshold) {}
+  // Race `lngRaceID` settled again: a board whose rows hold that race
+  // alone when it is settled (as LoadSettled's row of it, without the best
+  // tickets nor the values at the final odds), and the day's tally.
+  Board Settle(qint32 lngRaceID, double datNow, raceday::DayPredictions& predictions,
+               const raceday::WeightsSource& weights = raceday::KeptWeights);
+  // The day's tally (a board without rows).
+  Board Day(double datNow, raceday::DayPredictions& predictions,
+            const raceday::WeightsSource& weights = raceday::KeptWeights);
+
+ private:
+  // Reads the day's races settled again.
+  Board ReadDay(double datNow, raceday::DayPredictions& predictions, const raceday::WeightsSource& weights);
+  // Whether another connection wrote the database since the last reading.
+  bool Stale() const;
+  Tally Sums() const;
+  double datDay_;
+  double dblThreshold_;
+  // Each settled race's part of the tally (races with listed tickets).
+  std::map<qint32, Tally> parts_;
+  // The database's write mark after the last reading (none: not read yet).
+  std::optional<vt::WriteMark> mark_;
+};
+
 // The minutes left and whether betting closed, by the clock at `datNow`,
 // without reading the day again.
 void UpdateClock(Board& board, double datNow);

@@ -5,9 +5,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QTextStream>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "common/basData.h"
 #include "common/basFunction.h"
@@ -101,6 +105,77 @@ QString KumibanText(qint16 kumiban) {
 }
 
 QString NowText() { return vt::CurrentDateTime().toString(u"HH:mm:ss"_s); }
+
+// A JSON object written as QJsonDocument writes it compactly (the keys in
+// order, a number in its shortest form, a text in UTF-8 with the same
+// escapes), without building the document: a start of the command prints
+// a line of each race's prediction.
+class JsonWriter {
+ public:
+  void Text(const char* key, const QString& value) { Text(Member(key), value); }
+  void Int(const char* key, qint64 value) { Member(key) += QByteArray::number(value); }
+  void Bool(const char* key, bool value) { Member(key) += value ? "true" : "false"; }
+  // Null when the value is not finite, as QJsonDocument writes it.
+  void Real(const char* key, double value) { Real(Member(key), value); }
+  void Texts(const char* key, const auto& values) {
+    QByteArray& out = Member(key);
+    out += '[';
+    for (const QString& v : values) {
+      if (out.size() > 1) out += ',';
+      Text(out, v);
+    }
+    out += ']';
+  }
+  void Reals(const char* key, const auto& values) {
+    QByteArray& out = Member(key);
+    out += '[';
+    for (const vt::Nullable<double>& v : values) {
+      if (out.size() > 1) out += ',';
+      if (v.hasValue()) {
+        Real(out, v.value());
+      } else {
+        out += "null";
+      }
+    }
+    out += ']';
+  }
+  // A member written whole (an array or object of QJsonDocument's).
+  void Raw(const char* key, const QByteArray& json) { Member(key) += json; }
+  QString Line() {
+    std::sort(members_.begin(), members_.end(),
+              [](const auto& a, const auto& b) { return std::strcmp(a.first, b.first) < 0; });
+    QByteArray line = "{";
+    for (const auto& [key, value] : members_) {
+      if (line.size() > 1) line += ',';
+      line += '"';
+      line += key;
+      line += "\":";
+      line += value;
+    }
+    line += '}';
+    return QString::fromUtf8(line);
+  }
+
+ private:
+  QByteArray& Member(const char* key) { return members_.emplace_back(key, QByteArray()).second; }
+  static void Real(QByteArray& out, double value) {
+    out += std::isfinite(value) ? QByteArray::number(value, 'g', QLocale::FloatingPointShortest) : "null";
+  }
+  static void Text(QByteArray& out, const QString& value) {
+    const bool plain = std::all_of(value.begin(), value.end(), [](QChar c) {
+      return c.unicode() >= 0x20 && c != u'"' && c != u'\\' && !c.isSurrogate();
+    });
+    if (!plain) {
+      // A text with escapes or surrogates written by QJsonDocument itself.
+      out += QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).sliced(1).chopped(1);
+      return;
+    }
+    out += '"';
+    out += value.toUtf8();
+    out += '"';
+  }
+  std::vector<std::pair<const char*, QByteArray>> members_;
+};
 
 QJsonObject TallyObject(int races, int tickets, int hits, qint64 stake, qint64 paid) {
   QJsonObject o;
@@ -233,27 +308,22 @@ QString ChangeLine(const RaceChange& c) {
 }
 
 QString ChangeJson(const RaceChange& c) {
-  QJsonObject o;
-  o[u"time"_s] = vt::CurrentDateTime().toString(Qt::ISODate);
-  o[u"event"_s] = WhatName(c.what);
+  JsonWriter o;
+  o.Text("time", vt::CurrentDateTime().toString(Qt::ISODate));
+  o.Text("event", WhatName(c.what));
   if (c.lngRaceID != 0) {
-    o[u"race"_s] = static_cast<qint64>(c.lngRaceID);
-    o[u"venue"_s] = basFunction::RaceIDJyo(c.lngRaceID);
-    o[u"number"_s] = basFunction::RaceIDRace(c.lngRaceID);
+    o.Int("race", c.lngRaceID);
+    o.Int("venue", basFunction::RaceIDJyo(c.lngRaceID));
+    o.Int("number", basFunction::RaceIDRace(c.lngRaceID));
   }
-  o[u"text"_s] = c.text;
+  o.Text("text", c.text);
   if (c.what == RaceChange::What::Predicted) {
-    o[u"model"_s] = c.strModel;
-    o[u"exhibition"_s] = c.blnTenji;
+    o.Text("model", c.strModel);
+    o.Bool("exhibition", c.blnTenji);
     // By boat, 1 to 6: the mark (empty: none) and the chance of winning
     // (null: the boat does not start, or the method gives no chances).
-    QJsonArray marks, chances;
-    for (size_t b = 0; b < 6; ++b) {
-      marks.append(c.marks[b]);
-      chances.append(c.chances[b].hasValue() ? QJsonValue(c.chances[b].value()) : QJsonValue());
-    }
-    o[u"marks"_s] = marks;
-    o[u"chances"_s] = chances;
+    o.Texts("marks", c.marks);
+    o.Reals("chances", c.chances);
   }
   if (c.what == RaceChange::What::Odds) {
     QJsonArray tickets;
@@ -266,18 +336,18 @@ QString ChangeJson(const RaceChange& c) {
       j[u"value"_s] = t.dblValue;
       tickets.append(j);
     }
-    o[u"tickets"_s] = tickets;
+    o.Raw("tickets", QJsonDocument(tickets).toJson(QJsonDocument::Compact));
     // What the values are of: the prediction combined with these odds, or
     // the prediction alone (and why).
-    o[u"market"_s] = c.blnMarket;
-    o[u"values"_s] = c.strValues;
+    o.Bool("market", c.blnMarket);
+    o.Text("values", c.strValues);
   }
   if (c.what == RaceChange::What::Result) {
-    QJsonArray finish;
-    for (int code : c.chakujun) finish.append(code);
-    o[u"finish"_s] = finish;
+    QByteArray finish = "[";
+    for (int code : c.chakujun) finish += (finish.size() > 1 ? "," : "") + QByteArray::number(code);
+    o.Raw("finish", finish + ']');
   }
-  return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+  return o.Line();
 }
 
 int RunTodayCommand(const QStringList& args, QTextStream& out, QTextStream& err, const TodayWaiter& wait) {
@@ -315,6 +385,8 @@ int RunTodayCommand(const QStringList& args, QTextStream& out, QTextStream& err,
 
   const double day = vt::Today();
   DayRun run(basData::RaceDatabase, day, settings);
+  // The day's tally, the race whose result came settled alone.
+  board::DayTally dayTally(day, settings.threshold);
   run.onChange = [&](const RaceChange& c) {
     out << (o.json ? ChangeJson(c) : ChangeLine(c)) << Qt::endl;
     // What the race's listed tickets paid, as soon as it is known, and the
@@ -322,8 +394,7 @@ int RunTodayCommand(const QStringList& args, QTextStream& out, QTextStream& err,
     // listed).
     if (c.what == RaceChange::What::Result) {
       const QString tally = TallyOutput(
-          board::LoadSettled(day, vt::Now(), settings.threshold, *run.Predictions(), FittedWeights),
-          c.lngRaceID, o.json);
+          dayTally.Settle(c.lngRaceID, vt::Now(), *run.Predictions(), FittedWeights), c.lngRaceID, o.json);
       if (!tally.isEmpty()) out << tally << Qt::endl;
     }
   };
@@ -369,9 +440,7 @@ int RunTodayCommand(const QStringList& args, QTextStream& out, QTextStream& err,
   }
   if (run.Done()) {
     try {
-      const board::Board settled =
-          board::LoadSettled(day, vt::Now(), settings.threshold, *run.Predictions(), FittedWeights);
-      out << TallyOutput(settled, 0, o.json) << Qt::endl;
+      out << TallyOutput(dayTally.Day(vt::Now(), *run.Predictions(), FittedWeights), 0, o.json) << Qt::endl;
     } catch (...) {
       err << u"vantorel-today: "_s << toolcommandline::OneLine(vt::CurrentError().Description()) << Qt::endl;
       return kTodayFailed;

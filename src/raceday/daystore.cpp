@@ -1,11 +1,14 @@
 #include "raceday/daystore.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "common/basFunction.h"
 #include "data/finalodds.h"
 #include "data/oddstables.h"
+#include "data/racedaystatus.h"
 #include "platform/dayserial.h"
+#include "platform/vbconvert.h"
 #include "platform/vberror.h"
 #include "prerace/inputdata.h"
 
@@ -65,6 +68,46 @@ void StorePayouts(vt::Database& db, qint32 id, const prerace::RacePayouts& payou
             QString::number(payouts.intHatubai[static_cast<size_t>(k.rensho - 1)]);
   }
   db.Execute(u"UPDATE Ｔレース SET "_s + sets + u" WHERE レースＩＤ = "_s + race + u";"_s);
+}
+
+// What the pre-race input would read of a race to tell whether a page is
+// saved: whether it takes no input (its results are in, or its day's
+// results are complete) and its meeting's start exhibition rule.
+struct RaceInputFacts {
+  bool blnReadOnly = false;
+  qint16 intSTenjiRule = 0;
+};
+
+// The facts of race `lngRaceID` as prerace::InputData reads them, by one
+// query (and the day's status); none when a row or the rule is missing:
+// the input, opened, then raises as ever.
+std::optional<RaceInputFacts> ReadInputFacts(vt::Database& db, qint32 lngRaceID) {
+  vt::Recordset rs = db.OpenRecordset(
+      u"SELECT Ｔレース.競走成績, Ｔ開催情報.Ｓ展示ルール FROM (Ｔレース INNER JOIN Ｔ開催日 "
+      u"ON (Ｔレース.日付 = Ｔ開催日.日付) And (Ｔレース.場コード = Ｔ開催日.場コード)) "
+      u"INNER JOIN Ｔ開催情報 ON Ｔ開催日.開催ＩＤ = Ｔ開催情報.開催ＩＤ WHERE Ｔレース.レースＩＤ = "_s +
+          QString::number(lngRaceID) + u";"_s,
+      vt::RecordsetType::ForwardOnly);
+  std::optional<RaceInputFacts> facts;
+  if (!rs.Eof()) {
+    const vt::Variant rule = rs.Fields(1).Value();
+    if (!rule.isNull() && !rule.isEmpty()) {
+      facts.emplace();
+      facts->blnReadOnly = rs.Fields(0).Value().toBool();
+      facts->intSTenjiRule = vt::CInt(rule);
+    }
+  }
+  rs.Close();
+  if (facts && !facts->blnReadOnly)
+    facts->blnReadOnly = basData::IsKakuteiDay(db, basFunction::RaceIDDate(lngRaceID));
+  return facts;
+}
+
+// Whether the page shows the exhibition, read into `table` by the rule. An
+// exhibition that was cancelled is saved as the page shows it (the tilts,
+// the parts, the start exhibition), without exhibition times.
+bool ExhibitionShown(const sitepage::Page& page, qint16 intSTenjiRule, prerace::BeforeInfoTable& table) {
+  return prerace::ReadBeforeInfo(page, intSTenjiRule, table) || table.blnTenjiChushi;
 }
 
 }  // namespace
@@ -139,15 +182,20 @@ void ReadTenji(vt::Database& db, double datDay, const std::function<void(qint32,
 }
 
 Exhibition SaveExhibition(vt::Database& db, qint32 lngRaceID, const sitepage::Page& page) {
+  // Most pages are asked before the exhibition is on them: the page is
+  // read before the input is opened, by what one query says of the race.
+  const std::optional<RaceInputFacts> facts = ReadInputFacts(db, lngRaceID);
+  if (facts && facts->blnReadOnly) return Exhibition::Results;
+  prerace::BeforeInfoTable table;
+  if (facts && !ExhibitionShown(page, facts->intSTenjiRule, table)) return Exhibition::NotYet;
   prerace::InputData input(db);
   input.OpenInputData(lngRaceID);
   input.LoadInputData();
   if (input.ReadOnly()) return Exhibition::Results;
-  prerace::BeforeInfoTable table;
-  // An exhibition that was cancelled is saved as the page shows it (the
-  // tilts, the parts, the start exhibition), without exhibition times.
-  if (!prerace::ReadBeforeInfo(page, input.Race().STenjiRule, table) && !table.blnTenjiChushi)
-    return Exhibition::NotYet;
+  if (!facts || facts->intSTenjiRule != input.Race().STenjiRule) {
+    table = prerace::BeforeInfoTable();
+    if (!ExhibitionShown(page, input.Race().STenjiRule, table)) return Exhibition::NotYet;
+  }
   std::array<prerace::InputCells, 6> cells;
   for (int b = 1; b <= 6; ++b) {
     const prerace::BeforeBoat& boat = table.boats[static_cast<size_t>(b - 1)];

@@ -1,6 +1,9 @@
 #include "raceday/daytickets.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "common/basFunction.h"
 #include "data/basImport.h"
@@ -29,20 +32,48 @@ QString PackTickets(const std::vector<odds::ValueTicket>& tickets) {
   return parts.join(u' ');
 }
 
+// A number of the column, read as QString::toDouble and toInt read it (the
+// column holds what Number and QString::number wrote), without making a
+// string of each: a day's lists hold thousands of them.
+template <class T>
+bool ReadNumber(const char* begin, const char* end, T& out) {
+  if (begin == end) return false;
+  const std::from_chars_result r = std::from_chars(begin, end, out);
+  return r.ec == std::errc() && r.ptr == end;
+}
+
 bool UnpackTickets(const QString& text, std::vector<odds::ValueTicket>& out) {
   out.clear();
-  for (const QString& part : text.split(u' ', Qt::SkipEmptyParts)) {
-    const QStringList f = part.split(u':');
-    if (f.size() != 5) return false;
-    bool ok[5] = {};
+  const QByteArray bytes = text.toLatin1();
+  const char* at = bytes.constData();
+  const char* const end = at + bytes.size();
+  while (at < end) {
+    if (*at == ' ') {
+      ++at;
+      continue;
+    }
+    const char* part = at;
+    while (at < end && *at != ' ') ++at;
+    // kind:combination:odds:chance:value
+    std::array<const char*, 6> bounds{};
+    int fields = 0;
+    bounds[0] = part;
+    for (const char* c = part; c < at; ++c) {
+      if (*c != ':') continue;
+      if (++fields > 4) return false;
+      bounds[static_cast<size_t>(fields)] = c + 1;
+    }
+    if (fields != 4) return false;
+    bounds[5] = at + 1;
+    const auto field = [&bounds](size_t i) { return std::pair{bounds[i], bounds[i + 1] - 1}; };
     odds::ValueTicket t;
-    t.intRensho = f[0].toInt(&ok[0]);
-    const int kumiban = f[1].toInt(&ok[1]);
-    t.dblOdds = f[2].toDouble(&ok[2]);
-    t.dblChance = f[3].toDouble(&ok[3]);
-    t.dblValue = f[4].toDouble(&ok[4]);
-    for (bool b : ok)
-      if (!b) return false;
+    int kumiban = 0;
+    if (!ReadNumber(field(0).first, field(0).second, t.intRensho) ||
+        !ReadNumber(field(1).first, field(1).second, kumiban) ||
+        !ReadNumber(field(2).first, field(2).second, t.dblOdds) ||
+        !ReadNumber(field(3).first, field(3).second, t.dblChance) ||
+        !ReadNumber(field(4).first, field(4).second, t.dblValue))
+      return false;
     if (odds::FindBetKind(t.intRensho) == nullptr || kumiban <= 0 || kumiban > 999) return false;
     t.intKumiban = static_cast<qint16>(kumiban);
     out.push_back(t);
@@ -72,14 +103,18 @@ bool SameTicket(const odds::ValueTicket& a, const odds::ValueTicket& b) {
 }  // namespace
 
 std::map<qint32, ListedTickets> ReadListed(vt::Database& db, double datDay, double dblThreshold) {
+  return ReadListed(db, basFunction::GetRaceIDFrom(datDay), basFunction::GetRaceIDTo(datDay), dblThreshold);
+}
+
+std::map<qint32, ListedTickets> ReadListed(vt::Database& db, qint32 lngFrom, qint32 lngTo,
+                                           double dblThreshold) {
   std::map<qint32, ListedTickets> out;
   if (!db.HasTable(kListedTable)) return out;
-  vt::Recordset rs = db.OpenRecordset(
-      u"SELECT レースＩＤ, オッズ更新時間, 買い目 FROM "_s + kListedTable + u" WHERE レースＩＤ Between "_s +
-          QString::number(basFunction::GetRaceIDFrom(datDay)) + u" And "_s +
-          QString::number(basFunction::GetRaceIDTo(datDay)) + u" And 閾値 = "_s +
-          QString::number(ThresholdKey(dblThreshold)) + u";"_s,
-      vt::RecordsetType::ForwardOnly);
+  vt::Recordset rs = db.OpenRecordset(u"SELECT レースＩＤ, オッズ更新時間, 買い目 FROM "_s + kListedTable +
+                                          u" WHERE レースＩＤ Between "_s + QString::number(lngFrom) +
+                                          u" And "_s + QString::number(lngTo) + u" And 閾値 = "_s +
+                                          QString::number(ThresholdKey(dblThreshold)) + u";"_s,
+                                      vt::RecordsetType::ForwardOnly);
   for (; !rs.Eof(); rs.MoveNext()) {
     ListedTickets listed;
     const vt::Variant update = rs.Fields(1).Value(), tickets = rs.Fields(2).Value();

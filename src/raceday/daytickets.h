@@ -21,13 +21,15 @@
 #include <map>
 #include <vector>
 
+#include "data/finalodds.h"
 #include "odds/oddsvalue.h"
 #include "platform/dbengine.h"
 #include "platform/nullable.h"
 
 namespace raceday {
 
-inline const QString kListedTable = QStringLiteral("Ｔ期待値買い目");
+// Declared in src/data, which deletes its rows with their races.
+inline const QString kListedTable = finalodds::kListedTicketsTable;
 
 // A race's list as kept.
 struct ListedTickets {
@@ -39,6 +41,9 @@ struct ListedTickets {
 // query); none in a database without the table. A row that cannot be read
 // is left out (its race then listed anew by the rule).
 std::map<qint32, ListedTickets> ReadListed(vt::Database& db, double datDay, double dblThreshold);
+// The same of the races `lngFrom` .. `lngTo` (race ids).
+std::map<qint32, ListedTickets> ReadListed(vt::Database& db, qint32 lngFrom, qint32 lngTo,
+                                           double dblThreshold);
 
 // Keeps `listed` as the race's list at `dblThreshold`, replacing the one
 // kept (the table made when missing); one transaction, nested in the

@@ -16,12 +16,14 @@
 #include <map>
 #include <vector>
 
+#include "data/finalodds.h"
 #include "platform/dbengine.h"
 #include "prediction/raceprediction.h"
 
 namespace raceday {
 
-inline const QString kHeldTable = QStringLiteral("Ｔ保存予想");
+// Declared in src/data, which deletes its rows with their races.
+inline const QString kHeldTable = finalodds::kHeldPredictionsTable;
 
 // A fingerprint of bytes, the same in every process and on every machine
 // of one byte order (64-bit FNV-1a over words): fed value by value.

@@ -16,6 +16,7 @@
 #include "common/clsJoken.h"
 #include "mbfixture.h"
 #include "platform/flexgrid.h"
+#include "platform/ui.h"
 #include "support/dbtesting.h"
 
 namespace {
@@ -54,7 +55,7 @@ TEST(RanckingSqlTest, TheWholeStatementOfEachKind) {
         u"Count(iif(競走種別コード = 1, True, Null)) AS 優出回数, "
         u"Avg(ＭＢ着順点) AS 集計勝率, Min(IIf(距離 = 1800, レースタイム, Null)) AS 最高タイム, "
         u"Avg(展示タイム) AS 平均展示タイム, Avg(展示タイム順位) AS 平均展示タイム順位, Avg(人気) AS "
-        u"平均人気順位, "
+        u"平均人気順位, Count(人気) AS 人気回数, "
         u"Count(iif(選手着順点 >= 0 And 勝率 >= 0, True, Null)) AS ポイント回数, "
         u"Sum(iif(選手着順点 >= 0 And 勝率 >= 0, 選手着順点, Null)) AS ポイント着順点合計, "
         u"Sum(iif(選手着順点 >= 0 And 勝率 >= 0, 勝率, Null)) AS ポイント勝率合計, "
@@ -120,6 +121,40 @@ TEST_F(RanckingQueryTest, ARowPerNumberWithTheQuerysOwnFigures) {
   EXPECT_TRUE(Look(grd, RowOf(12), 0).bold);
   EXPECT_TRUE(Look(grd, RowOf(12), 9).bold);
   EXPECT_EQ(Look(grd, RowOf(12), 17).fore, 0x010101u);
+}
+
+// 人気 is known of the starts whose odds are stored: when fewer than all of
+// a number's starts have it, its average says over how many, by one query
+// and read in parts alike; a number whose every start has it, or none, says
+// no count.
+TEST_F(RanckingQueryTest, TheAveragePopularitySaysOverHowManyStartsWhenFewerThanAllHaveIt) {
+  TheRaces();  // motor 12: three starts, each with its popularity (2, 1, 3)
+  const qint32 race4 = Race(kMeetingB, 5);
+  // Motor 12 starts a fourth time without a popularity.
+  Entrant(race4, 1, 3300, {{u"着順"_s, 2}, {u"ＭＢ着順点"_s, 8}});
+  // Motor 7: two starts, both with one; motor 8: a start without.
+  Entrant(race4, 2, 3400, {{u"モーター番号"_s, 7}, {u"着順"_s, 3}, {u"ＭＢ着順点"_s, 6}, {u"人気"_s, 5}});
+  Entrant(race1, 2, 3500, {{u"モーター番号"_s, 7}, {u"着順"_s, 2}, {u"ＭＢ着順点"_s, 8}, {u"人気"_s, 4}});
+  Entrant(race1, 3, 3600, {{u"モーター番号"_s, 8}, {u"着順"_s, 3}, {u"ＭＢ着順点"_s, 6}});
+  EXPECT_EQ(Run(), 3);
+  const int col = mbrancking::kNinkiColumn;
+  EXPECT_EQ(grd.TextMatrix(RowOf(12), 2), u"   4"_s);
+  EXPECT_EQ(grd.TextMatrix(RowOf(12), col), u"2.00(3走)"_s);
+  EXPECT_EQ(grd.TextMatrix(RowOf(7), col), u"4.50"_s);
+  EXPECT_EQ(grd.TextMatrix(RowOf(8), col), QString());
+  // Read in parts, the same.
+  vt::FlexGrid parted;
+  mbrancking::InitRanckingGrid(parted, 1);
+  EXPECT_EQ(mbrancking::ShowPeriodRancking(parted, 1, kJyo, kUseStart, kMay31, race, data,
+                                           {kJyo, 1, kUseStart}, col - 1, 0, 3),
+            3);
+  for (const int number : {12, 7, 8}) {
+    EXPECT_EQ(parted.TextMatrix(mbrancking::FindNumber(parted, number), col),
+              grd.TextMatrix(RowOf(number), col))
+        << number;
+  }
+  // Its column has room for the widest it gets.
+  EXPECT_GE(vt::TwipsToPixels(grd.ColWidth(col)), grd.fontMetrics().horizontalAdvance(u"5.50(250走)"_s) + 4);
 }
 
 TEST_F(RanckingQueryTest, NumbersAreColouredByTheirMarkInTheUsePeriod) {
@@ -227,6 +262,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {"1", "2", "3"}},
         SortCase{
             "signed points", 9, 0, {{1, "+1.00"}, {2, "-0.50"}, {3, "0.00"}}, {2, 3, 1}, {"1", "2", "3"}},
+        // The average popularity by its figure, whatever count of starts it
+        // says: equal figures share a rank and go by number.
+        SortCase{"popularity with and without its count",
+                 15,
+                 0,
+                 {{3, "3.20"}, {2, "2.50(8走)"}, {1, "3.20(10走)"}, {4, ""}},
+                 {2, 1, 3, 4},
+                 {"1", "2", "2", ""}},
         SortCase{
             "times as text", 12, 0, {{1, "1:50.2"}, {2, ""}, {3, "1:48.5"}}, {3, 1, 2}, {"1", "2", ""}}));
 

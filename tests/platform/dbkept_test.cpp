@@ -109,6 +109,54 @@ TEST_F(KeptValueTest, AWriteRolledBackLeavesTheValue) {
   EXPECT_EQ(db_.KeptValue(kKey, tables_), kValue);
 }
 
+// A value kept for the rows below a bound of their ＩＤ (rows 1 and 2 of
+// Ｔ甲 and Ｔ乙 are below 5): a write of a row below it throws the value
+// away, as it was or as it is written; a write above it leaves it.
+struct BelowChange {
+  const char* name;
+  const char* sql;  // Jet SQL
+  bool kept;        // the value is still there afterwards
+};
+void PrintTo(const BelowChange& c, std::ostream* os) { *os << c.name; }
+
+class KeptValueBelowTest : public KeptValueTest, public testing::WithParamInterface<BelowChange> {
+ protected:
+  const QString column_ = QStringLiteral("ID");  // Ｉ Ｄ in the other width
+};
+
+TEST_P(KeptValueBelowTest, ThrowsTheValueAwayWhenARowBelowTheBoundIsWritten) {
+  db_.KeepValueBelow(kKey, tables_, column_, 5, kValue);
+  EXPECT_EQ(db_.KeptValueBelow(kKey, tables_, column_, 5), kValue);
+  db_.Execute(QString::fromUtf8(GetParam().sql));
+  test_.Reopen();
+  EXPECT_EQ(db_.KeptValueBelow(kKey, tables_, column_, 5), GetParam().kept ? kValue : QByteArray());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, KeptValueBelowTest,
+    testing::Values(BelowChange{"AddedBelow", "INSERT INTO Ｔ甲 (ＩＤ, 値) VALUES (3, 30)", false},
+                    BelowChange{"AddedAbove", "INSERT INTO Ｔ乙 (ＩＤ, 値) VALUES (7, 70)", true},
+                    BelowChange{"AddedAtTheBound", "INSERT INTO Ｔ甲 (ＩＤ, 値) VALUES (5, 50)", true},
+                    BelowChange{"ChangedBelow", "UPDATE Ｔ乙 SET 値 = 21 WHERE ＩＤ = 2", false},
+                    BelowChange{"MovedFromBelow", "UPDATE Ｔ甲 SET ＩＤ = 9 WHERE ＩＤ = 1", false},
+                    BelowChange{"DeletedBelow", "DELETE * FROM Ｔ乙 WHERE ＩＤ = 1", false},
+                    BelowChange{"AnotherTable", "UPDATE Ｔ丙 SET 値 = 0", true}),
+    [](const testing::TestParamInfo<BelowChange>& p) { return std::string(p.param.name); });
+
+TEST_F(KeptValueTest, AValueKeptBelowOneBoundIsNoneForAnother) {
+  const QString column = QStringLiteral("ＩＤ");
+  db_.KeepValueBelow(kKey, tables_, column, 5, kValue);
+  EXPECT_TRUE(db_.KeptValueBelow(kKey, tables_, column, 6).isEmpty());
+  // Kept for the other bound, the rows below it count.
+  db_.KeepValueBelow(kKey, tables_, column, 2, QByteArray("lower"));
+  db_.Execute(QStringLiteral("UPDATE Ｔ甲 SET 値 = 21 WHERE ＩＤ = 2"));
+  EXPECT_EQ(db_.KeptValueBelow(kKey, tables_, column, 2), QByteArray("lower"));
+  db_.Execute(QStringLiteral("UPDATE Ｔ甲 SET 値 = 11 WHERE ＩＤ = 1"));
+  EXPECT_TRUE(db_.KeptValueBelow(kKey, tables_, column, 2).isEmpty());
+  // The values kept whole are apart.
+  EXPECT_TRUE(db_.KeptValue(kKey, tables_).isEmpty());
+}
+
 }  // namespace
 
 namespace {

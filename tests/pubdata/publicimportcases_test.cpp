@@ -10,8 +10,9 @@
 #include <algorithm>
 
 #include "data/basImport.h"
-#include "publicimport_fixture.h"
+#include "data/finalodds.h"
 #include "pubdata/pubstore.h"
+#include "publicimport_fixture.h"
 #include "support/importhost.h"
 #include "support/vendordata.h"
 #include "support/vtxwriter.h"
@@ -141,6 +142,36 @@ TEST_F(PublicCaseTest, RacesCancelledStayAwayWhateverComesAfter) {
                   QString::number(JyoA())),
             u"-1|-1|8064"_s);
   EXPECT_EQ(Query(u"SELECT 競走成績内容 FROM Ｔ登録レース情報"_s), u"2"_s);
+}
+
+// A race that the results file cancels after its program was imported
+// goes, and with it what the race day's run kept of it (its prediction
+// and the tickets it listed, in tables of the race day's own that the
+// import does not make): the other races keep theirs.
+TEST_F(PublicCaseTest, ARaceCancelledAfterItsProgramTakesTheRaceDaysRowsWithIt) {
+  Import(Handbooks());
+  ExpectAllImported(Import({Program(kDay)}));
+  vt::Database& database = db();
+  for (const QString& table : {finalodds::kHeldPredictionsTable, finalodds::kListedTicketsTable}) {
+    vt::TableDef def;
+    def.name = table;
+    def.fields = {{u"レースＩＤ"_s, vt::DbType::Long, 0, true, {}}};
+    database.CreateTable(def);
+    for (const qint32 id : {RaceID(JyoA(), 1), RaceID(JyoA(), 7), RaceID(JyoB(), 7)})
+      database.Execute(u"INSERT INTO "_s + table + u" (レースＩＤ) VALUES ("_s + QString::number(id) +
+                       u");"_s);
+  }
+  ResultFile k = Days().at(kDay).results;
+  ResultVenue& v = VenueOf(k, JyoA());
+  v.cancelled = {7, 8, 9, 10, 11, 12};
+  std::erase_if(v.races, [](const ResultRace& r) { return r.number >= 7; });
+  ExpectAllImported(Import({Write(k)}));
+  EXPECT_EQ(Query(u"SELECT Count(*) FROM Ｔレース WHERE レースＩＤ Between "_s + Ids(JyoA(), 7, 12)), u"0"_s);
+  const qint32 a = RaceID(JyoA(), 1), b = RaceID(JyoB(), 7);
+  const QString kept = QString::number(std::min(a, b)) + u';' + QString::number(std::max(a, b));
+  for (const QString& table : {finalodds::kHeldPredictionsTable, finalodds::kListedTicketsTable})
+    EXPECT_EQ(Query(u"SELECT レースＩＤ FROM "_s + table + u" ORDER BY レースＩＤ"_s), kept)
+        << table.toStdString();
 }
 
 TEST_F(PublicCaseTest, AVenueDayCancelledAfterItsProgramDisappearsAndItsMeetingGoesOn) {

@@ -18,6 +18,7 @@
 #include "prediction/yosomode.h"
 #include "raceday/boardfixture.h"
 #include "support/learnmodels.h"
+#include "support/racefixture.h"
 #include "support/yoso_race.h"
 
 namespace {
@@ -382,6 +383,23 @@ TEST_P(DayPredictionStartTest, AStartAnewPredictsWhatChangedSinceThePredictionsW
 
 const Ids kAll{kEarly, kLive, kSettled, kLate};
 
+// The day's racers (4001 to 4006 in every race) and one who does not race
+// it in the handbook, and a race of an earlier day (its results in) and of
+// a later one.
+void WriteAround() {
+  testing_race::RaceRows rows(basData::RaceDatabase);
+  for (int toban : {4001, 4002, 4003, 4004, 4005, 4006, 5001})
+    rows.Racer(toban, u"選手"_s + QString::number(toban), {{u"身長"_s, 165}});
+  for (const double day : {kDay - 3, kDay + 1}) {
+    rows.Meeting(day == kDay - 3 ? 3 : 4, 4, day, 1);
+    const qint32 id = rows.Race(day, 4, 1);
+    for (int b = 1; b <= 6; ++b) rows.Entrant(id, b, 4000 + b, {{u"着順"_s, b}});
+  }
+}
+
+QString EarlierRace() { return QString::number(basFunction::MakeRaceID(kDay - 3, 4, 1)); }
+QString LaterRace() { return QString::number(basFunction::MakeRaceID(kDay + 1, 4, 1)); }
+
 INSTANTIATE_TEST_SUITE_P(
     Changes, DayPredictionStartTest,
     testing::Values(
@@ -407,6 +425,60 @@ INSTANTIATE_TEST_SUITE_P(
                   [] {
                     basData::RaceDatabase.Execute(u"UPDATE Ｔ出走選手 SET 着順 = 艇番 WHERE レースＩＤ = "_s +
                                                   QString::number(kLate));
+                  },
+                  {}},
+        // What the prediction reads beside the race's own rows.
+        StartCase{"AHandbookRowOfItsRacers", WriteAround,
+                  [] {
+                    basData::RaceDatabase.Execute(
+                        u"UPDATE Ｔ選手情報 SET 身長 = 170 WHERE 登録番号 = 4003"_s);
+                  },
+                  kAll},
+        StartCase{"AHandbookRowOfAnotherRacer",
+                  WriteAround,
+                  [] {
+                    basData::RaceDatabase.Execute(
+                        u"UPDATE Ｔ選手情報 SET 身長 = 170 WHERE 登録番号 = 5001"_s);
+                  },
+                  {}},
+        StartCase{"TheMeetingOfTwoRaces",
+                  [] {},
+                  [] {
+                    basData::RaceDatabase.Execute(
+                        u"UPDATE Ｔ開催情報 SET Ｓ展示ルール = 1 WHERE 場コード = 12"_s);
+                  },
+                  {kSettled, kLate}},
+        StartCase{"TheDaysResultsComplete", [] {},
+                  [] {
+                    testing_race::AddRow(basData::RaceDatabase, u"Ｔ登録レース情報"_s,
+                                         {{u"日付"_s, vt::Variant::Date(kDay)}, {u"競走成績内容"_s, 2}});
+                  },
+                  kAll},
+        StartCase{"AnEarlierDaysResultsImported", WriteAround,
+                  [] {
+                    testing_race::RaceRows rows(basData::RaceDatabase);
+                    const qint32 id = rows.Race(kDay - 3, 4, 2);
+                    for (int b = 1; b <= 6; ++b) rows.Entrant(id, b, 4007 - b, {{u"着順"_s, b}});
+                  },
+                  kAll},
+        StartCase{"AnEarlierDaysResultEdited", WriteAround,
+                  [] {
+                    basData::RaceDatabase.Execute(
+                        u"UPDATE Ｔ出走選手 SET 着順 = 7 - 艇番 WHERE レースＩＤ = "_s + EarlierRace());
+                  },
+                  kAll},
+        StartCase{"AnEarlierDaysRacesDeleted", WriteAround,
+                  [] {
+                    for (const QString table : {u"Ｔ出走選手"_s, u"Ｔレース"_s})
+                      basData::RaceDatabase.Execute(u"DELETE FROM "_s + table + u" WHERE レースＩＤ = "_s +
+                                                    EarlierRace());
+                  },
+                  kAll},
+        StartCase{"ALaterDaysResults",
+                  WriteAround,
+                  [] {
+                    basData::RaceDatabase.Execute(
+                        u"UPDATE Ｔ出走選手 SET 着順 = 7 - 艇番 WHERE レースＩＤ = "_s + LaterRace());
                   },
                   {}},
         StartCase{"TheMethod", [] { basYosoLearn::InstallModel(yosotest::OneFeatureModel(u"勝率"_s, -3.0)); },
