@@ -473,11 +473,9 @@ bool FitEarlierMonths(const std::vector<const FitRace*>& races, double datFrom, 
   learntrees::TreeSettings settings = TreeSettingsInUse();
   settings.rounds = std::max(1, settings.rounds / kEarlierTreesFaster);
   settings.learningRate *= kEarlierTreesFaster;
-  // One place at a time, whatever the threads: the engines' own trees grown
-  // before are still held, and two places growing side by side would add
-  // their rows' buffers to them (the fit's peak of memory). The trees are
-  // the same on any number of threads.
-  if (!GrowTrees(prior, 1, control.poll, settings, grown)) return false;
+  // The places side by side as the engines' own: the trees are the same on
+  // any number of threads.
+  if (!GrowTrees(prior, threads, control.poll, settings, grown)) return false;
   prior = {};
   tell(2);
   for (size_t k = 1; k < starts.size(); ++k) {
@@ -488,7 +486,7 @@ bool FitEarlierMonths(const std::vector<const FitRace*>& races, double datFrom, 
     if (month.empty()) continue;
     LearnModel trees = grown;
     trees.datTo = starts[k - 1] - 1;
-    if (!FitTemperatures(month, trees, control.going)) return false;
+    if (!FitTemperatures(month, trees, control.going, threads)) return false;
     AddTemperatures(trees, out.temperatures);
     const BlendMonth read{&linear, &trees, std::move(month)};
     AddMonthPowers(read, false, threads, out.pre);
