@@ -473,9 +473,11 @@ bool FitEarlierMonths(const std::vector<const FitRace*>& races, double datFrom, 
   learntrees::TreeSettings settings = TreeSettingsInUse();
   settings.rounds = std::max(1, settings.rounds / kEarlierTreesFaster);
   settings.learningRate *= kEarlierTreesFaster;
-  // The places side by side as the engines' own: the trees are the same on
-  // any number of threads.
-  if (!GrowTrees(prior, threads, control.poll, settings, grown)) return false;
+  // One place at a time, whatever the threads: the engines' own trees grown
+  // before are still held, and two places growing side by side would add
+  // their rows' buffers to them (the fit's peak of memory). The trees are
+  // the same on any number of threads.
+  if (!GrowTrees(prior, 1, control.poll, settings, grown)) return false;
   prior = {};
   tell(2);
   for (size_t k = 1; k < starts.size(); ++k) {
