@@ -10,18 +10,24 @@
 // 30 s), the prediction of a race by trees (under 1 ms) and the memory of a
 // year's fit (under 500 MB); and for the blend of the two engines, which
 // fits both (the linear one twice, without the last month and with it).
+// The learning dialog's fit of every engine it offers on one reading of a
+// generated year, on two processors: under 60 s of processor time, the
+// reading included.
 //
 //   build/bench/bench_prediction --benchmark_filter='LearnFit(Year|PeakMemory)'
 //   build/bench/bench_prediction --benchmark_filter=Trees
+//   build/bench/bench_prediction --benchmark_filter=EveryEngine
 //
 // The year and the five take the shared five-year database (made in about a
 // minute, support/benchdatabase.h).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <QElapsedTimer>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -148,13 +154,28 @@ class TwoProcessors {
   cpu_set_t before_;
 };
 
+// The processor time of the process so far, every thread's.
+double ProcessSeconds() {
+  rusage used{};
+  getrusage(RUSAGE_SELF, &used);
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
+  return seconds(used.ru_utime) + seconds(used.ru_stime);
+}
+
 // The fit of the last 12 months of the generated five years as 学習 runs it,
 // the process kept to two of its processors (the fit then takes two
 // threads): the reading of the races (their features and the meeting
 // figures, and the soft prediction of the month kept out) and the fit of
-// both models, twice, timed apart. It is to take under 10 s.
-void BM_LearnFitYearOnTwoProcessors(benchmark::State& state, basYosoLearn::Engine engine,
-                                    double limitSeconds) {
+// both models, twice, timed apart (read_s, fit_s), and the processor time
+// of both (cpu_s). The fit by `engine`, or with none every engine the
+// learning dialog offers, as it fits them (FitEngines). A fit over
+// `limitSeconds` (its wall time, the reading not counted) or over
+// `cpuLimitSeconds` (the processor time, the reading counted) is reported
+// as an error.
+void BM_LearnFitYearOnTwoProcessors(benchmark::State& state, std::optional<basYosoLearn::Engine> engine,
+                                    double limitSeconds, double cpuLimitSeconds = 0) {
   const vtgen::BenchDatabase& five = vtgen::FiveYearDatabase();
   basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(five.path, true);
   yosotest::UseDefaultSoftSettings();
@@ -162,31 +183,48 @@ void BM_LearnFitYearOnTwoProcessors(benchmark::State& state, basYosoLearn::Engin
   std::optional<TwoProcessors> two(std::in_place);
   Quiet progress;
   const basYosoLearn::FitSpec spec{vt::AddMonths(five.lastDay, -12) + 1, five.lastDay};
-  double readSeconds = 0, fitSeconds = 0;
+  double readSeconds = 0, fitSeconds = 0, cpuSeconds = 0;
   int races = 0;
   for (auto _ : state) {
+    const double cpuBefore = ProcessSeconds();
     QElapsedTimer clock;
     clock.start();
     const std::shared_ptr<const basYosoLearn::FitData> data = basYosoLearn::ReadFitData(spec, progress);
     readSeconds += static_cast<double>(clock.nsecsElapsed()) / 1e9;
     clock.restart();
-    basYosoLearn::FitReport report;
-    const basYosoLearn::LearnModel m = basYosoLearn::FitModel(*data, engine, progress, report);
+    if (engine) {
+      basYosoLearn::FitReport report;
+      const basYosoLearn::LearnModel m = basYosoLearn::FitModel(*data, *engine, progress, report);
+      races = report.races;
+      benchmark::DoNotOptimize(&m.stages);
+    } else {
+      basYosoLearn::EngineFits fits;
+      basYosoLearn::FitEngines(*data, progress, fits);
+      races = fits.reports.empty() ? 0 : fits.reports.front().races;
+      benchmark::DoNotOptimize(fits.models.data());
+    }
     fitSeconds += static_cast<double>(clock.nsecsElapsed()) / 1e9;
-    races = report.races;
-    benchmark::DoNotOptimize(&m.stages);
+    cpuSeconds += ProcessSeconds() - cpuBefore;
   }
   two.reset();
-  const double seconds = fitSeconds / static_cast<double>(state.iterations());
-  if (limitSeconds > 0 && seconds > limitSeconds) {
+  const double n = static_cast<double>(state.iterations());
+  std::string why;
+  if (limitSeconds > 0 && fitSeconds / n > limitSeconds)
+    why = "the fit took " + std::to_string(fitSeconds / n) + " s, over its limit";
+  if (cpuLimitSeconds > 0 && cpuSeconds / n > cpuLimitSeconds)
+    why += (why.empty() ? "" : ", ") + std::string("the reading and the fit took ") +
+           std::to_string(cpuSeconds / n) + " s of processor time, over its limit";
+  if (!why.empty()) {
     // Kept to the end of the run, which reads it after this returns.
-    static std::string message;
-    message = "the fit took " + std::to_string(seconds) + " s, over its limit";
+    static std::map<int, std::string> messages;
+    std::string& message = messages[engine ? static_cast<int>(*engine) : -1];
+    message = why;
     state.SkipWithError(message.c_str());
   }
   state.counters["races"] = races;
   state.counters["read_s"] = benchmark::Counter(readSeconds, benchmark::Counter::kAvgIterations);
   state.counters["fit_s"] = benchmark::Counter(fitSeconds, benchmark::Counter::kAvgIterations);
+  state.counters["cpu_s"] = benchmark::Counter(cpuSeconds, benchmark::Counter::kAvgIterations);
   basData::RaceDatabase.Close();
   basData::RaceDatabase = vt::Database();
 }
@@ -203,6 +241,13 @@ BENCHMARK_CAPTURE(BM_LearnFitYearOnTwoProcessors, Trees, basYosoLearn::Engine::T
 
 // The blend's fit of a year (both engines and their powers): under 30 s.
 BENCHMARK_CAPTURE(BM_LearnFitYearOnTwoProcessors, Blend, basYosoLearn::Engine::Blend, 30.0)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// The learning dialog's fit of every engine on a year: under 60 s of
+// processor time, the reading included.
+BENCHMARK_CAPTURE(BM_LearnFitYearOnTwoProcessors, EveryEngine, std::nullopt, 0.0, 60.0)
     ->Unit(benchmark::kSecond)
     ->UseRealTime()
     ->Iterations(1);

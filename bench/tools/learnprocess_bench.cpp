@@ -14,19 +14,22 @@
 // fit is a day before it, so that the fit stays out of the sample.
 //
 // The time of an iteration is the child's processor time (user and system,
-// every thread, from its rusage), the counters its wall time and its peak
-// resident memory (the whole process: the program, the pages of the
-// database it read, the library's buffers). Run it on two processors, as
-// the limits are meant:
+// every thread, from its rusage), the counters its wall time, how many
+// processors it kept busy (busy: its processor time over its wall time)
+// and its peak resident memory (the whole process: the program, the pages
+// of the database it read, the library's buffers). Run it on two
+// processors, as the limits are meant:
 //
 //   taskset -c 4,5 build/bench/bench_tools --benchmark_filter=Learned
 //
-// The trees' and the blend's fit are to take under 30 s of processor time
-// and 500 MB, the back-test by trees under 10 s; a run over its limit is
-// reported as an error. VANTOREL_BENCH_BACKTEST names another build's
-// command.
+// The trees' fit is to take under 30 s of processor time and the blend's
+// under 45 s, both under 500 MB; on two processors or more every engine's
+// fit keeps them busy 1.7 times its wall time at least; the back-test by
+// trees under 8 s. A run over its limit is reported as an error.
+// VANTOREL_BENCH_BACKTEST names another build's command.
 
 #include <benchmark/benchmark.h>
+#include <sched.h>
 
 #include <QDir>
 #include <QFile>
@@ -95,23 +98,55 @@ QStringList FitArguments(const QString& db, int engine) {
           u"2022-12-31"_s};
 }
 
-void Report(benchmark::State& state, const std::string& key, const ChildUsage& sum, double cpuLimit,
-            double mbLimit) {
+// The processors this process (and the children it starts) may run on.
+int Processors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+}
+
+// The limits of a run: 0 for none. `busy`: the least processor time over
+// wall time, checked on two processors or more.
+struct Limits {
+  double cpu = 0, mb = 0, busy = 0;
+};
+
+void Report(benchmark::State& state, const std::string& key, const ChildUsage& sum, const Limits& limits) {
   const double n = static_cast<double>(state.iterations());
+  const double busy = sum.wall > 0 ? sum.cpu / sum.wall : 0;
   state.counters["cpu_s"] = sum.cpu / n;
   state.counters["wall_s"] = sum.wall / n;
+  state.counters["busy"] = busy;
   state.counters["peak_MB"] = sum.peakMB;
   static std::map<std::string, std::string> messages;  // read after the benchmark returns
   std::string why;
-  if (cpuLimit > 0 && sum.cpu / n > cpuLimit) why = "processor time over " + std::to_string(cpuLimit) + " s";
-  if (mbLimit > 0 && sum.peakMB > mbLimit)
-    why += (why.empty() ? "" : ", ") + std::string("memory over ") + std::to_string(mbLimit) + " MB";
-  // Both figures with the error, which hides the counters.
-  if (!why.empty()) why += ": " + std::to_string(sum.cpu / n) + " s, " + std::to_string(sum.peakMB) + " MB";
+  const auto add = [&why](const std::string& reason) { why += (why.empty() ? "" : ", ") + reason; };
+  if (limits.cpu > 0 && sum.cpu / n > limits.cpu)
+    add("processor time over " + std::to_string(limits.cpu) + " s");
+  if (limits.mb > 0 && sum.peakMB > limits.mb) add("memory over " + std::to_string(limits.mb) + " MB");
+  if (limits.busy > 0 && Processors() >= 2 && busy < limits.busy)
+    add("processors busy under " + std::to_string(limits.busy) + " times the wall time");
+  // The figures with the error, which hides the counters.
+  if (!why.empty())
+    why += ": " + std::to_string(sum.cpu / n) + " s, " + std::to_string(sum.wall / n) + " s of wall time, " +
+           std::to_string(sum.peakMB) + " MB";
   if (!why.empty()) {
     std::string& message = messages[key];
     message = why;
     state.SkipWithError(message.c_str());
+  }
+}
+
+// The limits of the twelve-month fit by engine (0 linear, 1 trees, 2 blend):
+// the trees under 30 s of processor time, the blend (which fits the linear
+// engine and trees both) under 45 s, both under 500 MB; every engine's fit
+// on two processors keeps them busy 1.7 times its wall time.
+constexpr double kLeastBusy = 1.7;
+Limits FitLimits(int engine) {
+  switch (engine) {
+    case 1: return {30, 500, kLeastBusy};
+    case 2: return {45, 500, kLeastBusy};
+    default: return {0, 0, kLeastBusy};
   }
 }
 
@@ -131,7 +166,7 @@ void BM_LearnedFitProcess(benchmark::State& state) {
       sum.wall += u.wall;
       sum.peakMB = std::max(sum.peakMB, u.peakMB);
     }
-    Report(state, "fit" + std::to_string(engine), sum, engine == 0 ? 0 : 30, engine == 0 ? 0 : 500);
+    Report(state, "fit" + std::to_string(engine), sum, FitLimits(engine));
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
   }
@@ -144,7 +179,7 @@ BENCHMARK(BM_LearnedFitProcess)
     ->UseManualTime();
 
 // The back-test of 2022 by the model of engine state.range(0) fitted on
-// 2023 (fitted once, untimed).
+// 2023 (fitted once, untimed); by trees under 8 s of processor time.
 void BM_LearnedYearBacktestProcess(benchmark::State& state) {
   const int engine = static_cast<int>(state.range(0));
   try {
@@ -162,7 +197,7 @@ void BM_LearnedYearBacktestProcess(benchmark::State& state) {
       sum.wall += u.wall;
       sum.peakMB = std::max(sum.peakMB, u.peakMB);
     }
-    Report(state, "backtest" + std::to_string(engine), sum, engine == 1 ? 10 : 0, 0);
+    Report(state, "backtest" + std::to_string(engine), sum, {engine == 1 ? 8.0 : 0.0, 0, 0});
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
   }

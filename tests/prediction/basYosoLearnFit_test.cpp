@@ -21,6 +21,7 @@
 #include "prediction/learn/course.h"
 #include "prediction/learn/features.h"
 #include "prediction/learn/fit.h"
+#include "prediction/learn/fitting.h"
 #include "prediction/learn/model.h"
 #include "prediction/learn/predict.h"
 #include "prediction/learn/stages.h"
@@ -29,6 +30,7 @@
 #include "support/learnmodels.h"
 #include "support/meetingraces.h"
 #include "support/racefixture.h"
+#include "support/vendordata.h"
 #include "support/yoso_race.h"
 
 using namespace Qt::StringLiterals;
@@ -589,6 +591,53 @@ TEST_F(LearnFitMeetingTest, TheLaterPlacesNeverReadTheRacesOwnResult) {
     }
     EXPECT_GT(known, 0) << stage;
     EXPECT_GT(sum, 0) << stage;
+  }
+}
+
+// The races are read from the database on the calling thread and their
+// features made on another, a batch of races at a time: on one thread, two
+// or eight, a fit reads the same races in the same order, with the same
+// features and places and the same soft prediction's figures of the month
+// kept out (five generated days, some batches of races).
+TEST(LearnFitReadingTest, IsTheSameOnAnyNumberOfThreads) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"DezaZavo.mdb"_s);
+  const double from = vt::ToSerial(2024, 1, 1), to = vt::ToSerial(2024, 1, 5);
+  vtgen::ImportDataSet(path, 38, from, to);
+  yosotest::UseRaceDatabase(path);
+  const auto close = qScopeGuard([] { yosotest::CloseRaceDatabase(); });
+  const auto read = [&](int threads) {
+    Quiet progress;
+    return basYosoLearn::ReadFitData({from, to, basYosoLearn::Engine::Linear, threads}, progress);
+  };
+  const std::shared_ptr<const basYosoLearn::FitData> one = read(1);
+  const std::vector<FitRace>& races = one->loaded.races;
+  ASSERT_GT(races.size(), 600u);
+  ASSERT_EQ(one->loaded.soft.size(), races.size());
+  const auto scored =
+      std::count_if(one->loaded.soft.begin(), one->loaded.soft.end(), [](const auto& s) { return s.scored; });
+  EXPECT_GT(scored, 600);
+  for (const int threads : {2, 8}) {
+    SCOPED_TRACE(threads);
+    const std::shared_ptr<const basYosoLearn::FitData> other = read(threads);
+    ASSERT_EQ(other->loaded.races.size(), races.size());
+    ASSERT_EQ(other->loaded.soft.size(), races.size());
+    for (size_t k = 0; k < races.size(); ++k) {
+      const FitRace& a = races[k];
+      const FitRace& b = other->loaded.races[k];
+      ASSERT_EQ(b.lngRaceID, a.lngRaceID) << k;
+      EXPECT_EQ(b.date, a.date) << a.lngRaceID;
+      EXPECT_EQ(b.place, a.place) << a.lngRaceID;
+      EXPECT_EQ(b.features.tenji, a.features.tenji) << a.lngRaceID;
+      EXPECT_EQ(b.features.starters, a.features.starters) << a.lngRaceID;
+      EXPECT_EQ(b.features.boat, a.features.boat) << a.lngRaceID;
+      EXPECT_EQ(b.features.x, a.features.x) << a.lngRaceID;
+      const basYosoLearn::fitting::SoftResult &sa = one->loaded.soft[k], &sb = other->loaded.soft[k];
+      EXPECT_EQ(sb.scored, sa.scored) << a.lngRaceID;
+      EXPECT_EQ(sb.winHit, sa.winHit) << a.lngRaceID;
+      EXPECT_EQ(sb.trifectaHit, sa.trifectaHit) << a.lngRaceID;
+      EXPECT_EQ(sb.winnerProbability, sa.winnerProbability) << a.lngRaceID;
+    }
   }
 }
 

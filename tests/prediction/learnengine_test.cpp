@@ -2046,10 +2046,13 @@ TEST(ProposedEngineTest, IsTheBestOnlyByMoreThanTheMargin) {
 // ---- The same fit on any number of threads ----
 
 // The passes over the races add them up in parts cut by the races alone,
-// in the parts' order: a fit on one thread and the same fit on two give
-// each engine's model file byte for byte, and the month kept out's figures
-// to the last bit (a two-core machine read other figures than an
-// eight-core one when the parts were one a thread).
+// in the parts' order, and the places of the trees and of their
+// temperatures are each worked on one thread whichever: a fit on one
+// thread and the same fit on two or eight give each engine's model file
+// byte for byte, and the month kept out's figures to the last bit (a
+// two-core machine read other figures than an eight-core one when the
+// parts were one a thread). The races without the exhibition, and those
+// known with it (the second model fitted beside the first).
 class SameFitOnAnyThreadsTest : public testing::TestWithParam<Engine> {};
 
 TEST_P(SameFitOnAnyThreadsTest, GivesTheSameModelFileAndFigures) {
@@ -2057,9 +2060,7 @@ TEST_P(SameFitOnAnyThreadsTest, GivesTheSameModelFileAndFigures) {
     QByteArray file;
     basYosoLearn::FitReport report;
   };
-  // Four months fitted (the fewest races a fit takes) and one kept out.
-  const std::vector<basYosoLearn::FitRace> races = WalkRaces(760);
-  const auto fit = [&races](int threads) {
+  const auto fit = [](const std::vector<basYosoLearn::FitRace>& races, int threads) {
     const basYosoLearn::FitSpec spec{vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 5, 31), GetParam(),
                                      threads};
     CountSteps steps;
@@ -2068,14 +2069,23 @@ TEST_P(SameFitOnAnyThreadsTest, GivesTheSameModelFileAndFigures) {
         basYosoLearn::FitModel(*basYosoLearn::MakeFitData(spec, races), steps, out.report));
     return out;
   };
-  const Fit one = fit(1);
-  ASSERT_EQ(basYosoLearn::ParseModel(one.file).EngineKind(), GetParam());
-  ASSERT_EQ(one.report.learned.races, 760);
-  const Fit two = fit(2);
-  EXPECT_TRUE(two.file == one.file);
-  EXPECT_EQ(two.report.learned.logLikelihood, one.report.learned.logLikelihood);
-  EXPECT_EQ(two.report.learned.winHit, one.report.learned.winHit);
-  EXPECT_EQ(two.report.learned.firstTrifectaHit, one.report.learned.firstTrifectaHit);
+  for (const bool tenji : {false, true}) {
+    SCOPED_TRACE(tenji ? "known with the exhibition" : "without the exhibition");
+    // Four months fitted (the fewest races a fit takes) and one kept out.
+    const std::vector<basYosoLearn::FitRace> races = WalkRaces(760, 0, 0, tenji);
+    const Fit one = fit(races, 1);
+    const basYosoLearn::LearnModel model = basYosoLearn::ParseModel(one.file);
+    ASSERT_EQ(model.EngineKind(), GetParam());
+    ASSERT_EQ(model.tenjiRaces > 0, tenji);
+    ASSERT_EQ(one.report.learned.races, 760);
+    for (const int threads : {2, 8}) {
+      const Fit other = fit(races, threads);
+      EXPECT_TRUE(other.file == one.file) << threads << " threads";
+      EXPECT_EQ(other.report.learned.logLikelihood, one.report.learned.logLikelihood) << threads;
+      EXPECT_EQ(other.report.learned.winHit, one.report.learned.winHit) << threads;
+      EXPECT_EQ(other.report.learned.firstTrifectaHit, one.report.learned.firstTrifectaHit) << threads;
+    }
+  }
 }
 
 // Walked forward, three months fitted on one thread or on two (two months

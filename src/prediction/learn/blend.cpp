@@ -488,7 +488,7 @@ bool FitEarlierMonths(const std::vector<const FitRace*>& races, double datFrom, 
     if (month.empty()) continue;
     LearnModel trees = grown;
     trees.datTo = starts[k - 1] - 1;
-    if (!FitTemperatures(month, trees, control.going)) return false;
+    if (!FitTemperatures(month, trees, control.going, threads)) return false;
     AddTemperatures(trees, out.temperatures);
     const BlendMonth read{&linear, &trees, std::move(month)};
     AddMonthPowers(read, false, threads, out.pre);

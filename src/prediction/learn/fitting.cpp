@@ -12,7 +12,10 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "common/basFunction.h"
@@ -120,6 +123,142 @@ namespace {
 // The pages of the database a fit's reading keeps at most.
 constexpr int kReadingCacheKiB = 2048;
 
+// The races read from the database before their features are made, at
+// most kBatchRaces: their rows and their meeting and course figures, which
+// need the database, in the order read.
+constexpr size_t kBatchRaces = 256;
+struct ReadBatch {
+  // Empty tables of the columns of the race and entrant rows (copies share
+  // the lookups of their columns).
+  ReadBatch(const RowTable& raceColumns, const RowTable& entrantColumns)
+      : races(raceColumns), entrants(entrantColumns) {}
+  void Clear() {
+    ids.clear();
+    races.ClearRows();
+    entrants.ClearRows();
+    entrantEnd.clear();
+    meetings.clear();
+    courses.clear();
+  }
+  std::vector<qint32> ids;
+  RowTable races;               // a row a race
+  RowTable entrants;            // the races' entrant rows one after the other
+  std::vector<int> entrantEnd;  // the end of each race's in `entrants`
+  std::vector<RaceKonsetu> meetings;
+  std::vector<RaceCourse> courses;
+};
+
+// Makes the features of the races read, batch after batch in the order
+// read, with the soft prediction's figures of those from the day the month
+// kept out begins; reads nothing from the database.
+class FeatureMaker {
+ public:
+  FeatureMaker(double datHoldout, size_t races) : datHoldout_(datHoldout) { out_.races.reserve(races); }
+
+  void Make(const ReadBatch& b) {
+    // The thread may come from string work that leaves the vector registers
+    // slowing what follows (vt::ClearUpperVectorState).
+    vt::ClearUpperVectorState();
+    for (size_t k = 0; k < b.ids.size(); ++k) {
+      const int from = k == 0 ? 0 : b.entrantEnd[k - 1];
+      const TableRows raceRow(b.races, static_cast<int>(k), 1);
+      TableRows entrantRows(b.entrants, from, b.entrantEnd[k] - from);
+      const bool stenji = raceRow.Value(u"S展示入力"_s).toBool();
+      basYosoCommon::YosoSenshuArray senshu;
+      basYosoCommon::LoadYosoSenshu(senshu, entrantRows, stenji, false, lookup_);
+      SetMeetingFigures(senshu, b.meetings[k]);
+      SetCourseFigures(senshu, b.courses[k]);
+      FitRace r;
+      r.date = basFunction::RaceIDDate(b.ids[k]);
+      r.lngRaceID = b.ids[k];
+      MakeFeatures(senshu, ShinnyuKotei(raceRow), TenjiKnown(senshu), r.features, Venue(raceRow),
+                   RaceDetailsOf(raceRow));
+      Place(senshu, r);
+      if (r.place[0] < 0) continue;
+      const bool holdout = r.date >= datHoldout_;
+      out_.races.push_back(std::move(r));
+      out_.soft.emplace_back();
+      if (holdout && softReady_) {
+        basYosoCommon::YosoSenshuArray soft;
+        basYosoCommon::LoadYosoSenshu(soft, entrantRows, stenji, true, lookup_);
+        basYosoDefault::SanrentanTable sanrentan;
+        SoftScore(soft, raceRow, sanrentan);
+        out_.soft.back() = SoftOutcome(soft, sanrentan, out_.races.back());
+      }
+    }
+  }
+  Loaded Take() { return std::move(out_); }
+
+ private:
+  double datHoldout_;
+  bool softReady_ = !basData::SoftTheoryList.empty();
+  basYosoCommon::EntrantLookup lookup_;  // the columns of every race's rows
+  Loaded out_;
+};
+
+// The maker on a thread of its own: given a batch, it makes its features
+// while the caller reads the next, which it gives once the one before is
+// made (the caller reuses the batch before that). A failure of the maker
+// is raised on the caller's thread at the next batch given or at the end;
+// a failure of the caller's (a cancel) ends the thread before it unwinds.
+class MakerThread {
+ public:
+  explicit MakerThread(FeatureMaker& maker) : maker_(maker), thread_([this] { Run(); }) {}
+  ~MakerThread() {
+    {
+      const std::lock_guard lock(mutex_);
+      ending_ = true;
+    }
+    changed_.notify_all();
+  }
+  MakerThread(const MakerThread&) = delete;
+  MakerThread& operator=(const MakerThread&) = delete;
+
+  void Give(const ReadBatch& b) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return given_ == nullptr && !busy_; });
+    if (error_) std::rethrow_exception(error_);
+    given_ = &b;
+    lock.unlock();
+    changed_.notify_all();
+  }
+  // Waits for the batches given to be made.
+  void Finish() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return given_ == nullptr && !busy_; });
+    if (error_) std::rethrow_exception(error_);
+  }
+
+ private:
+  void Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return given_ != nullptr || ending_; });
+      if (given_ == nullptr || ending_) return;
+      const ReadBatch* b = given_;
+      busy_ = true;
+      lock.unlock();
+      try {
+        if (!error_) maker_.Make(*b);
+      } catch (...) {
+        error_ = std::current_exception();
+      }
+      lock.lock();
+      busy_ = false;
+      given_ = nullptr;
+      changed_.notify_all();
+    }
+  }
+
+  FeatureMaker& maker_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  const ReadBatch* given_ = nullptr;
+  bool busy_ = false, ending_ = false;
+  std::exception_ptr error_;
+  std::jthread thread_;  // last: it ends before the rest goes
+};
+
 Loaded ReadRaceRows(const FitSpec& spec, double datHoldout, FitProgress& progress, int stepTotal,
                     const QString& strRaceWhere) {
   const QString where = u" FROM Ｔレース WHERE (競走成績 = True) And "_s +
@@ -147,50 +286,37 @@ Loaded ReadRaceRows(const FitSpec& spec, double datHoldout, FitProgress& progres
   // the period's meetings (back to the first day of the earliest) read in
   // race order; the races before the period are read for them, not fitted.
   MeetingScan meetings(db, list);
-  RaceKonsetu meeting;
   // The racers' figures in their courses, from the days before each race's.
   CourseScan courses(db, list);
-  RaceCourse course;
-  RowTable raceTable = RowTable::Columns(races);
-  RowTable entrantTable = RowTable::Columns(entrants);
-  const bool softReady = !basData::SoftTheoryList.empty();
-  Loaded out;
-  out.races.reserve(static_cast<size_t>(total));
+  FeatureMaker maker(datHoldout, static_cast<size_t>(total));
+  // The rows of a batch of races and their figures read; a second batch is
+  // read while the maker makes the first's features.
+  const RowTable raceColumns = RowTable::Columns(races), entrantColumns = RowTable::Columns(entrants);
+  ReadBatch batches[2] = {ReadBatch(raceColumns, entrantColumns), ReadBatch(raceColumns, entrantColumns)};
+  ReadBatch* filling = &batches[0];
+  std::optional<MakerThread> side;
+  if (FitThreads(spec.threads) > 1) side.emplace(maker);
+  const auto hand = [&] {
+    if (side) {
+      side->Give(*filling);
+      filling = filling == &batches[0] ? &batches[1] : &batches[0];
+    } else {
+      maker.Make(*filling);
+    }
+    filling->Clear();
+  };
   int done = 0;
-  basYosoCommon::EntrantLookup lookup;  // the columns of every race's rows
   for (; !races.Eof(); races.MoveNext()) {
     const qint32 id = Id(races);
-    raceTable.ClearRows();
-    entrantTable.ClearRows();
-    raceTable.AppendRow(races);
+    filling->ids.push_back(id);
+    filling->races.AppendRow(races);
     while (!entrants.Eof() && Id(entrants) < id) entrants.MoveNext();
-    for (; !entrants.Eof() && Id(entrants) == id; entrants.MoveNext()) entrantTable.AppendRow(entrants);
-    TableRows raceRow(raceTable, 0, 1);
-    TableRows entrantRows(entrantTable, 0, entrantTable.RowCount());
-    const bool stenji = raceRow.Value(u"S展示入力"_s).toBool();
-    basYosoCommon::YosoSenshuArray senshu;
-    basYosoCommon::LoadYosoSenshu(senshu, entrantRows, stenji, false, lookup);
-    meetings.Read(id, vt::CDate(raceRow.Value(u"初日"_s)), meeting);
-    SetMeetingFigures(senshu, meeting);
-    courses.Read(id, course);
-    SetCourseFigures(senshu, course);
-    FitRace r;
-    r.date = basFunction::RaceIDDate(id);
-    r.lngRaceID = id;
-    MakeFeatures(senshu, ShinnyuKotei(raceRow), TenjiKnown(senshu), r.features, Venue(raceRow),
-                 RaceDetailsOf(raceRow));
-    Place(senshu, r);
-    if (r.place[0] < 0) continue;
-    const bool holdout = r.date >= datHoldout;
-    out.races.push_back(std::move(r));
-    out.soft.emplace_back();
-    if (holdout && softReady) {
-      basYosoCommon::YosoSenshuArray soft;
-      basYosoCommon::LoadYosoSenshu(soft, entrantRows, stenji, true, lookup);
-      basYosoDefault::SanrentanTable sanrentan;
-      SoftScore(soft, raceRow, sanrentan);
-      out.soft.back() = SoftOutcome(soft, sanrentan, out.races.back());
-    }
+    for (; !entrants.Eof() && Id(entrants) == id; entrants.MoveNext()) filling->entrants.AppendRow(entrants);
+    filling->entrantEnd.push_back(filling->entrants.RowCount());
+    const TableRows raceRow(filling->races, static_cast<int>(filling->ids.size()) - 1, 1);
+    meetings.Read(id, vt::CDate(raceRow.Value(u"初日"_s)), filling->meetings.emplace_back());
+    courses.Read(id, filling->courses.emplace_back());
+    if (filling->ids.size() >= kBatchRaces) hand();
     if (++done % 500 == 0) {
       if (progress.Cancelled()) Cancelled();
       progress.Step(static_cast<int>(20.0 * done / std::max(1, total)), stepTotal);
@@ -198,7 +324,9 @@ Loaded ReadRaceRows(const FitSpec& spec, double datHoldout, FitProgress& progres
       if (progress.Cancelled()) Cancelled();
     }
   }
-  return out;
+  if (!filling->ids.empty()) hand();
+  if (side) side->Finish();
+  return maker.Take();
 }
 
 }  // namespace

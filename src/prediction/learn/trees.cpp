@@ -323,7 +323,7 @@ constexpr double kGrownTemperatureMargin = 0.2, kGrownSurpriseMargin = 0.1;
 // races of datFrom.. before `held`) tempered on each of the last
 // kGrownMonths months of `grow`. False when `going` said no.
 bool GrownMonthsTemperatures(const std::vector<const FitRace*>& grow, double datFrom, double held,
-                             const LearnModel& grown, const std::function<bool()>& going,
+                             const LearnModel& grown, const std::function<bool()>& going, int threads,
                              TemperatureSpread& out) {
   double end = held;
   for (int k = 0; k < kGrownMonths && end > datFrom; ++k) {
@@ -335,7 +335,7 @@ bool GrownMonthsTemperatures(const std::vector<const FitRace*>& grow, double dat
     end = from;
     if (month.empty()) continue;
     LearnModel tempered = grown;
-    if (!FitTemperatures(month, tempered, going)) return false;
+    if (!FitTemperatures(month, tempered, going, threads)) return false;
     AddTemperatures(tempered, out);
   }
   return true;
@@ -344,8 +344,8 @@ bool GrownMonthsTemperatures(const std::vector<const FitRace*>& grow, double dat
 // Fits the temperatures of `m`'s trees on `races`, each then kept within
 // `grown` (when given) by the margins. False when `going` said no.
 bool TemperWithin(const std::vector<const FitRace*>& races, LearnModel& m, const TemperatureSpread* grown,
-                  const std::function<bool()>& going) {
-  if (!FitTemperatures(races, m, going)) return false;
+                  const std::function<bool()>& going, int threads) {
+  if (!FitTemperatures(races, m, going, threads)) return false;
   if (grown)
     BoundTemperatures(*grown, kGrownTemperatureMargin, kGrownSurpriseMargin, m.stages.get<TreeStages>());
   return true;
@@ -388,9 +388,10 @@ LearnModel FitPeriodTrees(const FitData& fitData, FitProgress& progress, FitRepo
   }
   const auto going = [&] { return !progress.Cancelled(); };
   TemperatureSpread grown;
-  if (bounded && !GrownMonthsTemperatures(fit, m.datFrom, fitData.datHoldout, m, going, grown)) Cancelled();
+  if (bounded && !GrownMonthsTemperatures(fit, m.datFrom, fitData.datHoldout, m, going, threads, grown))
+    Cancelled();
   const auto temper = [&](const std::vector<const FitRace*>& on, LearnModel& model) {
-    if (!TemperWithin(on, model, bounded ? &grown : nullptr, going)) Cancelled();
+    if (!TemperWithin(on, model, bounded ? &grown : nullptr, going, threads)) Cancelled();
   };
   for (int h = 0; h < 2; ++h) {
     halves[h] = m;
@@ -428,7 +429,7 @@ bool FitPlainTreeMonth(const std::vector<const FitRace*>& races, int threads, co
   std::vector<const FitRace*> grow, temper;
   for (const FitRace* r : races) (r->date < held ? grow : temper).push_back(r);
   m.penalty = 0;
-  return GrowTrees(grow, threads, control.poll, m) && FitTemperatures(temper, m, control.going);
+  return GrowTrees(grow, threads, control.poll, m) && FitTemperatures(temper, m, control.going, threads);
 }
 
 bool FitTreeMonth(const std::vector<const FitRace*>& races, int threads, const MonthControl& control,
@@ -448,9 +449,9 @@ bool FitTreeMonth(const std::vector<const FitRace*>& races, int threads, const M
   m.penalty = 0;
   if (!GrowTrees(grow, threads, control.poll, BaseTreeSettings(), m, heldLinear)) return false;
   TemperatureSpread grown;
-  if (!GrownMonthsTemperatures(grow, m.datFrom, held, m, control.going, grown)) return false;
+  if (!GrownMonthsTemperatures(grow, m.datFrom, held, m, control.going, threads, grown)) return false;
   m.stages.get<TreeStages>().base = StagesOf(linear);
-  return TemperWithin(temper, m, &grown, control.going);
+  return TemperWithin(temper, m, &grown, control.going, threads);
 }
 
 }  // namespace basYosoLearn

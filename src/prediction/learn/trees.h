@@ -95,9 +95,12 @@ bool GrowTrees(const std::vector<const FitRace*>& grow, int threads,
                LearnModel& m, std::shared_ptr<const LinearStages> base = nullptr);
 // Fits the temperatures of `m`'s trees on `races` (not those they grew on;
 // on their linear model's chances when they were grown on them); false
-// when `going` said no before the end.
+// when `going` said no before the end. On two threads or more the second
+// model's places are tempered on a thread of their own beside the first's
+// (`going` is called on the calling thread alone); the temperatures are
+// the same on any number.
 bool FitTemperatures(const std::vector<const FitRace*>& races, LearnModel& m,
-                     const std::function<bool()>& going);
+                     const std::function<bool()>& going, int threads = 1);
 
 // The temperatures and surprises of trees tempered on several months apart,
 // by place: the first model's, and the second's where it was fitted.

@@ -152,11 +152,38 @@ bool GrowTrees(const std::vector<const FitRace*>& grow, int threads,
 // Fits the temperatures of `m`'s trees on `races` (not those they grew on);
 // false when `going` said no before the end.
 bool FitTemperatures(const std::vector<const FitRace*>& races, LearnModel& m,
-                     const std::function<bool()>& going) {
+                     const std::function<bool()>& going, int threads) {
   const std::vector<const FitRace*> tenji = TenjiRaces(races);
   TreeStages& stages = m.stages.get<TreeStages>();
-  return learntrees::FitTemperatures(stages.pre, races, going, BaseChancesOf(stages, false)) &&
-         learntrees::FitTemperatures(stages.tenji, tenji, going, BaseChancesOf(stages, true));
+  if (threads < 2 || tenji.empty() || !stages.tenji[0].booster) {
+    return learntrees::FitTemperatures(stages.pre, races, going, BaseChancesOf(stages, false)) &&
+           learntrees::FitTemperatures(stages.tenji, tenji, going, BaseChancesOf(stages, true));
+  }
+  // The places of the two models share nothing they write: the second's on
+  // a thread of its own, stopped when the calling thread is told to stop.
+  std::atomic<bool> stop{false};
+  bool tenjiDone = false;
+  std::exception_ptr tenjiError;
+  bool preDone = false;
+  {
+    const std::jthread side([&] {
+      try {
+        tenjiDone = learntrees::FitTemperatures(
+            stages.tenji, tenji, [&] { return !stop.load(); }, BaseChancesOf(stages, true));
+      } catch (...) {
+        tenjiError = std::current_exception();
+      }
+    });
+    try {
+      preDone = learntrees::FitTemperatures(stages.pre, races, going, BaseChancesOf(stages, false));
+    } catch (...) {
+      stop = true;
+      throw;  // after the side thread ended (its jthread joins it)
+    }
+    if (!preDone) stop = true;
+  }
+  if (tenjiError) std::rethrow_exception(tenjiError);
+  return preDone && tenjiDone;
 }
 
 void AddTemperatures(const LearnModel& trees, TemperatureSpread& out) {
