@@ -15,6 +15,7 @@
 #include "common/globals.h"
 #include "data/raceschema.h"
 #include "platform/dayserial.h"
+#include "prediction/session.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoCourse.h"
@@ -87,8 +88,9 @@ void UseMethod(int mode) {
 
 double Predict(vt::Recordset& race, vt::Recordset& shusohyo, YosoSenshuArray& senshu,
                basYosoCommon::RaceFunaken& funaken) {
-  const qint16 n = basYosoCommon::LoadYosoSenshu(senshu, shusohyo, false);
-  const prediction::RacePrediction predicted = prediction::PredictInForce(senshu, race);
+  const std::shared_ptr<const prediction::Predictor> predictor = prediction::SessionInUse()->PredictorOf();
+  const qint16 n = basYosoCommon::LoadYosoSenshu(senshu, shusohyo, false, predictor->ScoresSoft());
+  const prediction::RacePrediction predicted = prediction::PredictBy(*predictor, senshu, race);
   basYosoCommon::CalcRaceFunaken(funaken, senshu, predicted, race, n,
                                  basYosoCommon::FunakenCaller::BeforeRace);
   return funaken.Kakuritsu[0].valueOr(0);

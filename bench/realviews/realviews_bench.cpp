@@ -224,11 +224,11 @@ void BM_RealSwitchMethod(benchmark::State& state) {
     state.SkipWithError("the race did not load");
     return;
   }
-  host.Main().SelectYosoMode(0);
-  int position = 0;
+  host.Main().SelectYosoMode(prediction::Mode::Soft);
+  bool soft = true;
   for (auto _ : state) {
-    position = 1 - position;
-    host.Main().SelectYosoMode(position);
+    soft = !soft;
+    host.Main().SelectYosoMode(soft ? prediction::Mode::Soft : prediction::Mode::User);
     QApplication::processEvents();
   }
 }

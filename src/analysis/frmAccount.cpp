@@ -39,6 +39,7 @@
 #include "platform/flexgrid.h"
 #include "platform/textfilewriter.h"
 #include "platform/ui.h"
+#include "prediction/session.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/raceprediction.h"
 
@@ -217,7 +218,7 @@ void frmAccount::ShowForm() {
 
 void frmAccount::Clear() {
   ClearResult();
-  state_.tally.blnChances = prediction::PredictorInForce()->GivesChances();
+  state_.tally.blnChances = prediction::SessionInUse()->PredictorOf()->GivesChances();
   account::InitKenGroupRows(state_);
 }
 
@@ -273,16 +274,16 @@ void frmAccount::Execute(yosorun::RunProgress& progress) {
   request.datTo = datTo;
   request.blnCombined = blnCombined;
   request.intCombinedMonths = spnCombinedMonths_->value();
-  request.engine = walkforward::EngineInForce();
+  request.engine = walkforward::EngineOf(*prediction::SessionInUse());
   request.settings = ValueSettings();
   try {
-    if (yosowindow::WalksForward(walk_)) {
+    if (yosowindow::WalksForward(walk_, *prediction::SessionInUse())) {
       // The combination fits on the months before those tested, predicted
       // as walked forward too, each by a model of as many months before its
       // own (as vantorel-backtest --walk-forward takes them).
       request.intModelMonths = walk_.spnFitMonths->value();
       plan = walkforward::Fit(valuebet::FirstFitDay(request), datTo, walk_.spnFitMonths->value(), progress,
-                              basYosoLearn::kMinFitRaces, walkforward::EngineInForce());
+                              basYosoLearn::kMinFitRaces, walkforward::EngineOf(*prediction::SessionInUse()));
       spec.modelOf = plan->ModelOf();
     }
     const auto each = [&](yosorun::YosoRace& race) {
@@ -326,10 +327,10 @@ void frmAccount::Execute(yosorun::RunProgress& progress) {
 
 void frmAccount::ShowLearn(const walkforward::Plan* plan, double datFrom, double datTo) {
   bool warning = false;
-  const QString text = walkforward::LearnSummary(plan, datFrom, datTo, warning);
+  const QString text = walkforward::LearnSummary(*prediction::SessionInUse(), plan, datFrom, datTo, warning);
   yosowindow::ShowLearnLabel(*lblLearn_, text, warning);
   yosowindow::FillLearnGrid(
-      *grdLearn_, plan != nullptr ? walkforward::PlanRows(*plan) : walkforward::ModelRows(datFrom, datTo));
+      *grdLearn_, plan != nullptr ? walkforward::PlanRows(*plan) : walkforward::ModelRows(*prediction::SessionInUse(), datFrom, datTo));
 }
 
 void frmAccount::resizeEvent(QResizeEvent* event) {
@@ -386,11 +387,11 @@ void frmAccount::ClearResult() {
 
 void frmAccount::cmdExecute_Click() {
   try {
-    if (!yosowindow::ConfirmYosoMethod()) return;
+    if (!yosowindow::ConfirmYosoMethod(*prediction::SessionInUse())) return;
     vt::BusyCursor busy;
     basFunction::CheckDateRange(*dtpKikan1_, *dtpKikan2_);
     ClearResult();
-    state_.tally.blnChances = prediction::PredictorInForce()->GivesChances();
+    state_.tally.blnChances = prediction::SessionInUse()->PredictorOf()->GivesChances();
     account::InitKenGroupRows(state_);
     OfferStoredKinds();
     frmProgress::ShowForm(*this);

@@ -23,6 +23,7 @@
 #include "platform/dayserial.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
+#include "prediction/session.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoLearn.h"
 #include "prediction/combinedwalk.h"
@@ -762,7 +763,7 @@ yosorun::RunSpec TestSpec(const Request& request) {
 
 Result Run(const Request& request, yosorun::RunProgress& progress,
            const std::function<void(yosorun::YosoRace&)>& each) {
-  const std::shared_ptr<const prediction::Predictor> predictor = prediction::PredictorInForce();
+  const std::shared_ptr<const prediction::Predictor> predictor = prediction::SessionInUse()->PredictorOf();
   if (!predictor->GivesChances()) {
     vt::Raise(vt::ErrFailure, u"期待値買いには確率で予想する予想方法（ソフト予想、学習予想）が必要です。"_s);
   }

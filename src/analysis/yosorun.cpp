@@ -16,6 +16,7 @@
 #include "platform/ui.h"
 #include "platform/vbconvert.h"
 #include "platform/vberror.h"
+#include "prediction/session.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/jokenyoso.h"
 
@@ -196,7 +197,8 @@ void Predict(YosoRace& r, const RunSpec& spec, const prediction::Predictor& runP
     // settings.
     const std::shared_ptr<const prediction::Predictor> own =
         spec.modelOf ? prediction::MakePredictor(
-                           prediction::SettingsWithModel(spec.modelOf(r.lngRaceID), runPredictor.Settings()))
+                           prediction::SettingsWithModel(runPredictor.PredictsIn(), spec.modelOf(r.lngRaceID),
+                                                                   runPredictor.Settings()))
                      : nullptr;
     const prediction::Predictor& predictor = own ? *own : runPredictor;
     const bool blnSTenjiInput = r.Race.Value(u"S展示入力"_s).toBool();
@@ -323,7 +325,7 @@ bool RunRaces(const RunSpec& spec, RunProgress& progress, const std::function<vo
   std::optional<basYosoLearn::CourseScan> courses;
   // The run's predictor, taken once.
   const std::shared_ptr<const prediction::Predictor> predictor =
-      spec.predictor ? spec.predictor : prediction::PredictorInForce();
+      spec.predictor ? spec.predictor : prediction::SessionInUse()->PredictorOf();
   if (spec.modelOf || predictor->Model()) {
     meetings.emplace(basData::RaceDatabase, ListWithoutOrder(spec.strListSQL));
     courses.emplace(basData::RaceDatabase, ListWithoutOrder(spec.strListSQL));

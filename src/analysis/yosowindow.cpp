@@ -10,6 +10,7 @@
 #include "platform/datepicker.h"
 #include "platform/flexgrid.h"
 #include "platform/ui.h"
+#include "prediction/session.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoLearn.h"
 #include "prediction/yosomode.h"
@@ -18,8 +19,9 @@ using namespace Qt::StringLiterals;
 
 namespace yosowindow {
 
-bool ConfirmYosoMethod() {
-  if (!prediction::ChosenOtherThanDefault()) return true;
+bool ConfirmYosoMethod(const prediction::Session& session) {
+  const std::shared_ptr<const prediction::ScoringSettings> scoring = session.Scoring();
+  if (!prediction::OtherThanDefault(session.PredictsIn(), scoring ? scoring->intTheory : 1)) return true;
   return frmMsgBox::ShowForm(
              u"ツール バーで選択されている予想方法が使用されます。\r\n実行してもよろしいですか？"_s,
              vbOKCancel | vbExclamation) != vbCancel;
@@ -110,8 +112,8 @@ WalkForwardChoice MakeWalkForwardChoice(QWidget* parent, int intLeft, int intTop
   return c;
 }
 
-bool WalksForward(const WalkForwardChoice& choice) {
-  return prediction::ModeInForce() == prediction::Mode::Learned && choice.chkWalkForward->isChecked();
+bool WalksForward(const WalkForwardChoice& choice, const prediction::Session& session) {
+  return session.PredictsIn() == prediction::Mode::Learned && choice.chkWalkForward->isChecked();
 }
 
 QLabel* MakeLearnLabel(QWidget* parent, int intLeft, int intTop, int intWidth) {

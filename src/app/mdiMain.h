@@ -17,8 +17,10 @@
 #include <QMainWindow>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "common/childform.h"
+#include "prediction/yosomode.h"
 
 class QAction;
 class QActionGroup;
@@ -83,9 +85,8 @@ class mdiMain : public QMainWindow, public ChildFormHost {
   // start again from the defaults (AddTheoryList). The open prediction
   // views refresh once.
   void KeepTheoryList(qint16 intOldDefaultMode, qint16 intOldDefaultIndicator, qint16 intOldTheory);
-  // Start-up: sets the method list to a position (-1 none, 0 soft, 1 user,
-  // 2 learned).
-  void SelectYosoMode(int intPosition);
+  // Start-up: chooses a method in the method list (none: clears it).
+  void SelectYosoMode(std::optional<prediction::Mode> mode);
 
   // The betting site's link: made by the first LinkBet, released when the
   // window closes (before the database).
@@ -160,6 +161,8 @@ class mdiMain : public QMainWindow, public ChildFormHost {
 
   bool blnEndUnload_ = false;
   bool blnGuard_ = false;   // a change of method is being handled
+  // The mode chosen in the method list (none: nothing chosen yet).
+  std::optional<prediction::Mode> chosenMode_;
   bool blnClosed_ = false;  // the closing sequence has run
   // The order of the two bars as last laid out (true: the window bar's row
   // first) and whether they stand on separate rows.

@@ -43,6 +43,7 @@
 #include "platform/dbversion.h"
 #include "platform/ui.h"
 #include "platform/vberror.h"
+#include "prediction/yosomode.h"
 #include "prediction/TheoryIni.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoLearn.h"
@@ -292,8 +293,8 @@ bool Startup(const QStringList& args) {
     splash.reset();
     vt::RestoreCursor();
     // After the splash: the learned method without a model says so.
-    main->SelectYosoMode(-1);
-    main->SelectYosoMode(basData::intDefaultMode - 1);
+    main->SelectYosoMode(std::nullopt);
+    main->SelectYosoMode(prediction::DefaultMode());
     if (qEnvironmentVariableIsSet(kReportStartedVariable)) ReportStartedAndEnd(main.data());
     FollowDailyUpdate();
 

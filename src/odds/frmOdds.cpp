@@ -32,6 +32,7 @@
 #include "platform/popupmenu.h"
 #include "platform/ui.h"
 #include "platform/vberror.h"
+#include "prediction/session.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoLearn.h"
 #include "prediction/raceprediction.h"
@@ -606,7 +607,9 @@ void frmOdds::LoadChances() {
 void frmOdds::ShowExplain() {
   const shusohyo::ExplainTable table = shusohyo::MakeExplainTable(
       session_.lngOddsRaceID != 0 ? odds::RaceCard().Explanation(session_.lngOddsRaceID) : std::nullopt,
-      prediction::MethodOf(*prediction::PredictorInForce()));
+      // The method of the prediction shown, which the board may hold made
+      // otherwise than the session now in use would make it.
+      session_.lngOddsRaceID != 0 ? session_.Shown().method : prediction::SessionInUse()->MethodBefore());
   shusohyo::ShowExplain(*grdExplain_, table);
   grdExplain_->setVisible(table.blnShown);
   lblExplainUnit_->setVisible(table.blnShown);

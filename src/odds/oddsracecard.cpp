@@ -1,6 +1,7 @@
 #include "odds/oddsracecard.h"
 
 #include "common/basFunction.h"
+#include "prediction/session.h"
 #include "prediction/market.h"
 #include "racecard/frmShusohyo.h"
 
@@ -18,7 +19,7 @@ void SetHeldPrediction(HeldPrediction held) { Held() = std::move(held); }
 bool OddsRaceCard::YosoPrediction(qint32 lngRaceID, prediction::RacePrediction& out) const {
   out = prediction::RacePrediction{};
   try {
-    if (!Held() || !Held()(lngRaceID, out)) out = prediction::PredictRace(lngRaceID);
+    if (!Held() || !Held()(lngRaceID, out)) out = prediction::SessionInUse()->Predict(lngRaceID);
   } catch (...) {
     // The race card, which predicted the race as it opened this window,
     // said what failed; the values then have no chances.
@@ -40,7 +41,7 @@ bool OddsRaceCard::YosoChances(qint32 lngRaceID, market::Chances& out) const {
 
 std::optional<learnexplain::RaceExplanation> OddsRaceCard::Explanation(qint32 lngRaceID) const {
   try {
-    return prediction::ExplainRace(lngRaceID);
+    return prediction::SessionInUse()->Explain(lngRaceID);
   } catch (...) {
     // As with the chances: the race card said what failed.
     return std::nullopt;

@@ -151,6 +151,10 @@ class OddsSession {
   // The pause before the one repeat of a run (2000 ms; tests shorten it).
   static void SetRetryPause(int intMilliseconds);
 
+  // The prediction shown, as LoadChances last took it (the board's held one
+  // when the window was opened from the board).
+  const prediction::RacePrediction& Shown() const { return shown_; }
+
  private:
   sitepage::Page GetOddsHtml(const QUrl& url);
 

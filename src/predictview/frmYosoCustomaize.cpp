@@ -23,6 +23,7 @@
 #include "platform/ui.h"
 #include "platform/updown.h"
 #include "platform/vberror.h"
+#include "prediction/session.h"
 #include "prediction/basYosoCustomaize.h"
 #include "prediction/basYosoLearn.h"
 #include "prediction/yosomode.h"
@@ -742,8 +743,11 @@ void frmYosoCustomaize::cmdOK_Click() {
 
 void frmYosoCustomaize::cmdLearn_Click() {
   try {
-    if (!frmYosoLearn::ShowDialog(this) || prediction::ModeInForce() != prediction::Mode::Learned) return;
-    // The open views predicted with the model before.
+    if (!frmYosoLearn::ShowDialog(this)) return;
+    // The session is made anew with the model put in force; the open views
+    // of the learned method predicted with the model before.
+    prediction::RenewSession();
+    if (prediction::SessionInUse()->PredictsIn() != prediction::Mode::Learned) return;
     ChildNotices::RefreshPredictionWindows();
     ChildNotices::ClearPredictionResults();
   } catch (...) {

@@ -18,6 +18,7 @@
 
 #include "platform/dbengine.h"
 #include "platform/nullable.h"
+#include "prediction/session.h"
 #include "prediction/YosoRecords.h"
 #include "prediction/raceprediction.h"
 #include "printing/PrintSheet.h"
@@ -83,7 +84,7 @@ class clsPrintYoso : public PrintSheet {
   basYosoCommon::NullDouble kakuritsu_;
   // The predictor of the whole print, taken when it starts, and whether the
   // race printed last was predicted with chances.
-  std::shared_ptr<const prediction::Predictor> predictor_ = prediction::PredictorInForce();
+  std::shared_ptr<const prediction::Predictor> predictor_ = prediction::SessionInUse()->PredictorOf();
   bool blnChances_ = false;
   Ticket ticket_ = Ticket::Nirentan;
 };

@@ -19,6 +19,7 @@
 #include "platform/printer.h"
 #include "platform/ui.h"
 #include "platform/vbformat.h"
+#include "prediction/session.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/yosomode.h"
 
@@ -154,7 +155,9 @@ bool frmPrintSelect::SelectPrint(double datDate, qint16 intJyo, qint16 intRNumbe
     SetPrintRaceList();
     SetPrinterList();
 
-    if (prediction::ChosenOtherThanDefault()) {
+    const std::shared_ptr<const prediction::Session> session = prediction::SessionInUse();
+    const std::shared_ptr<const prediction::ScoringSettings> scoring = session->Scoring();
+    if (prediction::OtherThanDefault(session->PredictsIn(), scoring ? scoring->intTheory : 1)) {
       lblCaution_->setText(u"レース予想にはツール バーで選択されている\n予想方法が使用されます。"_s);
     } else {
       lblCaution_->clear();

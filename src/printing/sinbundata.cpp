@@ -9,6 +9,7 @@
 #include "common/globals_db.h"
 #include "data/usekikan.h"
 #include "platform/dayserial.h"
+#include "prediction/session.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/raceprediction.h"
 #include "printing/basPrint.h"
@@ -476,7 +477,7 @@ void RaceFormData::Load(qint32 lngRaceID) {
   Facts.RJoshi = vt::RowValue(rsRace, u"Ｒ女子限定"_s).toBool();
 
   // The form's own prediction.
-  const std::shared_ptr<const prediction::Predictor> predictor = prediction::PredictorInForce();
+  const std::shared_ptr<const prediction::Predictor> predictor = prediction::SessionInUse()->PredictorOf();
   const qint16 intStarters = basYosoCommon::LoadYosoSenshu(
       Race.Yoso, rsShusso, vt::RowValue(rsRace, u"Ｓ展示入力"_s).toBool(), predictor->ScoresSoft());
   const prediction::RacePrediction predicted = prediction::PredictBy(*predictor, Race.Yoso, rsRace);

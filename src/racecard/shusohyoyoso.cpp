@@ -6,6 +6,7 @@
 #include "platform/vbconvert.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
+#include "prediction/session.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoLearn.h"
@@ -93,7 +94,7 @@ bool OnSale(const ShusohyoState& state, int intRensho) {
 
 void CalcYoso(ShusohyoData& data, ShusohyoState& state) {
   vt::Recordset& rsKaisaiRace = data.rsKaisaiRace;
-  const std::shared_ptr<const prediction::Predictor> predictor = prediction::PredictorInForce();
+  const std::shared_ptr<const prediction::Predictor> predictor = prediction::SessionInUse()->PredictorOf();
   const qint16 n = basYosoCommon::LoadYosoSenshu(state.YosoSenshuList, data.rsShusohyo,
                                                  vt::RowValue(rsKaisaiRace, u"Ｓ展示入力"_s).toBool(),
                                                  predictor->ScoresSoft());

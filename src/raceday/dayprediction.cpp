@@ -1,3 +1,4 @@
+#include "prediction/session.h"
 #include "raceday/dayprediction.h"
 
 #include <QSet>
@@ -154,7 +155,7 @@ DayPredictions::DayPredictions(double datDay, Predictor predictor)
 
 std::shared_ptr<const prediction::Predictor> DayPredictions::Follow() {
   // Every race of the reading by one predictor, taken once.
-  std::shared_ptr<const prediction::Predictor> predictor = prediction::PredictorInForce();
+  std::shared_ptr<const prediction::Predictor> predictor = prediction::SessionInUse()->PredictorOf();
   const PredictionBasis basis = BasisOf(*predictor);
   const quint64 print = BasisFingerprint(*predictor);
   if (!blnBasis_ || !(basis == basis_) || print != basisPrint_) {

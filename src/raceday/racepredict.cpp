@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/vberror.h"
+#include "prediction/session.h"
 #include "prediction/basYosoLearn.h"
 
 namespace raceday {
@@ -37,7 +38,7 @@ PredictionBasis BasisOf(const prediction::Predictor& predictor) {
   return basis;
 }
 
-PredictionBasis PredictionBasisInForce() { return BasisOf(*prediction::PredictorInForce()); }
+PredictionBasis PredictionBasisInForce() { return BasisOf(*prediction::SessionInUse()->PredictorOf()); }
 
 bool PredictionReadsOdds(const PredictionBasis&) {
   // The methods in force predict from the race's rows alone; the market is

@@ -5,6 +5,7 @@
 #include "data/finalodds.h"
 #include "data/usekikan.h"
 #include "platform/vbconvert.h"
+#include "prediction/session.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/raceprediction.h"
 
@@ -86,7 +87,7 @@ void CalcYoso(SeisekiData& data, SeisekiState& state) {
   vt::Recordset& rs = data.race.rsShusohyo;
   rs.MoveFirst();
   const bool blnSTenjiInput = vt::CBool(rsKaisaiRace.Fields(u"Ｓ展示入力"_s).Value());
-  const std::shared_ptr<const prediction::Predictor> predictor = prediction::PredictorInForce();
+  const std::shared_ptr<const prediction::Predictor> predictor = prediction::SessionInUse()->PredictorOf();
   const qint16 n =
       basYosoCommon::LoadYosoSenshu(state.YosoSenshuList, rs, blnSTenjiInput, predictor->ScoresSoft());
   const prediction::RacePrediction predicted =

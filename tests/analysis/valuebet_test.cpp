@@ -3,6 +3,7 @@
 // the bankroll, refunds, the closing order of a day, the figures per day and
 // per odds band, the drawdown, the losing run and the bootstrap interval.
 
+#include "prediction/session.h"
 #include "analysis/valuebet.h"
 
 #include <gtest/gtest.h>
@@ -636,7 +637,7 @@ TEST(ValueCombinedLive, TheWindowsWeightsAreTheBackTestsWalkedForward) {
   // The window, for a race of February 14.
   combined::SetLiveFitSpec({.intMonths = 1, .intModelMonths = 1, .minRaces = 200, .modelMinRaces = 200});
   const combined::LiveModel live = combined::LiveModelFor(
-      vt::ToSerial(2024, 2, 14), prediction::MethodOf(*prediction::PredictorInForce()));
+      vt::ToSerial(2024, 2, 14), prediction::MethodOf(*prediction::SessionInUse()->PredictorOf()));
 
   combined::SetLiveFitSpec({});
   combined::ForgetLiveModels();

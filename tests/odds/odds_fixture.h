@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "prediction/session.h"
 #include "common/tohyofunaken.h"
 #include "odds/oddsracecard.h"
 #include "odds/oddsticket.h"
@@ -50,7 +51,7 @@ class FakeRaceCard : public odds::OddsRaceCard {
     if (blnByPredictor) {
       basYosoCommon::YosoSenshuArray senshu{};
       const basYosoCommon::RowTable noRows;
-      out = prediction::PredictorInForce()->Predict(senshu, basYosoCommon::TableRows(noRows, 0, 0));
+      out = prediction::SessionInUse()->PredictorOf()->Predict(senshu, basYosoCommon::TableRows(noRows, 0, 0));
       return out.GivesChances();
     }
     out = prediction::RacePrediction{};

@@ -12,6 +12,7 @@
 #include "data/raceschema.h"
 #include "platform/dayserial.h"
 #include "platform/vberror.h"
+#include "prediction/session.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoDefault.h"
@@ -78,7 +79,7 @@ class RaceDriverTest : public testing::Test {
   qint16 Load(YosoSenshuArray& senshu, qint32 id, bool blnSTenjiInput = false,
               const QString& query = kShusohyo) {
     vt::Recordset rs = yosotest::OpenRaceQuery(db_, query, id);
-    return basYosoCommon::LoadYosoSenshu(senshu, rs, blnSTenjiInput);
+    return basYosoCommon::LoadYosoSenshu(senshu, rs, blnSTenjiInput, prediction::SessionInUse()->PredictorOf()->ScoresSoft());
   }
 
   // The three steps of a race before it is run.
@@ -87,8 +88,9 @@ class RaceDriverTest : public testing::Test {
     vt::Recordset race = yosotest::OpenRaceQuery(db_, kKaisaiRace, id);
     vt::Recordset rs = yosotest::OpenRaceQuery(db_, query, id);
     const qint16 n =
-        basYosoCommon::LoadYosoSenshu(senshu, rs, race.Fields(QStringLiteral("Ｓ展示入力")).Value().toBool());
-    predicted_ = prediction::PredictInForce(senshu, race);
+        basYosoCommon::LoadYosoSenshu(senshu, rs, race.Fields(QStringLiteral("Ｓ展示入力")).Value().toBool(),
+                                      prediction::SessionInUse()->PredictorOf()->ScoresSoft());
+    predicted_ = prediction::PredictBy(*prediction::SessionInUse()->PredictorOf(), senshu, race);
     basYosoCommon::CalcRaceFunaken(funaken, senshu, predicted_, race, n, caller);
   }
   // The order tables of the race predicted last.
@@ -301,7 +303,7 @@ TEST_P(LoadErrorTest, Raises) {
   const YosoSenshuArray sample = yosotest::MakeSampleRace();
   vt::Recordset rs = GetParam().rows(db_, rows_, sample);
   YosoSenshuArray senshu;
-  EXPECT_EQ(testing_db::ErrorOf([&] { basYosoCommon::LoadYosoSenshu(senshu, rs, false); }), GetParam().error);
+  EXPECT_EQ(testing_db::ErrorOf([&] { basYosoCommon::LoadYosoSenshu(senshu, rs, false, prediction::SessionInUse()->PredictorOf()->ScoresSoft()); }), GetParam().error);
 }
 
 // One entrant of a new race with `more`, read through Ｑ出走表.
@@ -409,7 +411,7 @@ TEST_F(RaceDriverTest, ARaceWithoutGradeCannotBeScored) {
   YosoSenshuArray senshu;
   Load(senshu, id);
   vt::Recordset race = yosotest::OpenRaceQuery(db_, kKaisaiRace, id);
-  EXPECT_EQ(testing_db::ErrorOf([&] { prediction::PredictInForce(senshu, race); }), vt::ErrInvalidUseOfNull);
+  EXPECT_EQ(testing_db::ErrorOf([&] { prediction::PredictBy(*prediction::SessionInUse()->PredictorOf(), senshu, race); }), vt::ErrInvalidUseOfNull);
 }
 
 TEST_F(RaceDriverTest, UserMethodGivesIndicesWithoutProbabilities) {
@@ -686,7 +688,7 @@ TEST_F(RaceDriverTest, TheLearnedModelIsTakenOncePerRace) {
     basYosoLearn::InstallModel(model);
     vt::Recordset race = yosotest::OpenRaceQuery(db_, kKaisaiRace, id);
     vt::Recordset rs = yosotest::OpenRaceQuery(db_, kShusohyo, id);
-    const auto method = prediction::PredictorInForce();
+    const auto method = prediction::SessionInUse()->PredictorOf();
     basYosoCommon::LoadYosoSenshu(got, rs, false, method->ScoresSoft());
     basYosoLearn::InstallModel(between);
     prediction::PredictBy(*method, got, basYosoCommon::RecordsetRows(race));

@@ -8,6 +8,7 @@
 #include <future>
 #include <random>
 
+#include "prediction/session.h"
 #include "common/globals.h"
 #include "common/globals_db.h"
 #include "platform/dayserial.h"
@@ -90,16 +91,16 @@ TEST(RaceMethodTest, AnotherModelLeavesTheModelInForce) {
   const qint16 mode = basData::intYosoMode;
   basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
   basYosoLearn::InstallModel(inForce);
-  const auto other = prediction::MakePredictor(prediction::SettingsWithModel(mine));
+  const auto other = prediction::MakePredictor(prediction::SettingsWithModel(prediction::ChosenMode(), mine));
   EXPECT_EQ(other->Model(), mine);
   EXPECT_FALSE(other->ScoresSoft());
   EXPECT_EQ(basYosoLearn::CurrentModel(), inForce);
-  EXPECT_EQ(std::async(std::launch::async, [] { return prediction::PredictorInForce()->Model(); }).get(),
+  EXPECT_EQ(std::async(std::launch::async, [] { return prediction::SessionInUse()->PredictorOf()->Model(); }).get(),
             inForce);
-  EXPECT_TRUE(prediction::MakePredictor(prediction::SettingsWithModel(nullptr))->ScoresSoft());
+  EXPECT_TRUE(prediction::MakePredictor(prediction::SettingsWithModel(prediction::ChosenMode(), nullptr))->ScoresSoft());
   basData::intYosoMode = prediction::ModeNumber(prediction::Mode::User);
-  EXPECT_EQ(prediction::MakePredictor(prediction::SettingsWithModel(mine))->Model(), nullptr);
-  EXPECT_FALSE(prediction::MakePredictor(prediction::SettingsWithModel(mine))->ScoresSoft());
+  EXPECT_EQ(prediction::MakePredictor(prediction::SettingsWithModel(prediction::ChosenMode(), mine))->Model(), nullptr);
+  EXPECT_FALSE(prediction::MakePredictor(prediction::SettingsWithModel(prediction::ChosenMode(), mine))->ScoresSoft());
   basData::intYosoMode = mode;
   basYosoLearn::InstallModel(nullptr);
 }

@@ -1,6 +1,7 @@
 // The prediction of a race as a value: each mode's predictor, given two
 // races in turns on one thread, gives each the prediction it gives that race
 // alone on a thread of its own.
+#include "prediction/session.h"
 #include "prediction/raceprediction.h"
 
 #include <gtest/gtest.h>
@@ -141,7 +142,7 @@ class RacePredictionTest : public testing::TestWithParam<PredictorCase> {
                     yosotest::EntrantFields(boats[i]));
     }
     vt::Recordset rs = yosotest::OpenRaceQuery(db_, QStringLiteral("Ｑ出走表"), id);
-    basYosoCommon::LoadYosoSenshu(out.senshu, rs, false);
+    basYosoCommon::LoadYosoSenshu(out.senshu, rs, false, prediction::SessionInUse()->PredictorOf()->ScoresSoft());
     vt::Recordset race = yosotest::OpenRaceQuery(db_, QStringLiteral("Ｑ開催＆レース"), id);
     out.row = basYosoCommon::RowTable::Columns(race);
     out.row.AppendRow(race);
@@ -275,7 +276,7 @@ class SettingsKeptTest : public RacePredictionTest {
 TEST_P(SettingsKeptTest, MadeBeforeAChangePredictsAsBefore) {
   const std::unique_ptr<Predictor> model = GetParam().make(first_);
   const auto make = [&model] {
-    return prediction::MakePredictor(prediction::SettingsWithModel(model ? model->Model() : nullptr));
+    return prediction::MakePredictor(prediction::SettingsWithModel(prediction::ChosenMode(), model ? model->Model() : nullptr));
   };
   const std::shared_ptr<const Predictor> before = make();
   ASSERT_EQ(before->PredictsIn(), GetParam().mode);
@@ -323,8 +324,8 @@ TEST_P(AskedByNumberTest, AsFromTheRowsTheRaceCardReads) {
   const vt::Database saved = basData::RaceDatabase;
   basData::RaceDatabase = db_;
   const std::unique_ptr<Predictor> predictor = GetParam().make(second_);
-  const RacePrediction asked = prediction::PredictRace(second_.id);
-  const RacePrediction none = prediction::PredictRace(second_.id + 50);
+  const RacePrediction asked = prediction::SessionInUse()->Predict(second_.id);
+  const RacePrediction none = prediction::SessionInUse()->Predict(second_.id + 50);
   basData::RaceDatabase = saved;
   ExpectSame(asked, Alone(*predictor, second_), "the second race");
   EXPECT_EQ(none.starters, (std::array<bool, 6>{}));
@@ -357,8 +358,8 @@ TEST_P(ExplainedByNumberTest, ByTheModelInForceOnly) {
   ResultsComplete();
   const vt::Database saved = basData::RaceDatabase;
   basData::RaceDatabase = db_;
-  const std::optional<learnexplain::RaceExplanation> asked = prediction::ExplainRace(second_.id);
-  const std::optional<learnexplain::RaceExplanation> none = prediction::ExplainRace(second_.id + 50);
+  const std::optional<learnexplain::RaceExplanation> asked = prediction::SessionInUse()->Explain(second_.id);
+  const std::optional<learnexplain::RaceExplanation> none = prediction::SessionInUse()->Explain(second_.id + 50);
   basData::RaceDatabase = saved;
   basYosoLearn::InstallModel(nullptr);
   EXPECT_FALSE(none.has_value());

@@ -1,6 +1,7 @@
 // The rows a race is predicted from: a record set open on one race, or the
 // rows of many races read at once and kept in memory. Both must give the
 // same prediction, and several threads may predict at once.
+#include "prediction/session.h"
 #include "prediction/yosorows.h"
 
 #include <gtest/gtest.h>
@@ -89,8 +90,8 @@ class YosoRowsTest : public testing::Test {
       vt::Recordset race = yosotest::OpenRaceQuery(db_, u"Ｑ開催＆レース"_s, id);
       vt::Recordset shusso = yosotest::OpenRaceQuery(db_, u"Ｑ予想集計用出走表"_s, id);
       YosoSenshuArray senshu;
-      const qint16 n = basYosoCommon::LoadYosoSenshu(senshu, shusso, false);
-      const prediction::RacePrediction predicted = prediction::PredictInForce(senshu, race);
+      const qint16 n = basYosoCommon::LoadYosoSenshu(senshu, shusso, false, prediction::SessionInUse()->PredictorOf()->ScoresSoft());
+      const prediction::RacePrediction predicted = prediction::PredictBy(*prediction::SessionInUse()->PredictorOf(), senshu, race);
       RaceFunaken funaken;
       basYosoCommon::CalcRaceFunaken(funaken, senshu, predicted, race, n,
                                      basYosoCommon::FunakenCaller::AfterRace);
@@ -128,8 +129,8 @@ class YosoRowsTest : public testing::Test {
     basYosoCommon::TableRows shusso(entrants_, first, end - first);
     YosoSenshuArray senshu;
     const qint16 n = basYosoCommon::LoadYosoSenshu(senshu, shusso, false,
-                                                   prediction::PredictorInForce()->ScoresSoft(), lookup);
-    const prediction::RacePrediction predicted = prediction::PredictInForce(senshu, race);
+                                                   prediction::SessionInUse()->PredictorOf()->ScoresSoft(), lookup);
+    const prediction::RacePrediction predicted = prediction::PredictBy(*prediction::SessionInUse()->PredictorOf(), senshu, race);
     RaceFunaken funaken;
     basYosoCommon::CalcRaceFunaken(funaken, senshu, predicted, race, n,
                                    basYosoCommon::FunakenCaller::AfterRace);
@@ -181,7 +182,7 @@ TEST_F(YosoRowsTest, TheWeightAtTheInspectionIsReadBothWays) {
   {
     vt::Recordset shusso = yosotest::OpenRaceQuery(db_, u"Ｑ予想集計用出走表"_s, id);
     YosoSenshuArray senshu;
-    basYosoCommon::LoadYosoSenshu(senshu, shusso, false);
+    basYosoCommon::LoadYosoSenshu(senshu, shusso, false, prediction::SessionInUse()->PredictorOf()->ScoresSoft());
     check(senshu, "the saved query");
   }
   ReadTables();
@@ -199,13 +200,13 @@ TEST_F(YosoRowsTest, ARaceWithoutEntrantRowsHasSixAbsentBoatsAndNoTickets) {
   vt::Recordset race = yosotest::OpenRaceQuery(db_, u"Ｑ開催＆レース"_s, ids_[0]);
   vt::Recordset none = yosotest::OpenRaceQuery(db_, u"Ｑ予想集計用出走表"_s, 999999999);
   YosoSenshuArray senshu;
-  const qint16 n = basYosoCommon::LoadYosoSenshu(senshu, none, false);
+  const qint16 n = basYosoCommon::LoadYosoSenshu(senshu, none, false, prediction::SessionInUse()->PredictorOf()->ScoresSoft());
   EXPECT_EQ(n, 0);
   for (size_t i = 0; i < 6; ++i) {
     EXPECT_TRUE(senshu[i].Ketsujo);
     EXPECT_EQ(senshu[i].Teiban, i + 1);
   }
-  const prediction::RacePrediction predicted = prediction::PredictInForce(senshu, race);
+  const prediction::RacePrediction predicted = prediction::PredictBy(*prediction::SessionInUse()->PredictorOf(), senshu, race);
   RaceFunaken funaken;
   basYosoCommon::CalcRaceFunaken(funaken, senshu, predicted, race, n,
                                  basYosoCommon::FunakenCaller::AfterRace);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 
+#include "prediction/session.h"
 #include "analysis/accounttally.h"
 #include "analysis/yosorun.h"
 #include "common/clsJoken.h"
@@ -149,8 +150,8 @@ TEST_F(PublicMonthTest, TheDefaultPredictionScoresEveryBoatOfALateRace) {
   vt::Recordset race = yosotest::OpenRaceQuery(basData::RaceDatabase, u"Ｑ開催＆レース"_s, id);
   vt::Recordset rs = yosotest::OpenRaceQuery(basData::RaceDatabase, u"Ｑ出走表"_s, id);
   basYosoCommon::YosoSenshuArray senshu;
-  ASSERT_EQ(basYosoCommon::LoadYosoSenshu(senshu, rs, race.Fields(u"Ｓ展示入力"_s).Value().toBool()), 6);
-  prediction::PredictInForce(senshu, race);
+  ASSERT_EQ(basYosoCommon::LoadYosoSenshu(senshu, rs, race.Fields(u"Ｓ展示入力"_s).Value().toBool(), false), 6);
+  prediction::PredictBy(*prediction::SessionInUse()->PredictorOf(), senshu, race);
   std::set<int> ranks;
   for (size_t i = 0; i < 6; ++i) {
     SCOPED_TRACE(i + 1);

@@ -2,6 +2,7 @@
 // kinds on sale, the mark and index columns, the placement of the boats in
 // the course picture, the ticket grid's layouts and the bet-kind choice.
 
+#include "prediction/session.h"
 #include "racecard/shusohyoyoso.h"
 
 #include <gtest/gtest.h>
@@ -86,7 +87,7 @@ TEST_F(PredictedRaceTest, KeepsTheChanceOfEveryTicketOfTheRaceScored) {
   ASSERT_TRUE(c.blnKnown[odds::kTansho - 1]);
   // In table order (123, 124, .., 654), as the race's prediction orders
   // them; boat 6 does not start.
-  const prediction::RacePrediction predicted = prediction::PredictRace(id);
+  const prediction::RacePrediction predicted = prediction::SessionInUse()->Predict(id);
   ASSERT_TRUE(predicted.GivesChances());
   odds::OddsTables order;
   odds::InitOddsTable(order);

@@ -2,6 +2,7 @@
 // order of the close, the minutes left by the clock given, the prediction
 // and its basis, the tickets the odds window's value view lists for the
 // same odds, the results and the day's tally, the filters.
+#include "prediction/session.h"
 #include "raceday/board.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +70,7 @@ TEST_F(BoardTest, MarksAndChanceAreThePredictionsAndTheBasisFollowsTheExhibition
   for (const qint32 id : {kEarly, kLive, kLate}) {
     SCOPED_TRACE(id);
     const board::BoardRow& row = RowOf(b, id);
-    const prediction::RacePrediction p = prediction::PredictRace(id);
+    const prediction::RacePrediction p = prediction::SessionInUse()->Predict(id);
     // The sample field's strongest boats, strongest first.
     EXPECT_EQ(row.intMarks, (std::array<int, 3>{1, 2, 3}));
     ASSERT_TRUE(row.dblHonmeiChance.hasValue());
@@ -228,7 +229,7 @@ TEST_F(BoardTest, ShowsThePredictionOfThePredictorInForce) {
   EXPECT_EQ(use.Made(), 1);
   const board::BoardRow& row = RowOf(b, kLive);
   EXPECT_EQ(row.intMarks, (std::array<int, 3>{6, 5, 4}));
-  const prediction::RacePrediction p = prediction::PredictRace(kLive);
+  const prediction::RacePrediction p = prediction::SessionInUse()->Predict(kLive);
   ASSERT_TRUE(row.dblHonmeiChance.hasValue());
   EXPECT_DOUBLE_EQ(row.dblHonmeiChance.value(), p.orders->win[5].value());
   EXPECT_DOUBLE_EQ(row.dblHonmeiChance.value(), predictortest::WinChance({1, 2, 3, 4, 5, 10}, p.starters, 5));
@@ -294,7 +295,7 @@ TEST_P(ThresholdTest, TicketsAsTheOddsWindowListsThem) {
   finalodds::StoredOdds kept;
   ASSERT_TRUE(finalodds::LoadLiveRace(basData::RaceDatabase, kLive, kept));
   const std::vector<odds::ValueTicket> window =
-      odds::ValueTickets(prediction::PredictRace(kLive).TicketChances(), kept.tables, threshold);
+      odds::ValueTickets(prediction::SessionInUse()->Predict(kLive).TicketChances(), kept.tables, threshold);
   ASSERT_EQ(row.tickets.size(), window.size());
   for (size_t i = 0; i < window.size(); ++i) {
     EXPECT_EQ(row.tickets[i].intRensho, window[i].intRensho) << i;

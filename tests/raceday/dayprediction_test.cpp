@@ -4,6 +4,7 @@
 // anew (a new owner on the same database, as another process makes it)
 // takes the predictions kept in the database while nothing they were made
 // from changed. The predictions are counted through the owner's predictor.
+#include "prediction/session.h"
 #include "raceday/dayprediction.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +68,7 @@ TEST_F(DayPredictionsTest, EachRaceIsPredictedOnceAndAReadingWithoutChangesPredi
     ASSERT_NE(held, nullptr);
     EXPECT_TRUE(held->strError.isEmpty());
     // The value the program predicts of the race.
-    const prediction::RacePrediction now = prediction::PredictRace(id);
+    const prediction::RacePrediction now = prediction::SessionInUse()->Predict(id);
     EXPECT_EQ(prediction::MethodName(held->prediction), prediction::MethodName(now));
     for (size_t b = 0; b < 6; ++b) EXPECT_EQ(held->prediction.orders->win[b], now.orders->win[b]) << b;
   }
@@ -315,7 +316,7 @@ TEST_P(DayPredictionKeptTest, AStartAnewTakesThePredictionsKeptAsPredictingAgain
     const raceday::HeldPrediction* held = again.Find(id);
     ASSERT_NE(held, nullptr);
     EXPECT_TRUE(held->strError.isEmpty());
-    ExpectSamePrediction(held->prediction, prediction::PredictRace(id));
+    ExpectSamePrediction(held->prediction, prediction::SessionInUse()->Predict(id));
   }
 }
 
@@ -368,7 +369,7 @@ TEST_P(DayPredictionStartTest, AStartAnewPredictsWhatChangedSinceThePredictionsW
   EXPECT_EQ(predicted, GetParam().predicted);
   for (const qint32 id : {kEarly, kLive, kSettled, kLate}) {
     SCOPED_TRACE(id);
-    ExpectSamePrediction(again.Find(id)->prediction, prediction::PredictRace(id));
+    ExpectSamePrediction(again.Find(id)->prediction, prediction::SessionInUse()->Predict(id));
   }
   // And a third start finds the second's kept.
   predicted_.clear();
@@ -428,7 +429,7 @@ TEST_F(DayPredictionsTest, ARaceWrittenIsReadAloneAndTheDayNotAgain) {
   EXPECT_EQ(owner.Wrote(basData::RaceDatabase, kLate, after), Ids{}) << "a result is no input";
   EXPECT_EQ(owner.Update(basData::RaceDatabase), Ids{});
   EXPECT_EQ(predicted_, (std::map<qint32, int>{{kLive, 1}}));
-  ExpectSamePrediction(owner.Find(kLive)->prediction, prediction::PredictRace(kLive));
+  ExpectSamePrediction(owner.Find(kLive)->prediction, prediction::SessionInUse()->Predict(kLive));
   // A write the owner was not told of is found by the next reading.
   Execute(u"UPDATE Ｔ出走選手 SET 勝率 = 800 WHERE 艇番 = 4 AND レースＩＤ = "_s + QString::number(kEarly));
   EXPECT_EQ(owner.Update(basData::RaceDatabase), Ids{kEarly});

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <map>
 
+#include "prediction/session.h"
 #include "common/basFunction.h"
 #include "data/finalodds.h"
 #include "odds/oddsvalue.h"
@@ -168,7 +169,7 @@ TEST_F(DayPayoutsTest, TheDayEndsWithItsTallyAndTheResultsFileReplacesItsPayouts
     ASSERT_TRUE(finalodds::LoadRace(db, static_cast<qint32>(id), stored));
     std::vector<std::pair<int, int>> atFinal;
     for (const odds::ValueTicket& t : odds::ValueTickets(
-             prediction::PredictRace(static_cast<qint32>(id)).TicketChances(), stored.tables, kThreshold))
+             prediction::SessionInUse()->Predict(static_cast<qint32>(id)).TicketChances(), stored.tables, kThreshold))
       atFinal.emplace_back(t.intRensho, t.intKumiban);
     if (atFinal != kept) ++differ;
   }

@@ -27,6 +27,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "prediction/session.h"
 #include "common/basData.h"
 #include "common/basMenu.h"
 #include "common/basRegistry.h"
@@ -825,7 +826,7 @@ std::vector<FaultCase> FaultCases() {
        [](DayRace& race, testsupport::RaceDaySite&, raceday::DayRunSettings&) { race.missingBoat = 3; },
        [](DayRunFaultTest& t) {
          EXPECT_EQ(t.Input(u"欠場"_s, t.raceA, 3), u"-1"_s);
-         const prediction::RacePrediction p = prediction::PredictRace(t.raceA);
+         const prediction::RacePrediction p = prediction::SessionInUse()->Predict(t.raceA);
          EXPECT_EQ(std::count(p.starters.begin(), p.starters.end(), true), 5);
          EXPECT_EQ(p.orders->chances.Tansho[2], 0.0);
          EXPECT_EQ(t.Of(t.raceA, What::Predicted).size(), 2u);
@@ -1163,7 +1164,7 @@ TEST_F(TodayCommandTest, ThePredictedObjectsCarryTheMarksAndTheChances) {
     EXPECT_NE(p[0].value(u"chances"_s), p[1].value(u"chances"_s)) << "the exhibition changed them";
     // After the exhibition: the race as the program predicts it now.
     basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Soft);
-    const prediction::RacePrediction now = prediction::PredictRace(id);
+    const prediction::RacePrediction now = prediction::SessionInUse()->Predict(id);
     const QJsonArray marks = p[1].value(u"marks"_s).toArray(), chances = p[1].value(u"chances"_s).toArray();
     for (int b = 0; b < 6; ++b) {
       EXPECT_EQ(chances[b].toDouble(), now.orders->win[static_cast<size_t>(b)].value()) << b;
@@ -1337,7 +1338,7 @@ void TodayValuesTest::ExpectOddsObjectsSayWhatTheirValuesAreOf() {
     finalodds::StoredOdds kept;
     ASSERT_TRUE(finalodds::LoadLiveRace(db(), id, kept));
     basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Soft);
-    prediction::RacePrediction p = prediction::PredictRace(id);
+    prediction::RacePrediction p = prediction::SessionInUse()->Predict(id);
     ASSERT_TRUE(p.GivesChances());
     const std::vector<odds::ValueTicket> alone = odds::ValueTickets(p.TicketChances(), kept.tables, 0.6);
     if (c.market) {
@@ -1894,7 +1895,7 @@ TEST_F(BoardScheduleTest, TheOddsWindowValuesByTheBoardsPrediction) {
   EXPECT_EQ(shown.Tansho, f->Predictions()->Find(raceA)->prediction.orders->chances.Tansho);
   f->Unload();
   ASSERT_TRUE(odds::RaceCard().YosoChances(raceA, shown));
-  EXPECT_EQ(shown.Tansho, prediction::PredictRace(raceA).TicketChances().Tansho);
+  EXPECT_EQ(shown.Tansho, prediction::SessionInUse()->Predict(raceA).TicketChances().Tansho);
   EXPECT_NE(shown.Tansho[0], 0.5);
 }
 
