@@ -21,7 +21,7 @@ namespace yosowindow {
 
 bool ConfirmYosoMethod(const prediction::Session& session) {
   const std::shared_ptr<const prediction::ScoringSettings> scoring = session.Scoring();
-  if (!prediction::OtherThanDefault(session.PredictsIn(), scoring ? scoring->intTheory : 1)) return true;
+  if (!prediction::OtherThanDefault(session.Settings().predictor.mode, scoring ? scoring->intTheory : 1)) return true;
   return frmMsgBox::ShowForm(
              u"ツール バーで選択されている予想方法が使用されます。\r\n実行してもよろしいですか？"_s,
              vbOKCancel | vbExclamation) != vbCancel;

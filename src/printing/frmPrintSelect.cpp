@@ -157,7 +157,7 @@ bool frmPrintSelect::SelectPrint(double datDate, qint16 intJyo, qint16 intRNumbe
 
     const std::shared_ptr<const prediction::Session> session = prediction::SessionInUse();
     const std::shared_ptr<const prediction::ScoringSettings> scoring = session->Scoring();
-    if (prediction::OtherThanDefault(session->PredictsIn(), scoring ? scoring->intTheory : 1)) {
+    if (prediction::OtherThanDefault(session->Settings().predictor.mode, scoring ? scoring->intTheory : 1)) {
       lblCaution_->setText(u"レース予想にはツール バーで選択されている\n予想方法が使用されます。"_s);
     } else {
       lblCaution_->clear();

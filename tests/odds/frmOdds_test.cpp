@@ -182,6 +182,8 @@ TEST_F(OddsWindow, ShowsWhyTheLearnedPredictionRatesTheBoats) {
     basYosoLearn::InstallModel(nullptr);
   });
   basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
+  // The prediction shown is of the learned mode, as the card made it.
+  card.method.mode = prediction::Mode::Learned;
   learnexplain::RaceExplanation e;
   e.pre.known = true;
   for (size_t b = 0; b < 5; ++b) {  // boat 6 does not start
@@ -267,7 +269,12 @@ TEST_F(OddsWindow, ShowsWhyTheLearnedPredictionRatesTheBoats) {
   EXPECT_FALSE(unit->isVisible());
   EXPECT_TRUE(notice->isVisible());
   EXPECT_EQ(notice->text(), u"学習モデルがありません"_s);
+  // The notice follows the method of the prediction shown (the board's held
+  // one, say), not the method chosen now.
   basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Soft);
+  Window().ShowRefresh();
+  EXPECT_EQ(notice->text(), u"学習モデルがありません"_s);
+  card.method.mode = prediction::Mode::Soft;
   Window().ShowRefresh();
   EXPECT_EQ(notice->text(), u"学習予想のときに表示します"_s);
   EXPECT_LE(QFontMetrics(notice->font()).horizontalAdvance(notice->text()), notice->width());
