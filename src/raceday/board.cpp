@@ -291,7 +291,7 @@ Board Load(double datDay, double datNow, double dblThreshold, bool blnSettledOnl
   // predicted by one predictor.
   raceday::DayValues values(weights);
   for (const BoardRow& row : b.rows) {
-    const raceday::HeldPrediction* held = predictions.Find(row.lngRaceID);
+    const std::shared_ptr<const raceday::HeldPrediction> held = predictions.Find(row.lngRaceID);
     if (held != nullptr && !raceday::MethodShown(held->prediction).isEmpty()) {
       b.values = values.Basis(datDay, held->prediction.method);
       break;
@@ -313,7 +313,7 @@ Board Load(double datDay, double datNow, double dblThreshold, bool blnSettledOnl
     }
 
     static const prediction::RacePrediction kNone;
-    const raceday::HeldPrediction* held = predictions.Find(row.lngRaceID);
+    const std::shared_ptr<const raceday::HeldPrediction> held = predictions.Find(row.lngRaceID);
     const prediction::RacePrediction& p = held != nullptr ? held->prediction : kNone;
     // A race whose rows do not make a prediction (a figure missing) goes
     // on without one.

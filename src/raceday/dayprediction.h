@@ -29,11 +29,12 @@
 //
 //   raceday::DayPredictions predictions(vt::Today());
 //   predictions.Update(basData::RaceDatabase);      // the races predicted
-//   if (const raceday::HeldPrediction* p = predictions.Find(lngRaceID)) ... p->prediction ...
+//   if (const std::shared_ptr<const raceday::HeldPrediction> p = predictions.Find(lngRaceID)) ... p->prediction ...
 
 #include <QString>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include <optional>
@@ -82,8 +83,9 @@ class DayPredictions {
   std::vector<qint32> Wrote(vt::Database& db, qint32 lngRaceID, const vt::WriteMark& before,
                             bool blnOddsAlone = false);
   // The prediction held of a race; null when none is (not a race of the
-  // day, or not read yet).
-  const HeldPrediction* Find(qint32 lngRaceID) const;
+  // day, or not read yet). The value is shared, never changed: a later
+  // reading holds a new one and what was handed out stays as it was.
+  std::shared_ptr<const HeldPrediction> Find(qint32 lngRaceID) const;
   // Whether the prediction in force is another than the one the held
   // predictions were made by (the next Update predicts every race again).
   bool BasisChanged() const;
@@ -96,7 +98,7 @@ class DayPredictions {
 
  private:
   struct Held {
-    HeldPrediction held;
+    std::shared_ptr<const HeldPrediction> held = std::make_shared<const HeldPrediction>();
     quint64 inputs = 0;  // the fingerprint of the inputs it was predicted from (0: none)
   };
   // The predictor in force; every race predicted again when its basis

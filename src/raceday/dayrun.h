@@ -179,8 +179,9 @@ class DayRun {
   int Requests() const;
   double Day() const { return datDay_; }
   // The chances of a race's prediction held by the day's owner of
-  // predictions (null: none known), and the method that made it.
-  const market::Chances* Chances(qint32 lngRaceID) const;
+  // predictions (null: none known), shared with the held prediction so
+  // that it outlives the next reading; and the method that made it.
+  std::shared_ptr<const market::Chances> Chances(qint32 lngRaceID) const;
   QString Model(qint32 lngRaceID) const;
   // The day's owner of predictions: the run predicts through it and the
   // board shows what it holds. A board that opened first gives its own

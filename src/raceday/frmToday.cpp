@@ -168,7 +168,7 @@ frmToday::frmToday() : ChildForm(QString::fromUtf16(kTag), QString::fromUtf16(kT
       return false;
     }
     f->predictions_->Update(basData::RaceDatabase);
-    const raceday::HeldPrediction* held = f->predictions_->Find(lngRaceID);
+    const std::shared_ptr<const raceday::HeldPrediction> held = f->predictions_->Find(lngRaceID);
     if (held == nullptr) return false;
     out = held->prediction;
     return true;

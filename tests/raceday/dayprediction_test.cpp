@@ -64,7 +64,7 @@ TEST_F(DayPredictionsTest, EachRaceIsPredictedOnceAndAReadingWithoutChangesPredi
   for (const qint32 id : {kEarly, kLive, kSettled, kLate}) {
     SCOPED_TRACE(id);
     EXPECT_EQ(predicted_[id], 1);
-    const raceday::HeldPrediction* held = owner.Find(id);
+    const std::shared_ptr<const raceday::HeldPrediction> held = owner.Find(id);
     ASSERT_NE(held, nullptr);
     EXPECT_TRUE(held->strError.isEmpty());
     // The value the program predicts of the race.
@@ -88,12 +88,15 @@ class DayPredictionInputsTest : public DayPredictionsTest, public testing::WithP
 TEST_P(DayPredictionInputsTest, OnlyTheRacesWhoseInputsChangedArePredictedAgain) {
   raceday::DayPredictions owner = Owner();
   owner.Update(basData::RaceDatabase);
-  const raceday::HeldPrediction* before = owner.Find(kLive);
+  const std::shared_ptr<const raceday::HeldPrediction> before = owner.Find(kLive);
   ASSERT_NE(before, nullptr);
   const prediction::RacePrediction held = before->prediction;
   GetParam().change();
   EXPECT_EQ(owner.Update(basData::RaceDatabase), GetParam().predicted);
   EXPECT_EQ(owner.Update(basData::RaceDatabase), Ids{}) << "once";
+  // What was handed out before the readings stays whole and as it was.
+  ASSERT_TRUE(before->prediction.orders.has_value());
+  for (size_t b = 0; b < 6; ++b) EXPECT_EQ(before->prediction.orders->win[b], held.orders->win[b]) << b;
   if (GetParam().predicted.empty()) {
     for (size_t b = 0; b < 6; ++b)
       EXPECT_EQ(owner.Find(kLive)->prediction.orders->win[b], held.orders->win[b]) << b;
@@ -230,7 +233,7 @@ TEST_F(DayPredictionsTest, ARaceThatCannotBePredictedIsHeldWithWhy) {
     return raceday::PredictRace(id, predictor);
   });
   EXPECT_EQ(owner.Update(basData::RaceDatabase).size(), 4u);
-  const raceday::HeldPrediction* late = owner.Find(kLate);
+  const std::shared_ptr<const raceday::HeldPrediction> late = owner.Find(kLate);
   ASSERT_NE(late, nullptr);
   EXPECT_EQ(late->strError, u"Null の使い方が不正です。"_s);
   EXPECT_FALSE(late->prediction.GivesChances());
@@ -313,7 +316,7 @@ TEST_P(DayPredictionKeptTest, AStartAnewTakesThePredictionsKeptAsPredictingAgain
   EXPECT_EQ(prediction::MethodName(again.Find(kLive)->prediction), QString::fromUtf16(GetParam().method));
   for (const qint32 id : {kEarly, kLive, kSettled, kLate}) {
     SCOPED_TRACE(id);
-    const raceday::HeldPrediction* held = again.Find(id);
+    const std::shared_ptr<const raceday::HeldPrediction> held = again.Find(id);
     ASSERT_NE(held, nullptr);
     EXPECT_TRUE(held->strError.isEmpty());
     ExpectSamePrediction(held->prediction, prediction::SessionInUse()->Predict(id));

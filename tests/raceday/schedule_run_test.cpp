@@ -266,7 +266,7 @@ TEST_F(DayRunTest, PredictsByThePredictorPutInForce) {
   for (const qint32 id : {raceA, raceB}) {
     SCOPED_TRACE(id);
     EXPECT_EQ(run->Model(id), u"学習・展示後"_s);
-    const market::Chances* chances = run->Chances(id);
+    const std::shared_ptr<const market::Chances> chances = run->Chances(id);
     ASSERT_NE(chances, nullptr);
     const std::array<bool, 6> all = {true, true, true, true, true, true};
     for (size_t b = 0; b < 6; ++b)
