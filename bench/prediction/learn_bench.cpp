@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "prediction/scoringsettings.h"
 #include "common/basFunction.h"
 #include "common/globals.h"
 #include "common/globals_db.h"
@@ -238,7 +239,7 @@ void PredictRaces(benchmark::State& state, const basYosoLearn::LearnModel& model
   for (auto _ : state) {
     yosotest::GeneratedRace& race = races[next];
     next = (next + 1) % races.size();
-    basYosoLearn::CalcYosoLearn(model, race.senshu, false, 0);
+    basYosoLearn::CalcYosoLearn(model, race.senshu, false, 0, prediction::IndicatorInForce());
     benchmark::DoNotOptimize(race.senshu[0].Kakuritsu1);
   }
 }

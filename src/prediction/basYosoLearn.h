@@ -234,10 +234,10 @@ void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, const YosoR
 // venue's). Without `intIndicator`: the one in force.
 void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShinnyuKotei,
                    basYosoCommon::NirentanTable& nirentan, basYosoCommon::SanrentanTable& sanrentan,
-                   int intJyo, qint16 intIndicator = prediction::IndicatorInForce());
+                   int intJyo, qint16 intIndicator);
 // The records only, the order tables left aside.
 void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShinnyuKotei, int intJyo,
-                   qint16 intIndicator = prediction::IndicatorInForce());
+                   qint16 intIndicator);
 // The same of a race of known wind and waves (the second model reads them)
 // and kind (both models read it).
 void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShinnyuKotei,

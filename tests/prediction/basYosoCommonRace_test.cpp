@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "prediction/scoringsettings.h"
 #include "common/globals.h"
 #include "data/raceschema.h"
 #include "platform/dayserial.h"
@@ -422,7 +423,7 @@ TEST_F(RaceDriverTest, UserMethodGivesIndicesWithoutProbabilities) {
   Predict(id, senshu, funaken);
   // Rule 3, grade 5, venue 12: built-in theory 3.
   vt::Recordset race = yosotest::OpenRaceQuery(db_, kKaisaiRace, id);
-  EXPECT_EQ(basYosoUser::SelectUserTheory(race), 3);
+  EXPECT_EQ(basYosoUser::SelectUserTheory(race, prediction::ScoringInForce()), 3);
   int sum = 0;
   for (const YosoSenshu& s : senshu) {
     sum += static_cast<int>(s.YosoShisu.value());
@@ -456,9 +457,9 @@ TEST_P(TheoryChoiceTest, ByRulePeriodGradeAndVenue) {
   const qint32 id = rows_.Race(c.date, c.jyo, 1, {{QStringLiteral("Ｒグレードコード"), c.grade}});
   vt::Recordset race = yosotest::OpenRaceQuery(db_, kKaisaiRace, id);
   if (c.theory == 0) {
-    EXPECT_EQ(testing_db::ErrorOf([&] { basYosoUser::SelectUserTheory(race); }), vt::ErrSubscript);
+    EXPECT_EQ(testing_db::ErrorOf([&] { basYosoUser::SelectUserTheory(race, prediction::ScoringInForce()); }), vt::ErrSubscript);
   } else {
-    EXPECT_EQ(basYosoUser::SelectUserTheory(race), c.theory);
+    EXPECT_EQ(basYosoUser::SelectUserTheory(race, prediction::ScoringInForce()), c.theory);
   }
 }
 
@@ -478,7 +479,7 @@ TEST_F(RaceDriverTest, TheTheoryChosenOnTheMainWindowWins) {
   basData::intYosoTheory = 15;
   const qint32 id = AddRace(yosotest::MakeSampleRace());
   vt::Recordset race = yosotest::OpenRaceQuery(db_, kKaisaiRace, id);
-  EXPECT_EQ(basYosoUser::SelectUserTheory(race), 14);
+  EXPECT_EQ(basYosoUser::SelectUserTheory(race, prediction::ScoringInForce()), 14);
 }
 
 // ---- Tickets ----
@@ -651,7 +652,7 @@ TEST_F(RaceDriverTest, LearnedModeScoresByItsModelOrAsTheSoftMethod) {
   basYosoLearn::InstallModel(nullptr);
   EXPECT_EQ(learned[1].Shoritsu, 800);
   YosoSenshuArray expected = learned;
-  basYosoLearn::CalcYosoLearn(*model, expected, false, 0);
+  basYosoLearn::CalcYosoLearn(*model, expected, false, 0, prediction::IndicatorInForce());
   double sum = 0;
   for (size_t i = 0; i < 6; ++i) {
     EXPECT_DOUBLE_EQ(learned[i].Kakuritsu1.value(), expected[i].Kakuritsu1.value()) << i;

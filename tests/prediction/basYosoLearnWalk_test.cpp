@@ -8,6 +8,7 @@
 #include <future>
 #include <random>
 
+#include "prediction/scoringsettings.h"
 #include "prediction/session.h"
 #include "common/globals.h"
 #include "common/globals_db.h"
@@ -133,7 +134,7 @@ TEST(MarkedStarterTest, IsTheRaceCardsMarkForEveryIndicator) {
     for (const qint16 indicator : {1, 2, 3}) {
       basData::intYosoIndicator = indicator;
       basYosoCommon::YosoSenshuArray s = g.senshu;
-      basYosoLearn::CalcYosoLearn(model, s, false, 0);
+      basYosoLearn::CalcYosoLearn(model, s, false, 0, prediction::IndicatorInForce());
       int honmei = -1;
       for (int k = 0; k < f.starters; ++k) {
         if (s[static_cast<size_t>(f.boat[static_cast<size_t>(k)])].YosoJuni == 1) honmei = k;

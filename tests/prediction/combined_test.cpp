@@ -2,6 +2,7 @@
 // the combination, the fit on generated races and the months walked
 // forward.
 
+#include "prediction/scoringsettings.h"
 #include "prediction/combined.h"
 
 #include <gtest/gtest.h>
@@ -102,7 +103,7 @@ TEST(CombinedOrders, WeightsOfThePredictionAloneGiveThePredictionAndFillTheTable
   basYosoCommon::YosoSenshuArray senshu{};
   basYosoDefault::NirentanTable nirentan;
   basYosoDefault::SanrentanTable sanrentan;
-  combined::FillTables(both, senshu, nirentan, sanrentan);
+  combined::FillTables(both, senshu, nirentan, sanrentan, prediction::IndicatorInForce());
   double sum = 0, win = 0;
   for (size_t j = 0; j < 6; ++j) {
     for (size_t k = 0; k < 6; ++k) {

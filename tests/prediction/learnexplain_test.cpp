@@ -2,6 +2,7 @@
 // the themes add up to the boat's score (linear and trees), and the chances
 // they give are those the prediction gives.
 
+#include "prediction/scoringsettings.h"
 #include "prediction/learnexplain.h"
 
 #include <gtest/gtest.h>
@@ -112,7 +113,7 @@ TEST(LearnExplainTest, TheLinearThemesAddUpToTheScoreAndGiveThePredictedChances)
     for (double t : total) EXPECT_NEAR(t, 0, 1e-9);
     EXPECT_FALSE(used.boats[3].starter);
 
-    basYosoLearn::CalcYosoLearn(model, senshu, true, 0);
+    basYosoLearn::CalcYosoLearn(model, senshu, true, 0, prediction::IndicatorInForce());
     for (size_t i = 0; i < 6; ++i) {
       if (i == 3) continue;
       EXPECT_NEAR(used.boats[i].chance, senshu[i].Kakuritsu1.value(), 1e-9) << "boat " << i + 1;

@@ -37,11 +37,7 @@ prediction::RacePrediction StrengthPredictor::Predict(basYosoCommon::YosoSenshuA
   for (auto& row : n) row.fill(vt::null);
   for (auto& t : s)
     for (auto& row : t) row.fill(vt::null);
-  if (settings_) {
-    combined::FillTables(o, senshu, n, s, settings_->intIndicator);
-  } else {
-    combined::FillTables(o, senshu, n, s);
-  }
+  combined::FillTables(o, senshu, n, s, settings_->intIndicator);
   prediction::RacePrediction p = prediction::FromScored(senshu, n, s);
   p.method.settings = settings_;
   p.method.mode = prediction::Mode::Learned;
