@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTextStream>
 #include <QTimer>
@@ -1175,6 +1176,105 @@ TEST_F(TodayCommandTest, ThePredictedObjectsCarryTheMarksAndTheChances) {
     EXPECT_EQ(shown.count(u"◎"_s), 1);
   }
 }
+
+// vantorel-today predicts by the method asked for (--method) or, without
+// it, by the one the user last chose in the program; the board, handed the
+// session of that method as the program's shell makes it, holds the very
+// prediction the command printed: every boat's chance of winning and mark,
+// and the method's name.
+struct AgreeCase {
+  const char* name;
+  const char16_t* method;  // --method; null: the method last chosen, kept
+  prediction::Mode mode;
+  bool blnModel;           // the learned model's file beside the database
+  const char16_t* shown;   // the method named
+};
+void PrintTo(const AgreeCase& c, std::ostream* os) { *os << c.name; }
+
+class TodayAgreesTest : public TodayCommandTest, public testing::WithParamInterface<AgreeCase> {};
+
+TEST_P(TodayAgreesTest, TheBoardHoldsEveryChanceTheCommandPrinted) {
+  const AgreeCase& c = GetParam();
+  SettingsSandbox sandbox;
+  const qint16 mode = basData::intYosoMode, theory = basData::intYosoTheory;
+  const auto restore = qScopeGuard([&] {
+    basData::intYosoMode = mode;
+    basData::intYosoTheory = theory;
+    prediction::HandSession(nullptr);
+    basYosoLearn::InstallModel(nullptr);
+  });
+  basData::intDefaultMode = prediction::ModeNumber(prediction::Mode::Soft);
+  basData::strTheoryFile = QFileInfo(tdb_.Path()).absolutePath() + u"/Theory.ini"_s;
+  basModule::SaveTheoryIni();
+  if (c.blnModel) {
+    QFile model(tdb_.Path() + u".YosoLearn.txt"_s);
+    ASSERT_TRUE(model.open(QIODevice::WriteOnly));
+    model.write(basYosoLearn::FormatModel(*yosotest::OneFeatureModel(u"勝率"_s, -3.0)));
+  }
+  QStringList args{u"--once"_s, u"--json"_s};
+  if (c.method != nullptr) {
+    args << u"--method"_s << QString::fromUtf16(c.method);
+  } else {
+    // The user chose the method in the program's tool bar.
+    basData::intYosoMode = prediction::ModeNumber(c.mode);
+    basData::intYosoTheory = 1;
+    basModule::KeepChosenMethod();
+    basData::intYosoMode = basData::intDefaultMode;
+  }
+  site.SetNow(At(9, 0));
+  ASSERT_EQ(Today(args), raceday::kTodayDone) << errors.toStdString();
+
+  // The program on the database, the method chosen: its session handed on.
+  basModule::UseDatabaseFolder(tdb_.Path());
+  basYosoLearn::LoadModel();
+  ASSERT_EQ(basYosoLearn::HasModel(), c.blnModel);
+  prediction::HandSession(prediction::Session::Make(prediction::StoredSessionSettings(c.mode)));
+  testsupport::ViewHost host;
+  frmToday::ShowForm();
+  frmToday* f = frmToday::Instance();
+  ASSERT_NE(f, nullptr);
+  ASSERT_NE(f->Predictions(), nullptr);
+  int compared = 0;
+  for (const QString& line : output.split(u'\n', Qt::SkipEmptyParts)) {
+    const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
+    if (o.value(u"event"_s).toString() != u"predicted"_s) continue;
+    const qint32 id = static_cast<qint32>(o.value(u"race"_s).toInteger());
+    SCOPED_TRACE(id);
+    EXPECT_EQ(o.value(u"model"_s).toString(), QString::fromUtf16(c.shown));
+    const std::shared_ptr<const raceday::HeldPrediction> held = f->Predictions()->Find(id);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(prediction::MethodName(held->prediction), QString::fromUtf16(c.shown));
+    EXPECT_EQ(held->prediction.GivesChances(), c.mode != prediction::Mode::User);
+    const QJsonArray marks = o.value(u"marks"_s).toArray(), chances = o.value(u"chances"_s).toArray();
+    for (size_t b = 0; b < 6; ++b) {
+      SCOPED_TRACE(b + 1);
+      const int at = static_cast<int>(b);
+      if (held->prediction.orders) {
+        ASSERT_TRUE(held->prediction.orders->win[b].hasValue());
+        EXPECT_EQ(chances[at].toDouble(), held->prediction.orders->win[b].value());
+      } else {
+        EXPECT_TRUE(chances[at].isNull());
+      }
+      const QString mark = held->prediction.juni[b].hasValue()
+                               ? basData::GetYosoMark(held->prediction.juni[b].value())
+                               : QString();
+      EXPECT_EQ(marks[at].toString(), mark);
+    }
+    ++compared;
+  }
+  EXPECT_EQ(compared, 2);
+  host.CloseViews();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Methods, TodayAgreesTest,
+    testing::Values(AgreeCase{"soft", u"soft", prediction::Mode::Soft, true, u"ソフト予想"},
+                    AgreeCase{"the user's theory, chosen in the program", nullptr, prediction::Mode::User, true,
+                              u"ユーザー予想"},
+                    AgreeCase{"learned with a model", u"learned", prediction::Mode::Learned, true,
+                              u"学習・展示前"},
+                    AgreeCase{"learned without a model", u"learned", prediction::Mode::Learned, false,
+                              u"ソフト予想"}));
 
 // vantorel-today puts the prediction in force as the program does on the
 // same database: the method of the settings (the soft one here), with the
