@@ -27,7 +27,6 @@
 #include <string>
 #include <vector>
 
-#include "prediction/scoringsettings.h"
 #include "common/basFunction.h"
 #include "common/globals.h"
 #include "common/globals_db.h"
@@ -37,6 +36,7 @@
 #include "prediction/basYosoLearn.h"
 #include "prediction/basYosoLearnCourse.h"
 #include "prediction/learntrees.h"
+#include "prediction/scoringsettings.h"
 #include "support/benchdatabase.h"
 #include "support/learnmodels.h"
 #include "support/memorywatch.h"

@@ -15,11 +15,11 @@
 #include "common/globals.h"
 #include "data/raceschema.h"
 #include "platform/dayserial.h"
-#include "prediction/session.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoCourse.h"
 #include "prediction/raceprediction.h"
+#include "prediction/session.h"
 #include "support/racefixture.h"
 #include "support/yoso_race.h"
 

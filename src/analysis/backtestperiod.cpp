@@ -27,9 +27,10 @@ double KeptDay(const QString& strName) {
 }  // namespace
 
 double NewestResultsDay(vt::Database& db, double datToday) {
-  vt::Recordset rs = db.OpenRecordset(u"SELECT Max(日付) FROM Ｔレース WHERE 競走成績 = True AND 日付 <= #"_s +
-                                          vt::FormatDate(datToday, u"yyyy/mm/dd"_s) + u"#"_s,
-                                      vt::RecordsetType::ForwardOnly);
+  vt::Recordset rs =
+      db.OpenRecordset(u"SELECT Max(日付) FROM Ｔレース WHERE 競走成績 = True AND 日付 <= #"_s +
+                           vt::FormatDate(datToday, u"yyyy/mm/dd"_s) + u"#"_s,
+                       vt::RecordsetType::ForwardOnly);
   const vt::Variant newest = rs.Eof() ? vt::Variant() : rs.Fields(0).Value();
   rs.Close();
   if (newest.isNull() || newest.isEmpty()) return datToday;

@@ -39,9 +39,9 @@
 #include "platform/flexgrid.h"
 #include "platform/textfilewriter.h"
 #include "platform/ui.h"
-#include "prediction/session.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/raceprediction.h"
+#include "prediction/session.h"
 
 using namespace Qt::StringLiterals;
 
@@ -330,7 +330,8 @@ void frmAccount::ShowLearn(const walkforward::Plan* plan, double datFrom, double
   const QString text = walkforward::LearnSummary(*prediction::SessionInUse(), plan, datFrom, datTo, warning);
   yosowindow::ShowLearnLabel(*lblLearn_, text, warning);
   yosowindow::FillLearnGrid(
-      *grdLearn_, plan != nullptr ? walkforward::PlanRows(*plan) : walkforward::ModelRows(*prediction::SessionInUse(), datFrom, datTo));
+      *grdLearn_, plan != nullptr ? walkforward::PlanRows(*plan)
+                                  : walkforward::ModelRows(*prediction::SessionInUse(), datFrom, datTo));
 }
 
 void frmAccount::resizeEvent(QResizeEvent* event) {

@@ -25,10 +25,10 @@
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
 #include "platform/ui.h"
-#include "prediction/session.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoLearn.h"
 #include "prediction/raceprediction.h"
+#include "prediction/session.h"
 
 using namespace Qt::StringLiterals;
 
@@ -205,7 +205,8 @@ void frmChoice::Execute(yosorun::RunProgress& progress) {
     choice::SortChoiceList(state_);
     choice::ShowChoiceList(state_);
     bool warning = false;
-    const QString text = walkforward::LearnSummary(*prediction::SessionInUse(), plan ? &*plan : nullptr, datDate, datDate, warning);
+    const QString text = walkforward::LearnSummary(*prediction::SessionInUse(), plan ? &*plan : nullptr,
+                                                   datDate, datDate, warning);
     yosowindow::ShowLearnLabel(*lblLearn_, text, warning);
   } else {
     ClearChoiceList();

@@ -23,11 +23,11 @@
 #include "platform/dayserial.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
-#include "prediction/session.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoLearn.h"
 #include "prediction/combinedwalk.h"
 #include "prediction/raceprediction.h"
+#include "prediction/session.h"
 
 using namespace Qt::StringLiterals;
 

@@ -17,8 +17,8 @@
 #include <memory>
 #include <vector>
 
-#include "prediction/session.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/session.h"
 
 namespace yosorun {
 class RunProgress;

@@ -16,9 +16,9 @@
 #include "platform/ui.h"
 #include "platform/vbconvert.h"
 #include "platform/vberror.h"
-#include "prediction/session.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/jokenyoso.h"
+#include "prediction/session.h"
 
 using namespace Qt::StringLiterals;
 
@@ -196,9 +196,8 @@ void Predict(YosoRace& r, const RunSpec& spec, const prediction::Predictor& runP
     // A walk forward predicts by the race's model with the run predictor's
     // settings.
     const std::shared_ptr<const prediction::Predictor> own =
-        spec.modelOf ? prediction::MakePredictor(
-                           prediction::SettingsWithModel(runPredictor.PredictsIn(), spec.modelOf(r.lngRaceID),
-                                                                   runPredictor.Settings()))
+        spec.modelOf ? prediction::MakePredictor(prediction::SettingsWithModel(
+                           runPredictor.PredictsIn(), spec.modelOf(r.lngRaceID), runPredictor.Settings()))
                      : nullptr;
     const prediction::Predictor& predictor = own ? *own : runPredictor;
     const bool blnSTenjiInput = r.Race.Value(u"S展示入力"_s).toBool();

@@ -10,9 +10,9 @@
 #include "platform/datepicker.h"
 #include "platform/flexgrid.h"
 #include "platform/ui.h"
-#include "prediction/session.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/session.h"
 #include "prediction/yosomode.h"
 
 using namespace Qt::StringLiterals;
@@ -21,7 +21,8 @@ namespace yosowindow {
 
 bool ConfirmYosoMethod(const prediction::Session& session) {
   const std::shared_ptr<const prediction::ScoringSettings> scoring = session.Scoring();
-  if (!prediction::OtherThanDefault(session.Settings().predictor.mode, scoring ? scoring->intTheory : 1)) return true;
+  if (!prediction::OtherThanDefault(session.Settings().predictor.mode, scoring ? scoring->intTheory : 1))
+    return true;
   return frmMsgBox::ShowForm(
              u"ツール バーで選択されている予想方法が使用されます。\r\n実行してもよろしいですか？"_s,
              vbOKCancel | vbExclamation) != vbCancel;

@@ -160,7 +160,7 @@ class mdiMain : public QMainWindow, public ChildFormHost {
   QLabel* lblPanel2_ = nullptr;
 
   bool blnEndUnload_ = false;
-  bool blnGuard_ = false;   // a change of method is being handled
+  bool blnGuard_ = false;  // a change of method is being handled
   // The mode chosen in the method list (none: nothing chosen yet).
   std::optional<prediction::Mode> chosenMode_;
   bool blnClosed_ = false;  // the closing sequence has run

@@ -32,10 +32,10 @@
 #include "platform/popupmenu.h"
 #include "platform/ui.h"
 #include "platform/vberror.h"
-#include "prediction/session.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoLearn.h"
 #include "prediction/raceprediction.h"
+#include "prediction/session.h"
 #include "racecard/frmShusohyo.h"
 #include "racecard/shusohyoexplain.h"
 

@@ -1,8 +1,8 @@
 #include "odds/oddsracecard.h"
 
 #include "common/basFunction.h"
-#include "prediction/session.h"
 #include "prediction/market.h"
+#include "prediction/session.h"
 #include "racecard/frmShusohyo.h"
 
 namespace odds {

@@ -20,7 +20,8 @@ namespace {
 // The builders of one bet kind.
 using Builder = NullDouble (*)(YosoFunakenArray&, const YosoSenshuArray&, const basYosoDefault::OrderRates&,
                                qint16, const prediction::TicketRules&);
-using UserBuilder = void (*)(YosoFunakenArray&, const YosoSenshuArray&, qint16, const prediction::TicketRules&);
+using UserBuilder = void (*)(YosoFunakenArray&, const YosoSenshuArray&, qint16,
+                             const prediction::TicketRules&);
 struct KindBuilders {
   Builder byProbability;
   Builder byPattern;
@@ -49,7 +50,8 @@ NullDouble Dispatch(int intRensho, YosoFunakenArray& funaken, const YosoSenshuAr
   // predictor made (built by hand) goes by those in force.
   const prediction::TicketRules inForce =
       prediction.method.settings ? prediction::TicketRules{} : prediction::TicketRulesInForce();
-  const prediction::TicketRules& rules = prediction.method.settings ? prediction.method.settings->tickets : inForce;
+  const prediction::TicketRules& rules =
+      prediction.method.settings ? prediction.method.settings->tickets : inForce;
   if (!prediction.GivesChances()) {
     b.user(funaken, senshu, intHatubai, rules);
     return vt::null;

@@ -49,8 +49,7 @@ int GetRulePeriod(const vt::Variant& varSTenjiRule, double datDate);
 // `settings`: the prediction settings it reads.
 qint16 SelectUserTheory(const basYosoCommon::YosoRows& rsKaisaiRace,
                         const prediction::ScoringSettings& settings);
-inline qint16 SelectUserTheory(vt::Recordset& rsKaisaiRace,
-                               const prediction::ScoringSettings& settings) {
+inline qint16 SelectUserTheory(vt::Recordset& rsKaisaiRace, const prediction::ScoringSettings& settings) {
   return SelectUserTheory(basYosoCommon::RecordsetRows(rsKaisaiRace), settings);
 }
 
@@ -69,22 +68,20 @@ void CalcYosoUser(YosoSenshuArray& senshu, const basYosoCommon::RaceFacts& facts
                   const prediction::ScoringSettings& settings);
 
 // The tickets of the rank patterns of the ticket rules `rules` (the
-// predictor's; tests leave them to the rules in force): ticket position p holds the combination whose predicted
-// ranks give pattern p (for the unordered kinds the ranks ascending, the
-// boats ascending in the Kumiban); positions whose pattern is 0, matches
-// no combination or repeats an earlier one stay empty. Every ticket of the
-// kind is marked refunded (Henkan) when intHatubai is not 1, and a ticket
-// when one of its boats has a finish code (Chakujun) of 13 or more.
-// Kakuritsu stays 0.
+// predictor's; tests leave them to the rules in force): ticket position p holds the combination whose
+// predicted ranks give pattern p (for the unordered kinds the ranks ascending, the boats ascending in the
+// Kumiban); positions whose pattern is 0, matches no combination or repeats an earlier one stay empty. Every
+// ticket of the kind is marked refunded (Henkan) when intHatubai is not 1, and a ticket when one of its boats
+// has a finish code (Chakujun) of 13 or more. Kakuritsu stays 0.
 void YosoNirentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai,
                   const prediction::TicketRules& rules);
 void YosoNirenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai,
-                  const prediction::TicketRules& rules);
+                   const prediction::TicketRules& rules);
 void YosoKakurenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai,
-                  const prediction::TicketRules& rules);
+                     const prediction::TicketRules& rules);
 void YosoSanrentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai,
-                  const prediction::TicketRules& rules);
+                   const prediction::TicketRules& rules);
 void YosoSanrenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai,
-                  const prediction::TicketRules& rules);
+                    const prediction::TicketRules& rules);
 
 }  // namespace basYosoUser

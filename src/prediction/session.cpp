@@ -17,7 +17,8 @@ Session::Session(SessionSettings settings) : settings_(std::move(settings)) {
   }
   if (settings_.predictor.mode != Mode::Learned) settings_.predictor.model.reset();
   method_ = MakePredictor(settings_.predictor);
-  predictor_ = settings_.market ? std::make_shared<const CombinedPredictor>(method_, settings_.market) : method_;
+  predictor_ =
+      settings_.market ? std::make_shared<const CombinedPredictor>(method_, settings_.market) : method_;
 }
 
 std::shared_ptr<const Session> Session::Make(SessionSettings settings) {

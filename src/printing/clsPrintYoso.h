@@ -18,9 +18,9 @@
 
 #include "platform/dbengine.h"
 #include "platform/nullable.h"
-#include "prediction/session.h"
 #include "prediction/YosoRecords.h"
 #include "prediction/raceprediction.h"
+#include "prediction/session.h"
 #include "printing/PrintSheet.h"
 
 class clsPrintYoso : public PrintSheet {

@@ -19,8 +19,8 @@
 #include "platform/printer.h"
 #include "platform/ui.h"
 #include "platform/vbformat.h"
-#include "prediction/session.h"
 #include "prediction/YosoSettings.h"
+#include "prediction/session.h"
 #include "prediction/yosomode.h"
 
 using namespace Qt::StringLiterals;

@@ -9,9 +9,9 @@
 #include "common/globals_db.h"
 #include "data/usekikan.h"
 #include "platform/dayserial.h"
-#include "prediction/session.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/raceprediction.h"
+#include "prediction/session.h"
 #include "printing/basPrint.h"
 
 using namespace Qt::StringLiterals;

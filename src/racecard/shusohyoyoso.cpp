@@ -6,12 +6,12 @@
 #include "platform/vbconvert.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
-#include "prediction/session.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoLearn.h"
 #include "prediction/market.h"
 #include "prediction/raceprediction.h"
+#include "prediction/session.h"
 
 namespace shusohyo {
 

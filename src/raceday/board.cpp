@@ -203,7 +203,8 @@ void SetBest(BoardRow& row, const market::Chances& chances, const odds::OddsTabl
   const size_t best = std::min(order.size(), static_cast<size_t>(kBestTickets));
   std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(best), order.end(),
                     [&all](size_t a, size_t b) {
-                      return all[a].dblValue > all[b].dblValue || (all[a].dblValue == all[b].dblValue && a < b);
+                      return all[a].dblValue > all[b].dblValue ||
+                             (all[a].dblValue == all[b].dblValue && a < b);
                     });
   row.best.clear();
   for (size_t i = 0; i < best; ++i) {
@@ -350,7 +351,8 @@ Board Load(double datDay, double datNow, double dblThreshold, bool blnSettledOnl
       valued.datOdds = l->second.datUpdate;
       valued.tickets = odds::ValueTickets(atLive->chances, l->second.tables, dblThreshold);
       try {
-        row.tickets = raceday::ListTickets(db, row.lngRaceID, dblThreshold, !row.blnClosed, kept, valued).tickets;
+        row.tickets =
+            raceday::ListTickets(db, row.lngRaceID, dblThreshold, !row.blnClosed, kept, valued).tickets;
       } catch (const vt::VbError& e) {
         // A database opened read-only shows the list it cannot keep.
         if (e.Number() != vt::ErrDbReadOnly) throw;

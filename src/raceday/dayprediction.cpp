@@ -1,4 +1,3 @@
-#include "prediction/session.h"
 #include "raceday/dayprediction.h"
 
 #include <QSet>
@@ -11,6 +10,7 @@
 #include "data/oddstables.h"
 #include "platform/dbscan.h"
 #include "platform/vberror.h"
+#include "prediction/session.h"
 #include "raceday/heldstore.h"
 
 using namespace Qt::StringLiterals;
@@ -58,12 +58,12 @@ void AddRows(vt::Database& db, const QString& table, quint64 tag, const QString&
   QStringList numbers, texts;
   for (const vt::FieldDef& f : db.TableDefs(table).fields) {
     if (ResultFields().contains(Folded(f.name))) continue;
-    const bool text =
-        f.type == vt::DbType::Text || f.type == vt::DbType::Memo || f.type == vt::DbType::Binary ||
-        f.type == vt::DbType::LongBinary;
+    const bool text = f.type == vt::DbType::Text || f.type == vt::DbType::Memo ||
+                      f.type == vt::DbType::Binary || f.type == vt::DbType::LongBinary;
     (text ? texts : numbers) << u'[' + f.name + u']';
   }
-  const QString where = u" FROM "_s + table + u" WHERE レースＩＤ"_s + races.Where() + u" ORDER BY "_s + order;
+  const QString where =
+      u" FROM "_s + table + u" WHERE レースＩＤ"_s + races.Where() + u" ORDER BY "_s + order;
   db.ScanParts({u"SELECT レースＩＤ, "_s + numbers.join(u", "_s) + where + u";"_s},
                [&prints, tag](int, const vt::ScanRow& row) {
                  Fingerprint& f = prints[static_cast<qint32>(row.Int(0))];
@@ -146,7 +146,9 @@ bool DecodeInputs(const QByteArray& bytes, std::map<qint32, quint64>& inputs) {
   return true;
 }
 
-Races DayRaces(double datDay) { return {basFunction::GetRaceIDFrom(datDay), basFunction::GetRaceIDTo(datDay)}; }
+Races DayRaces(double datDay) {
+  return {basFunction::GetRaceIDFrom(datDay), basFunction::GetRaceIDTo(datDay)};
+}
 
 }  // namespace
 
@@ -246,14 +248,13 @@ std::vector<qint32> DayPredictions::Predict(vt::Database& db, const prediction::
     // Kept by an earlier reading, of this process or another, from the
     // same inputs by the same basis: taken as it was made.
     if (!kept) {
-      kept = blnIgnoreKept_          ? std::map<qint32, KeptPrediction>()
+      kept = blnIgnoreKept_       ? std::map<qint32, KeptPrediction>()
              : inputs.size() == 1 ? ReadKeptPredictions(db, id, id)
                                   : ReadKeptPredictions(db, day.from, day.to);
     }
-    if (const auto k = kept->find(id); k != kept->end() && k->second.inputs == print &&
-                                       k->second.basis == basisPrint_ &&
-                                       UnpackPrediction(k->second.prediction, predictor.Settings(),
-                                                        held->prediction)) {
+    if (const auto k = kept->find(id);
+        k != kept->end() && k->second.inputs == print && k->second.basis == basisPrint_ &&
+        UnpackPrediction(k->second.prediction, predictor.Settings(), held->prediction)) {
       held->strError = k->second.strError;
       continue;
     }

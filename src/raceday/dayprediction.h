@@ -29,15 +29,15 @@
 //
 //   raceday::DayPredictions predictions(vt::Today());
 //   predictions.Update(basData::RaceDatabase);      // the races predicted
-//   if (const std::shared_ptr<const raceday::HeldPrediction> p = predictions.Find(lngRaceID)) ... p->prediction ...
+//   if (const std::shared_ptr<const raceday::HeldPrediction> p = predictions.Find(lngRaceID)) ...
+//   p->prediction ...
 
 #include <QString>
 #include <functional>
 #include <map>
 #include <memory>
-#include <vector>
-
 #include <optional>
+#include <vector>
 
 #include "platform/dbengine.h"
 #include "prediction/raceprediction.h"

@@ -136,7 +136,7 @@ struct RaceChange {
   // (raceday::ValuesText).
   bool blnMarket = false;
   QString strValues;
-  std::array<int, 6> chakujun{};           // Result: each boat's finish code (0 none)
+  std::array<int, 6> chakujun{};  // Result: each boat's finish code (0 none)
 };
 // "Predicted" and the like, for the command's JSON.
 QString WhatName(RaceChange::What what);

@@ -198,8 +198,8 @@ void OpenDatabase(const QString& given, QTextStream& err) {
 }
 
 // The command's session: the method the user last chose in the program
-// (kept in the user's settings, with its indicator or theory), else the one the program starts in; `mode` (--method) instead
-// when given, with the default indicator and the automatic theory.
+// (kept in the user's settings, with its indicator or theory), else the one the program starts in; `mode`
+// (--method) instead when given, with the default indicator and the automatic theory.
 std::shared_ptr<const prediction::Session> MakeSession(const std::optional<prediction::Mode>& mode) {
   if (mode || !basModule::UseChosenMethod()) {
     prediction::KeepChosenMode(mode.value_or(prediction::DefaultMode()));

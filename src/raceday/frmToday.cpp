@@ -12,8 +12,8 @@
 #include "common/basFunction.h"
 #include "common/basModule.h"
 #include "common/basRegistry.h"
-#include "common/globals_db.h"
 #include "common/commandbar.h"
+#include "common/globals_db.h"
 #include "common/viewopeners.h"
 #include "odds/frmOdds.h"
 #include "odds/oddsracecard.h"
@@ -519,7 +519,8 @@ void frmToday::OpenRace(qint32 lngRaceID, int intColumn) {
       // calculator, which opens it again, would only ask again.
       const ChildForm* form = ChildForm::FindByTag(ViewOpeners::kOdds.toString());
       if (form == nullptr) return;
-      if (const auto* odds = dynamic_cast<const frmOdds*>(form); odds != nullptr && odds->ShowsNoOdds()) return;
+      if (const auto* odds = dynamic_cast<const frmOdds*>(form); odds != nullptr && odds->ShowsNoOdds())
+        return;
       for (const board::BoardRow& r : board_.rows) {
         if (r.lngRaceID == lngRaceID) odds::SelectValueTickets(r.tickets);
       }

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "platform/vberror.h"
-#include "prediction/session.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/session.h"
 
 namespace raceday {
 

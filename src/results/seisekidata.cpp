@@ -5,9 +5,9 @@
 #include "data/finalodds.h"
 #include "data/usekikan.h"
 #include "platform/vbconvert.h"
-#include "prediction/session.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/raceprediction.h"
+#include "prediction/session.h"
 
 namespace seiseki {
 

@@ -70,10 +70,10 @@
 #include "platform/textfilewriter.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
-#include "prediction/session.h"
 #include "prediction/TheoryIni.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/session.h"
 #include "prediction/yosomode.h"
 
 using namespace Qt::StringLiterals;
@@ -796,8 +796,8 @@ struct Tallies {
 };
 
 // `explain`: where the explanations go (--explain), or null.
-void RunRaces(const Arguments& a, const prediction::Session& session, const walkforward::Plan& plan, Tallies& t,
-              vt::TextFileWriter* explain) {
+void RunRaces(const Arguments& a, const prediction::Session& session, const walkforward::Plan& plan,
+              Tallies& t, vt::TextFileWriter* explain) {
   clsJokenRace JokenRace;
   yosorun::RunSpec spec;
   spec.strListSQL = account::MakeResultSQL(JokenRace, a.from, a.to);
@@ -1112,8 +1112,9 @@ void PopularityText(const account::MarketTally& m, QTextStream& out) {
   }
   // The first of 単勝 is ◎ by the setting 予想指数; the likeliest winner beside it.
   if (m.PopularityKinds[odds::kTansho - 1].Races > 0)
-    out << odds::BetKindName(odds::kTansho) << u" likeliest won: "_s << Percent(m.LikeliestWinHitByPopularity())
-        << u"  ◎: "_s << Percent(m.ModeFirstHitByPopularity(odds::kTansho)) << Qt::endl;
+    out << odds::BetKindName(odds::kTansho) << u" likeliest won: "_s
+        << Percent(m.LikeliestWinHitByPopularity()) << u"  ◎: "_s
+        << Percent(m.ModeFirstHitByPopularity(odds::kTansho)) << Qt::endl;
 }
 
 // A group's 95 % interval on its hits and their z.

@@ -3,7 +3,6 @@
 // the bankroll, refunds, the closing order of a day, the figures per day and
 // per odds band, the drawdown, the losing run and the bootstrap interval.
 
-#include "prediction/session.h"
 #include "analysis/valuebet.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +26,7 @@
 #include "prediction/basYosoLearn.h"
 #include "prediction/combinedlive.h"
 #include "prediction/raceprediction.h"
+#include "prediction/session.h"
 #include "prediction/yosomode.h"
 #include "support/learnmodels.h"
 #include "support/testpredictor.h"

@@ -4,7 +4,6 @@
 // its own month, which an in-sample model would show as a much better ◎;
 // the model in force stays as it is; and the lines that say what predicted
 // the figures.
-#include "prediction/session.h"
 #include "analysis/walkforward.h"
 
 #include <QTemporaryDir>
@@ -14,6 +13,7 @@
 #include "analysis/choicelist.h"
 #include "analysis/yosorun.h"
 #include "common/basFunction.h"
+#include "prediction/session.h"
 #include "prediction/yosomode.h"
 #include "support/learnmodels.h"
 #include "support/racefixture.h"
@@ -104,7 +104,9 @@ TEST_F(WalkForwardTest, TheBackTestNeverPredictsARaceWithAModelFittedOnItsMonth)
   ASSERT_NE(inSample[0].model, nullptr);
   basYosoLearn::InstallModel(inSample[0].model);
   const double flattered = WinHit(yosorun::RunSpec{}, vt::ToSerial(2024, 2, 1), vt::ToSerial(2024, 3, 31));
-  EXPECT_FALSE(walkforward::InSampleWarning(*prediction::SessionInUse(), vt::ToSerial(2024, 2, 1), vt::ToSerial(2024, 3, 31)).isEmpty());
+  EXPECT_FALSE(walkforward::InSampleWarning(*prediction::SessionInUse(), vt::ToSerial(2024, 2, 1),
+                                            vt::ToSerial(2024, 3, 31))
+                   .isEmpty());
 
   std::printf("◎ won: walking forward %.3f, in-sample %.3f\n", walked, flattered);
   // Each month's model backs the month before's winner, who never wins.
@@ -145,11 +147,13 @@ TEST_F(WalkForwardTest, TheSearchOfADayIsPredictedByTheMonthsBeforeIt) {
 TEST_F(WalkForwardTest, TheLineSaysWhatPredictedTheFigures) {
   bool warning = true;
   basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Soft);
-  EXPECT_EQ(walkforward::LearnSummary(*prediction::SessionInUse(), nullptr, vt::ToSerial(2024, 2, 1), vt::ToSerial(2024, 2, 29), warning),
+  EXPECT_EQ(walkforward::LearnSummary(*prediction::SessionInUse(), nullptr, vt::ToSerial(2024, 2, 1),
+                                      vt::ToSerial(2024, 2, 29), warning),
             QString());
   EXPECT_FALSE(warning);
   basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
-  EXPECT_EQ(walkforward::LearnSummary(*prediction::SessionInUse(), nullptr, vt::ToSerial(2024, 2, 1), vt::ToSerial(2024, 2, 29), warning),
+  EXPECT_EQ(walkforward::LearnSummary(*prediction::SessionInUse(), nullptr, vt::ToSerial(2024, 2, 1),
+                                      vt::ToSerial(2024, 2, 29), warning),
             u"学習予想のモデルがないため、ソフト予想で予想"_s);
   EXPECT_FALSE(warning);
 
@@ -159,16 +163,18 @@ TEST_F(WalkForwardTest, TheLineSaysWhatPredictedTheFigures) {
   model->races = 45678;
   basYosoLearn::InstallModel(model);
   // The day after the model's period: not in-sample.
-  EXPECT_EQ(walkforward::LearnSummary(*prediction::SessionInUse(), nullptr, vt::ToSerial(2024, 2, 1), vt::ToSerial(2024, 2, 29), warning),
+  EXPECT_EQ(walkforward::LearnSummary(*prediction::SessionInUse(), nullptr, vt::ToSerial(2024, 2, 1),
+                                      vt::ToSerial(2024, 2, 29), warning),
             u"学習期間（2023/02/01～2024/01/31）のモデルで予想（学習期間と重なりません）"_s);
   EXPECT_FALSE(warning);
   // Its last day: in-sample.
   EXPECT_EQ(
-      walkforward::LearnSummary(*prediction::SessionInUse(), nullptr, vt::ToSerial(2024, 1, 31), vt::ToSerial(2024, 2, 29), warning),
+      walkforward::LearnSummary(*prediction::SessionInUse(), nullptr, vt::ToSerial(2024, 1, 31),
+                                vt::ToSerial(2024, 2, 29), warning),
       u"学習期間（2023/02/01～2024/01/31）と重なるため、学習に使ったレースを含みます（成績が実際より良く見えます）"_s);
   EXPECT_TRUE(warning);
-  const std::vector<walkforward::LearnRow> rows =
-      walkforward::ModelRows(*prediction::SessionInUse(), vt::ToSerial(2024, 1, 31), vt::ToSerial(2024, 2, 29));
+  const std::vector<walkforward::LearnRow> rows = walkforward::ModelRows(
+      *prediction::SessionInUse(), vt::ToSerial(2024, 1, 31), vt::ToSerial(2024, 2, 29));
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].period, u"2023/02/01～2024/01/31"_s);
   EXPECT_EQ(rows[0].races, u"45,678"_s);
@@ -179,7 +185,8 @@ TEST_F(WalkForwardTest, TheLineSaysWhatPredictedTheFigures) {
   const walkforward::Plan plan =
       walkforward::Fit(vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 2, 29), 1, fitting, 100);
   EXPECT_EQ(
-      walkforward::LearnSummary(*prediction::SessionInUse(), &plan, vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 2, 29), warning),
+      walkforward::LearnSummary(*prediction::SessionInUse(), &plan, vt::ToSerial(2024, 1, 1),
+                                vt::ToSerial(2024, 2, 29), warning),
       u"ウォークフォワード：各月をその直前 1 か月で学習したモデルで予想（うち 1 か月はレースが足りず、ソフト予想で予想）"_s);
   EXPECT_TRUE(warning);
   EXPECT_EQ(

@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "mainwindow_fixture.h"
-#include "prediction/session.h"
 #include "prediction/basYosoLearn.h"
 #include "prediction/raceprediction.h"
+#include "prediction/session.h"
 #include "prediction/yosomode.h"
 
 namespace {

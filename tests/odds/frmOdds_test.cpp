@@ -4,8 +4,6 @@
 // calculator while a fetch runs, the views, and picking tickets.
 
 #include "odds/frmOdds.h"
-#include "racecard/shusohyoexplain.h"
-#include "data/sitepage.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +31,7 @@
 #include "common/globals_db.h"
 #include "data/finalodds.h"
 #include "data/raceschema.h"
+#include "data/sitepage.h"
 #include "odds/frmBet.h"
 #include "odds/odds_fixture.h"
 #include "odds/odds_server.h"
@@ -46,6 +45,7 @@
 #include "prediction/YosoSettings.h"
 #include "prediction/combinedlive.h"
 #include "prediction/yosomode.h"
+#include "racecard/shusohyoexplain.h"
 #include "support/dbtesting.h"
 #include "support/learnmodels.h"
 #include "support/racefixture.h"
@@ -355,7 +355,8 @@ TEST_F(OddsWindow, AFirstFetchThatCannotReachTheSiteLeavesTheWindowOpen) {
     EXPECT_FALSE(why.isEmpty());
     EXPECT_TRUE(why.startsWith(lines[1].chopped(1))) << lines[1].toStdString();
     EXPECT_TRUE(status->toolTip().startsWith(lines[0] + u"。表示更新で取り直します。"_s));
-    for (const QString& line : lines) EXPECT_LE(status->fontMetrics().horizontalAdvance(line), status->width());
+    for (const QString& line : lines)
+      EXPECT_LE(status->fontMetrics().horizontalAdvance(line), status->width());
     EXPECT_LE(status->fontMetrics().lineSpacing() + status->fontMetrics().height(), status->height());
     EXPECT_EQ(Time(0), u"算出時刻"_s);
     EXPECT_EQ(Time(1), QString());
@@ -1134,7 +1135,8 @@ class KeptOddsWindow : public StoredOddsWindow {
     odds::OddsPageFacts facts;
     facts.datOddsDate = kRaceDay;
     const std::array<bool, 7> all = {true, true, true, true, true, true, true};
-    for (int p = 1; p <= odds::kOddsPages; ++p) odds::ReadOddsTable(p, sitepage::Page(pages.Page(p)), all, t, facts);
+    for (int p = 1; p <= odds::kOddsPages; ++p)
+      odds::ReadOddsTable(p, sitepage::Page(pages.Page(p)), all, t, facts);
     return t;
   }
   // Every odds value of every kind, as text, for comparing two sets.
@@ -1339,7 +1341,8 @@ class CombinedOddsWindow : public OddsWindow {
     odds::OddsPageFacts facts;
     facts.datOddsDate = kRaceDay;
     const std::array<bool, 7> all = {true, true, true, true, true, true, true};
-    for (int p = 1; p <= odds::kOddsPages; ++p) odds::ReadOddsTable(p, sitepage::Page(site.pages.Page(p)), all, t, facts);
+    for (int p = 1; p <= odds::kOddsPages; ++p)
+      odds::ReadOddsTable(p, sitepage::Page(site.pages.Page(p)), all, t, facts);
     return t;
   }
   // What a prediction by a learned model of the linear engine says made it.

@@ -10,13 +10,13 @@
 #include <optional>
 #include <vector>
 
-#include "prediction/session.h"
 #include "common/tohyofunaken.h"
 #include "odds/oddsracecard.h"
 #include "odds/oddsticket.h"
 #include "platform/nullable.h"
 #include "prediction/market.h"
 #include "prediction/raceprediction.h"
+#include "prediction/session.h"
 #include "prediction/yosomode.h"
 #include "prediction/yosorows.h"
 
@@ -51,7 +51,8 @@ class FakeRaceCard : public odds::OddsRaceCard {
     if (blnByPredictor) {
       basYosoCommon::YosoSenshuArray senshu{};
       const basYosoCommon::RowTable noRows;
-      out = prediction::SessionInUse()->PredictorOf()->Predict(senshu, basYosoCommon::TableRows(noRows, 0, 0));
+      out =
+          prediction::SessionInUse()->PredictorOf()->Predict(senshu, basYosoCommon::TableRows(noRows, 0, 0));
       return out.GivesChances();
     }
     out = prediction::RacePrediction{};
@@ -68,12 +69,12 @@ class FakeRaceCard : public odds::OddsRaceCard {
   std::array<QString, 6> names;
   std::array<bool, 7> hatubai{};
   std::array<std::array<qint16, 8>, 5> yoso{};
-  market::Chances chances;  // knows no kind unless a test fills it
+  market::Chances chances;              // knows no kind unless a test fills it
   prediction::PredictionMethod method;  // the soft method unless a test says another
   bool blnByPredictor = false;
   qint32 chancesRaceID = 0;
   std::optional<learnexplain::RaceExplanation> explanation;  // none unless a test gives one
-  vt::Nullable<double> shimekiri;  // none unless a test gives one
+  vt::Nullable<double> shimekiri;                            // none unless a test gives one
 };
 
 // A test that starts and ends with an empty ticket list.

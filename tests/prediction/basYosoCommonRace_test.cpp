@@ -8,18 +8,18 @@
 #include <optional>
 #include <string>
 
-#include "prediction/scoringsettings.h"
 #include "common/globals.h"
 #include "data/raceschema.h"
 #include "platform/dayserial.h"
 #include "platform/vberror.h"
-#include "prediction/session.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoDefault.h"
 #include "prediction/basYosoLearn.h"
 #include "prediction/basYosoUser.h"
 #include "prediction/raceprediction.h"
+#include "prediction/scoringsettings.h"
+#include "prediction/session.h"
 #include "prediction/yosomode.h"
 #include "support/dbtesting.h"
 #include "support/learnmodels.h"
@@ -80,7 +80,8 @@ class RaceDriverTest : public testing::Test {
   qint16 Load(YosoSenshuArray& senshu, qint32 id, bool blnSTenjiInput = false,
               const QString& query = kShusohyo) {
     vt::Recordset rs = yosotest::OpenRaceQuery(db_, query, id);
-    return basYosoCommon::LoadYosoSenshu(senshu, rs, blnSTenjiInput, prediction::SessionInUse()->PredictorOf()->ScoresSoft());
+    return basYosoCommon::LoadYosoSenshu(senshu, rs, blnSTenjiInput,
+                                         prediction::SessionInUse()->PredictorOf()->ScoresSoft());
   }
 
   // The three steps of a race before it is run.
@@ -304,7 +305,11 @@ TEST_P(LoadErrorTest, Raises) {
   const YosoSenshuArray sample = yosotest::MakeSampleRace();
   vt::Recordset rs = GetParam().rows(db_, rows_, sample);
   YosoSenshuArray senshu;
-  EXPECT_EQ(testing_db::ErrorOf([&] { basYosoCommon::LoadYosoSenshu(senshu, rs, false, prediction::SessionInUse()->PredictorOf()->ScoresSoft()); }), GetParam().error);
+  EXPECT_EQ(testing_db::ErrorOf([&] {
+              basYosoCommon::LoadYosoSenshu(senshu, rs, false,
+                                            prediction::SessionInUse()->PredictorOf()->ScoresSoft());
+            }),
+            GetParam().error);
 }
 
 // One entrant of a new race with `more`, read through Ｑ出走表.
@@ -412,7 +417,9 @@ TEST_F(RaceDriverTest, ARaceWithoutGradeCannotBeScored) {
   YosoSenshuArray senshu;
   Load(senshu, id);
   vt::Recordset race = yosotest::OpenRaceQuery(db_, kKaisaiRace, id);
-  EXPECT_EQ(testing_db::ErrorOf([&] { prediction::PredictBy(*prediction::SessionInUse()->PredictorOf(), senshu, race); }), vt::ErrInvalidUseOfNull);
+  EXPECT_EQ(testing_db::ErrorOf(
+                [&] { prediction::PredictBy(*prediction::SessionInUse()->PredictorOf(), senshu, race); }),
+            vt::ErrInvalidUseOfNull);
 }
 
 TEST_F(RaceDriverTest, UserMethodGivesIndicesWithoutProbabilities) {
@@ -457,7 +464,8 @@ TEST_P(TheoryChoiceTest, ByRulePeriodGradeAndVenue) {
   const qint32 id = rows_.Race(c.date, c.jyo, 1, {{QStringLiteral("Ｒグレードコード"), c.grade}});
   vt::Recordset race = yosotest::OpenRaceQuery(db_, kKaisaiRace, id);
   if (c.theory == 0) {
-    EXPECT_EQ(testing_db::ErrorOf([&] { basYosoUser::SelectUserTheory(race, prediction::ScoringInForce()); }), vt::ErrSubscript);
+    EXPECT_EQ(testing_db::ErrorOf([&] { basYosoUser::SelectUserTheory(race, prediction::ScoringInForce()); }),
+              vt::ErrSubscript);
   } else {
     EXPECT_EQ(basYosoUser::SelectUserTheory(race, prediction::ScoringInForce()), c.theory);
   }

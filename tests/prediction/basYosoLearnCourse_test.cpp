@@ -1,7 +1,6 @@
 // The learned prediction's course figures: a racer's races of the days
 // before the race's day, counted per course by hand; the same whether many
 // races are read in one pass or one race alone.
-#include "prediction/session.h"
 #include "prediction/basYosoLearnCourse.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +22,7 @@
 #include "prediction/basYosoLearnStages.h"
 #include "prediction/learnexplain.h"
 #include "prediction/raceprediction.h"
+#include "prediction/session.h"
 #include "prediction/yosomode.h"
 #include "prediction/yosorows.h"
 #include "support/learnmodels.h"
@@ -695,7 +695,8 @@ TEST(LearnMotorScanTest, CountsTheMotorsExhibitionsAtTheVenueOfTheDaysBefore) {
     const double d = day - r.before;
     if (meetings.insert({d, r.jyo}).second) rows.Meeting(++kaisai, r.jyo, d, 1, {{u"グレードコード"_s, 5}});
     const qint32 id = rows.Race(d, r.jyo, r.number, {{u"競走成績"_s, true}});
-    testing_race::Fields f = {{u"モーター番号"_s, r.motor}, {u"着順"_s, 1}, {u"選手着順点"_s, 10 - r.before % 7}};
+    testing_race::Fields f = {
+        {u"モーター番号"_s, r.motor}, {u"着順"_s, 1}, {u"選手着順点"_s, 10 - r.before % 7}};
     if (r.rank != 0) f.push_back({u"展示タイム順位"_s, r.rank});
     rows.Entrant(id, 2, 4100 + r.before, f);
   }
@@ -853,7 +854,8 @@ TEST_F(LearnCourseTest, ARacePredictedAloneReadsThemWhenTheModelWeighsThem) {
     for (basYosoLearn::LearnStage& st : LinearOf(*model).tenji)
       st.coef.assign(basYosoLearn::FeatureNames(true).size(), 0.0);
     EXPECT_EQ(basYosoLearn::WeighsCourseFigures(*model), weighs);
-    const auto method = prediction::MakePredictor(prediction::SettingsWithModel(prediction::ChosenMode(), model));
+    const auto method =
+        prediction::MakePredictor(prediction::SettingsWithModel(prediction::ChosenMode(), model));
     vt::Recordset entrants = yosotest::OpenRaceQuery(basData::RaceDatabase, u"Ｑ予想集計用出走表"_s, race_);
     vt::Recordset race = yosotest::OpenRaceQuery(basData::RaceDatabase, u"Ｑ開催＆レース"_s, race_);
     basYosoCommon::YosoSenshuArray s;

@@ -8,8 +8,6 @@
 #include <future>
 #include <random>
 
-#include "prediction/scoringsettings.h"
-#include "prediction/session.h"
 #include "common/globals.h"
 #include "common/globals_db.h"
 #include "platform/dayserial.h"
@@ -18,6 +16,8 @@
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoLearn.h"
 #include "prediction/raceprediction.h"
+#include "prediction/scoringsettings.h"
+#include "prediction/session.h"
 #include "prediction/yosomode.h"
 #include "support/learnmodels.h"
 #include "support/raised.h"
@@ -96,12 +96,16 @@ TEST(RaceMethodTest, AnotherModelLeavesTheModelInForce) {
   EXPECT_EQ(other->Model(), mine);
   EXPECT_FALSE(other->ScoresSoft());
   EXPECT_EQ(basYosoLearn::CurrentModel(), inForce);
-  EXPECT_EQ(std::async(std::launch::async, [] { return prediction::SessionInUse()->PredictorOf()->Model(); }).get(),
-            inForce);
-  EXPECT_TRUE(prediction::MakePredictor(prediction::SettingsWithModel(prediction::ChosenMode(), nullptr))->ScoresSoft());
+  EXPECT_EQ(
+      std::async(std::launch::async, [] { return prediction::SessionInUse()->PredictorOf()->Model(); }).get(),
+      inForce);
+  EXPECT_TRUE(prediction::MakePredictor(prediction::SettingsWithModel(prediction::ChosenMode(), nullptr))
+                  ->ScoresSoft());
   basData::intYosoMode = prediction::ModeNumber(prediction::Mode::User);
-  EXPECT_EQ(prediction::MakePredictor(prediction::SettingsWithModel(prediction::ChosenMode(), mine))->Model(), nullptr);
-  EXPECT_FALSE(prediction::MakePredictor(prediction::SettingsWithModel(prediction::ChosenMode(), mine))->ScoresSoft());
+  EXPECT_EQ(prediction::MakePredictor(prediction::SettingsWithModel(prediction::ChosenMode(), mine))->Model(),
+            nullptr);
+  EXPECT_FALSE(
+      prediction::MakePredictor(prediction::SettingsWithModel(prediction::ChosenMode(), mine))->ScoresSoft());
   basData::intYosoMode = mode;
   basYosoLearn::InstallModel(nullptr);
 }

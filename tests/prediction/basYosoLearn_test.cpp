@@ -1,6 +1,5 @@
 // The learned prediction: the fit of the three stages, the probabilities of
 // a race by the chain of its stages, the model file and the model in force.
-#include "prediction/scoringsettings.h"
 #include "prediction/basYosoLearn.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +24,7 @@
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoDefault.h"
 #include "prediction/basYosoLearnCourse.h"
+#include "prediction/scoringsettings.h"
 #include "support/craftedtrees.h"
 #include "support/learnmodels.h"
 #include "support/racefixture.h"
@@ -493,7 +493,8 @@ TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
     }
     // Every boat in its own course (the first course reads the wind and
     // the kind of race), on a windy day, in a 予選.
-    for (size_t i = 0; i < 6; ++i) bare[i].Course = dressed[i].Course = basYosoCommon::NullInt(static_cast<int>(i) + 1);
+    for (size_t i = 0; i < 6; ++i)
+      bare[i].Course = dressed[i].Course = basYosoCommon::NullInt(static_cast<int>(i) + 1);
     const basYosoLearn::RaceDetails windy{9, 12, 3};
     const auto withWeather = [&windy](const LearnModel& model, YosoSenshuArray& senshu) {
       basYosoCommon::NirentanTable nirentan;
@@ -885,9 +886,8 @@ TEST(LearnMotorFeatureTest, ReadsTheMotorsMeansAgainstTheRace) {
   struct Motor {
     int races, rankSum, finishes, tenSum;
   };
-  const std::array<Motor, 6> motor = {
-      Motor{6, 12, 7, 42}, Motor{5, 5, 6, 30}, Motor{10, 40, 3, 27},
-      Motor{8, 24, 9, 36}, Motor{0, 0, 6, 60}, Motor{12, 36, 0, 0}};
+  const std::array<Motor, 6> motor = {Motor{6, 12, 7, 42}, Motor{5, 5, 6, 30}, Motor{10, 40, 3, 27},
+                                      Motor{8, 24, 9, 36}, Motor{0, 0, 6, 60}, Motor{12, 36, 0, 0}};
   for (size_t i = 0; i < 6; ++i) {
     senshu[i].CourseRead = true;
     senshu[i].MotorTenjiRaces = motor[i].races;
@@ -913,11 +913,11 @@ TEST(LearnMotorFeatureTest, ReadsTheMotorsMeansAgainstTheRace) {
   // Ranks 2, -, 4, 3, -, 3 (their mean 3); 選手着順点 6, 5, -, 4, 10, -
   // (their mean 6.25).
   EXPECT_EQ(read(senshu), (std::vector<Columns>{{-1.f, 0.f, -0.25f, 0.f},
-                                                 {0.f, 1.f, -1.25f, 0.f},
-                                                 {1.f, 0.f, 0.f, 1.f},
-                                                 {0.f, 0.f, -2.25f, 0.f},
-                                                 {0.f, 1.f, 3.75f, 0.f},
-                                                 {0.f, 0.f, 0.f, 1.f}}));
+                                                {0.f, 1.f, -1.25f, 0.f},
+                                                {1.f, 0.f, 0.f, 1.f},
+                                                {0.f, 0.f, -2.25f, 0.f},
+                                                {0.f, 1.f, 3.75f, 0.f},
+                                                {0.f, 0.f, 0.f, 1.f}}));
   for (basYosoCommon::YosoSenshu& s : senshu) s.CourseRead = false;
   EXPECT_EQ(read(senshu), (std::vector<Columns>(6, Columns{0.f, 1.f, 0.f, 1.f})));
 }

@@ -1,6 +1,5 @@
 // The user prediction: the index 1..100 with its ranks, and the tickets of
 // the user's rank patterns.
-#include "prediction/scoringsettings.h"
 #include "prediction/basYosoUser.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +12,7 @@
 #include "platform/vberror.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
+#include "prediction/scoringsettings.h"
 #include "prediction/yosomode.h"
 #include "support/dbtesting.h"
 #include "support/yoso_race.h"
@@ -142,7 +142,8 @@ TEST_F(UserIndexTest, ATheoryBeyondTheListRaises) {
 
 // ---- The tickets of the rank patterns ----
 
-using UserBuilder = void (*)(YosoFunakenArray&, const YosoSenshuArray&, qint16, const prediction::TicketRules&);
+using UserBuilder = void (*)(YosoFunakenArray&, const YosoSenshuArray&, qint16,
+                             const prediction::TicketRules&);
 
 struct PatternCase {
   const char* name;

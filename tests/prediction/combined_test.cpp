@@ -2,7 +2,6 @@
 // the combination, the fit on generated races and the months walked
 // forward.
 
-#include "prediction/scoringsettings.h"
 #include "prediction/combined.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 
 #include "platform/dayserial.h"
 #include "prediction/basYosoDefault.h"
+#include "prediction/scoringsettings.h"
 #include "support/seededrandom.h"
 
 namespace {

@@ -2,7 +2,6 @@
 // the themes add up to the boat's score (linear and trees), and the chances
 // they give are those the prediction gives.
 
-#include "prediction/scoringsettings.h"
 #include "prediction/learnexplain.h"
 
 #include <gtest/gtest.h>
@@ -12,15 +11,16 @@
 #include <random>
 
 #include "common/globals.h"
+#include "prediction/scoringsettings.h"
 #include "support/learnmodels.h"
 #include "support/yoso_race.h"
 
 namespace {
 
 using namespace Qt::StringLiterals;
-using yosotest::LinearOf;
 using basYosoLearn::LearnModel;
 using learnexplain::Explanation;
+using yosotest::LinearOf;
 
 TEST(LearnExplainTest, EveryFeatureOfBothModelsHasATheme) {
   for (const bool tenji : {false, true}) {

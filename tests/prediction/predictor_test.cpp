@@ -6,11 +6,11 @@
 
 #include <ostream>
 
-#include "prediction/session.h"
 #include "data/oddstables.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoLearn.h"
 #include "prediction/raceprediction.h"
+#include "prediction/session.h"
 #include "prediction/yosomode.h"
 #include "support/learnmodels.h"
 #include "support/testpredictor.h"
@@ -78,11 +78,13 @@ TEST(PredictorInForce, ATestsFactoryGivesEveryCallerItsPredictorUntilItGoes) {
   basData::intYosoMode = prediction::ModeNumber(Mode::User);
   {
     predictortest::ScopedPredictor use({1, 1, 1, 1, 1, 10});
-    EXPECT_NE(dynamic_cast<const predictortest::StrengthPredictor*>(prediction::SessionInUse()->PredictorOf().get()),
+    EXPECT_NE(dynamic_cast<const predictortest::StrengthPredictor*>(
+                  prediction::SessionInUse()->PredictorOf().get()),
               nullptr);
     EXPECT_EQ(use.Made(), 1);
   }
-  EXPECT_NE(dynamic_cast<const prediction::UserPredictor*>(prediction::SessionInUse()->PredictorOf().get()), nullptr);
+  EXPECT_NE(dynamic_cast<const prediction::UserPredictor*>(prediction::SessionInUse()->PredictorOf().get()),
+            nullptr);
   basData::intYosoMode = saved;
 }
 

@@ -1,7 +1,6 @@
 // The prediction of a race as a value: each mode's predictor, given two
 // races in turns on one thread, gives each the prediction it gives that race
 // alone on a thread of its own.
-#include "prediction/session.h"
 #include "prediction/raceprediction.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +18,7 @@
 #include "platform/dayserial.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
+#include "prediction/session.h"
 #include "prediction/yosomode.h"
 #include "support/dbtesting.h"
 #include "support/learnmodels.h"
@@ -142,7 +142,8 @@ class RacePredictionTest : public testing::TestWithParam<PredictorCase> {
                     yosotest::EntrantFields(boats[i]));
     }
     vt::Recordset rs = yosotest::OpenRaceQuery(db_, QStringLiteral("Ｑ出走表"), id);
-    basYosoCommon::LoadYosoSenshu(out.senshu, rs, false, prediction::SessionInUse()->PredictorOf()->ScoresSoft());
+    basYosoCommon::LoadYosoSenshu(out.senshu, rs, false,
+                                  prediction::SessionInUse()->PredictorOf()->ScoresSoft());
     vt::Recordset race = yosotest::OpenRaceQuery(db_, QStringLiteral("Ｑ開催＆レース"), id);
     out.row = basYosoCommon::RowTable::Columns(race);
     out.row.AppendRow(race);
@@ -276,7 +277,8 @@ class SettingsKeptTest : public RacePredictionTest {
 TEST_P(SettingsKeptTest, MadeBeforeAChangePredictsAsBefore) {
   const std::unique_ptr<Predictor> model = GetParam().make(first_);
   const auto make = [&model] {
-    return prediction::MakePredictor(prediction::SettingsWithModel(prediction::ChosenMode(), model ? model->Model() : nullptr));
+    return prediction::MakePredictor(
+        prediction::SettingsWithModel(prediction::ChosenMode(), model ? model->Model() : nullptr));
   };
   const std::shared_ptr<const Predictor> before = make();
   ASSERT_EQ(before->PredictsIn(), GetParam().mode);
@@ -359,7 +361,8 @@ TEST_P(ExplainedByNumberTest, ByTheModelInForceOnly) {
   const vt::Database saved = basData::RaceDatabase;
   basData::RaceDatabase = db_;
   const std::optional<learnexplain::RaceExplanation> asked = prediction::SessionInUse()->Explain(second_.id);
-  const std::optional<learnexplain::RaceExplanation> none = prediction::SessionInUse()->Explain(second_.id + 50);
+  const std::optional<learnexplain::RaceExplanation> none =
+      prediction::SessionInUse()->Explain(second_.id + 50);
   basData::RaceDatabase = saved;
   basYosoLearn::InstallModel(nullptr);
   EXPECT_FALSE(none.has_value());

@@ -1,7 +1,6 @@
 // The rows a race is predicted from: a record set open on one race, or the
 // rows of many races read at once and kept in memory. Both must give the
 // same prediction, and several threads may predict at once.
-#include "prediction/session.h"
 #include "prediction/yosorows.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +17,7 @@
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/raceprediction.h"
+#include "prediction/session.h"
 #include "prediction/yosomode.h"
 #include "support/dbtesting.h"
 #include "support/racefixture.h"
@@ -90,8 +90,10 @@ class YosoRowsTest : public testing::Test {
       vt::Recordset race = yosotest::OpenRaceQuery(db_, u"Ｑ開催＆レース"_s, id);
       vt::Recordset shusso = yosotest::OpenRaceQuery(db_, u"Ｑ予想集計用出走表"_s, id);
       YosoSenshuArray senshu;
-      const qint16 n = basYosoCommon::LoadYosoSenshu(senshu, shusso, false, prediction::SessionInUse()->PredictorOf()->ScoresSoft());
-      const prediction::RacePrediction predicted = prediction::PredictBy(*prediction::SessionInUse()->PredictorOf(), senshu, race);
+      const qint16 n = basYosoCommon::LoadYosoSenshu(senshu, shusso, false,
+                                                     prediction::SessionInUse()->PredictorOf()->ScoresSoft());
+      const prediction::RacePrediction predicted =
+          prediction::PredictBy(*prediction::SessionInUse()->PredictorOf(), senshu, race);
       RaceFunaken funaken;
       basYosoCommon::CalcRaceFunaken(funaken, senshu, predicted, race, n,
                                      basYosoCommon::FunakenCaller::AfterRace);
@@ -128,9 +130,10 @@ class YosoRowsTest : public testing::Test {
     basYosoCommon::TableRows race(races_, static_cast<int>(i), 1);
     basYosoCommon::TableRows shusso(entrants_, first, end - first);
     YosoSenshuArray senshu;
-    const qint16 n = basYosoCommon::LoadYosoSenshu(senshu, shusso, false,
-                                                   prediction::SessionInUse()->PredictorOf()->ScoresSoft(), lookup);
-    const prediction::RacePrediction predicted = prediction::PredictBy(*prediction::SessionInUse()->PredictorOf(), senshu, race);
+    const qint16 n = basYosoCommon::LoadYosoSenshu(
+        senshu, shusso, false, prediction::SessionInUse()->PredictorOf()->ScoresSoft(), lookup);
+    const prediction::RacePrediction predicted =
+        prediction::PredictBy(*prediction::SessionInUse()->PredictorOf(), senshu, race);
     RaceFunaken funaken;
     basYosoCommon::CalcRaceFunaken(funaken, senshu, predicted, race, n,
                                    basYosoCommon::FunakenCaller::AfterRace);
@@ -166,8 +169,9 @@ TEST_F(YosoRowsTest, TheWeightAtTheInspectionIsReadBothWays) {
   const std::array<vt::Variant, 6> kg = {52, 47, vt::Variant(vt::null), 58, 0, 61};
   for (int b = 1; b <= 6; ++b) {
     db_.Execute(u"UPDATE Ｔ出走選手 SET 前検体重 = "_s +
-                (kg[static_cast<size_t>(b - 1)].isNull() ? u"Null"_s
-                                                          : QString::number(kg[static_cast<size_t>(b - 1)].toInt())) +
+                (kg[static_cast<size_t>(b - 1)].isNull()
+                     ? u"Null"_s
+                     : QString::number(kg[static_cast<size_t>(b - 1)].toInt())) +
                 u" WHERE レースＩＤ = "_s + QString::number(id) + u" And 艇番 = "_s + QString::number(b));
   }
   const std::array<std::optional<int>, 6> want = {52, 47, std::nullopt, 58, std::nullopt, 61};
@@ -182,7 +186,8 @@ TEST_F(YosoRowsTest, TheWeightAtTheInspectionIsReadBothWays) {
   {
     vt::Recordset shusso = yosotest::OpenRaceQuery(db_, u"Ｑ予想集計用出走表"_s, id);
     YosoSenshuArray senshu;
-    basYosoCommon::LoadYosoSenshu(senshu, shusso, false, prediction::SessionInUse()->PredictorOf()->ScoresSoft());
+    basYosoCommon::LoadYosoSenshu(senshu, shusso, false,
+                                  prediction::SessionInUse()->PredictorOf()->ScoresSoft());
     check(senshu, "the saved query");
   }
   ReadTables();
@@ -200,13 +205,15 @@ TEST_F(YosoRowsTest, ARaceWithoutEntrantRowsHasSixAbsentBoatsAndNoTickets) {
   vt::Recordset race = yosotest::OpenRaceQuery(db_, u"Ｑ開催＆レース"_s, ids_[0]);
   vt::Recordset none = yosotest::OpenRaceQuery(db_, u"Ｑ予想集計用出走表"_s, 999999999);
   YosoSenshuArray senshu;
-  const qint16 n = basYosoCommon::LoadYosoSenshu(senshu, none, false, prediction::SessionInUse()->PredictorOf()->ScoresSoft());
+  const qint16 n = basYosoCommon::LoadYosoSenshu(senshu, none, false,
+                                                 prediction::SessionInUse()->PredictorOf()->ScoresSoft());
   EXPECT_EQ(n, 0);
   for (size_t i = 0; i < 6; ++i) {
     EXPECT_TRUE(senshu[i].Ketsujo);
     EXPECT_EQ(senshu[i].Teiban, i + 1);
   }
-  const prediction::RacePrediction predicted = prediction::PredictBy(*prediction::SessionInUse()->PredictorOf(), senshu, race);
+  const prediction::RacePrediction predicted =
+      prediction::PredictBy(*prediction::SessionInUse()->PredictorOf(), senshu, race);
   RaceFunaken funaken;
   basYosoCommon::CalcRaceFunaken(funaken, senshu, predicted, race, n,
                                  basYosoCommon::FunakenCaller::AfterRace);

@@ -9,7 +9,6 @@
 #include <memory>
 #include <set>
 
-#include "prediction/session.h"
 #include "analysis/accounttally.h"
 #include "analysis/yosorun.h"
 #include "common/clsJoken.h"
@@ -17,6 +16,7 @@
 #include "common/globals_db.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/raceprediction.h"
+#include "prediction/session.h"
 #include "publicimport_fixture.h"
 #include "support/yoso_race.h"
 
@@ -150,7 +150,8 @@ TEST_F(PublicMonthTest, TheDefaultPredictionScoresEveryBoatOfALateRace) {
   vt::Recordset race = yosotest::OpenRaceQuery(basData::RaceDatabase, u"Ｑ開催＆レース"_s, id);
   vt::Recordset rs = yosotest::OpenRaceQuery(basData::RaceDatabase, u"Ｑ出走表"_s, id);
   basYosoCommon::YosoSenshuArray senshu;
-  ASSERT_EQ(basYosoCommon::LoadYosoSenshu(senshu, rs, race.Fields(u"Ｓ展示入力"_s).Value().toBool(), false), 6);
+  ASSERT_EQ(basYosoCommon::LoadYosoSenshu(senshu, rs, race.Fields(u"Ｓ展示入力"_s).Value().toBool(), false),
+            6);
   prediction::PredictBy(*prediction::SessionInUse()->PredictorOf(), senshu, race);
   std::set<int> ranks;
   for (size_t i = 0; i < 6; ++i) {

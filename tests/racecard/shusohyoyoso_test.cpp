@@ -2,7 +2,6 @@
 // kinds on sale, the mark and index columns, the placement of the boats in
 // the course picture, the ticket grid's layouts and the bet-kind choice.
 
-#include "prediction/session.h"
 #include "racecard/shusohyoyoso.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +14,7 @@
 #include "prediction/basYosoDefault.h"
 #include "prediction/market.h"
 #include "prediction/raceprediction.h"
+#include "prediction/session.h"
 #include "prediction/yosomode.h"
 #include "racecard/racecard_window_fixture.h"
 

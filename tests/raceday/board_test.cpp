@@ -2,7 +2,6 @@
 // order of the close, the minutes left by the clock given, the prediction
 // and its basis, the tickets the odds window's value view lists for the
 // same odds, the results and the day's tally, the filters.
-#include "prediction/session.h"
 #include "raceday/board.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +14,7 @@
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoLearn.h"
 #include "prediction/raceprediction.h"
+#include "prediction/session.h"
 #include "prediction/yosomode.h"
 #include "racecard/shusohyodata.h"
 #include "racecard/shusohyoyoso.h"

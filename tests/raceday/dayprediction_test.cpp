@@ -4,7 +4,6 @@
 // anew (a new owner on the same database, as another process makes it)
 // takes the predictions kept in the database while nothing they were made
 // from changed. The predictions are counted through the owner's predictor.
-#include "prediction/session.h"
 #include "raceday/dayprediction.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +15,7 @@
 #include "data/finalodds.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/session.h"
 #include "prediction/yosomode.h"
 #include "raceday/boardfixture.h"
 #include "support/learnmodels.h"
@@ -278,7 +278,8 @@ void ExpectSamePrediction(const prediction::RacePrediction& held, const predicti
   int differing = 0;
   for (size_t i = 0; i < 6; ++i) {
     differing += Differing(held.orders->exacta[i], fresh.orders->exacta[i]);
-    for (size_t j = 0; j < 6; ++j) differing += Differing(held.orders->trifecta[i][j], fresh.orders->trifecta[i][j]);
+    for (size_t j = 0; j < 6; ++j)
+      differing += Differing(held.orders->trifecta[i][j], fresh.orders->trifecta[i][j]);
   }
   EXPECT_EQ(differing, 0) << "exacta and trifecta";
   EXPECT_EQ(held.orders->chances.blnKnown, fresh.orders->chances.blnKnown);
@@ -333,9 +334,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  basData::intYosoTheory = 2;  // the first of the user's theories
                                },
                                u"ユーザー予想"},
-                    MethodCase{"LearnedWithoutAModel",
-                               [] { basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned); },
-                               u"ソフト予想"},
+                    MethodCase{
+                        "LearnedWithoutAModel",
+                        [] { basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned); },
+                        u"ソフト予想"},
                     MethodCase{"Learned",
                                [] {
                                  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
@@ -387,19 +389,24 @@ INSTANTIATE_TEST_SUITE_P(
     Changes, DayPredictionStartTest,
     testing::Values(
         StartCase{"Nothing", [] {}, [] {}, {}},
-        StartCase{"OneRacesExhibition", [] {},
+        StartCase{"OneRacesExhibition",
+                  [] {},
                   [] {
-                    basData::RaceDatabase.Execute(u"UPDATE Ｔ入力参照 SET 展示タイム = 680 + 艇番 WHERE レースＩＤ = "_s +
-                                                  QString::number(kLive));
+                    basData::RaceDatabase.Execute(
+                        u"UPDATE Ｔ入力参照 SET 展示タイム = 680 + 艇番 WHERE レースＩＤ = "_s +
+                        QString::number(kLive));
                   },
                   {kLive}},
-        StartCase{"OneRacesProgramme", [] {},
+        StartCase{"OneRacesProgramme",
+                  [] {},
                   [] {
-                    basData::RaceDatabase.Execute(u"UPDATE Ｔ出走選手 SET 勝率 = 800 WHERE 艇番 = 4 AND レースＩＤ = "_s +
-                                                  QString::number(kEarly));
+                    basData::RaceDatabase.Execute(
+                        u"UPDATE Ｔ出走選手 SET 勝率 = 800 WHERE 艇番 = 4 AND レースＩＤ = "_s +
+                        QString::number(kEarly));
                   },
                   {kEarly}},
-        StartCase{"OneRacesResult", [] {},
+        StartCase{"OneRacesResult",
+                  [] {},
                   [] {
                     basData::RaceDatabase.Execute(u"UPDATE Ｔ出走選手 SET 着順 = 艇番 WHERE レースＩＤ = "_s +
                                                   QString::number(kLate));

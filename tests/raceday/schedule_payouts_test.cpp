@@ -17,12 +17,12 @@
 #include <algorithm>
 #include <map>
 
-#include "prediction/session.h"
 #include "common/basFunction.h"
 #include "data/finalodds.h"
 #include "odds/oddsvalue.h"
 #include "platform/vbformat.h"
 #include "prediction/raceprediction.h"
+#include "prediction/session.h"
 #include "pubdata/publicimport.h"
 #include "raceday/board.h"
 #include "raceday/dayruncommand.h"
@@ -168,8 +168,9 @@ TEST_F(DayPayoutsTest, TheDayEndsWithItsTallyAndTheResultsFileReplacesItsPayouts
     finalodds::StoredOdds stored;
     ASSERT_TRUE(finalodds::LoadRace(db, static_cast<qint32>(id), stored));
     std::vector<std::pair<int, int>> atFinal;
-    for (const odds::ValueTicket& t : odds::ValueTickets(
-             prediction::SessionInUse()->Predict(static_cast<qint32>(id)).TicketChances(), stored.tables, kThreshold))
+    for (const odds::ValueTicket& t :
+         odds::ValueTickets(prediction::SessionInUse()->Predict(static_cast<qint32>(id)).TicketChances(),
+                            stored.tables, kThreshold))
       atFinal.emplace_back(t.intRensho, t.intKumiban);
     if (atFinal != kept) ++differ;
   }

@@ -28,7 +28,6 @@
 #include <optional>
 #include <stdexcept>
 
-#include "prediction/session.h"
 #include "common/basData.h"
 #include "common/basMenu.h"
 #include "common/basRegistry.h"
@@ -46,6 +45,7 @@
 #include "prediction/basYosoLearn.h"
 #include "prediction/combinedlive.h"
 #include "prediction/raceprediction.h"
+#include "prediction/session.h"
 #include "prediction/yosomode.h"
 #include "prerace/prerace_fixture.h"
 #include "raceday/board.h"
@@ -399,7 +399,8 @@ TEST_F(DayRunTest, AStartAnewPredictsOnlyTheRacesWhoseInputsChanged) {
   EXPECT_EQ(again[0].marks, first[0].marks);
   EXPECT_EQ(Of(raceB, What::Predicted).size(), 1u);
 
-  db().Execute(u"UPDATE Ｔ入力参照 SET 展示タイム = 680 + 艇番 WHERE レースＩＤ = "_s + QString::number(raceB));
+  db().Execute(u"UPDATE Ｔ入力参照 SET 展示タイム = 680 + 艇番 WHERE レースＩＤ = "_s +
+               QString::number(raceB));
   run = start();
   EXPECT_EQ(predicted, (std::map<qint32, int>{{raceB, 1}})) << "race 8's exhibition alone";
   run = start();
@@ -836,7 +837,8 @@ std::vector<FaultCase> FaultCases() {
                [](DayRace& race, testsupport::RaceDaySite& s, raceday::DayRunSettings&) {
                  testsupport::BeforeInfoPage p;
                  p.lngRaceID = race.lngRaceID;
-                 const QString day = QDate(1899, 12, 30).addDays(race.lngRaceID / 10000).toString(u"yyyyMMdd"_s);
+                 const QString day =
+                     QDate(1899, 12, 30).addDays(race.lngRaceID / 10000).toString(u"yyyyMMdd"_s);
                  s.Fault(u"beforeinfo"_s, race.lngRaceID,
                          HttpReply::Ok(p.Page().replace(u"hd="_s + day, u"hd=99991231"_s).toUtf8(),
                                        "text/html; charset=UTF-8"));
@@ -844,7 +846,8 @@ std::vector<FaultCase> FaultCases() {
                [](DayRunFaultTest& t) {
                  // Refused as not the race's, the day going on.
                  EXPECT_EQ(t.Input(u"展示タイム"_s, t.raceA, 1), u"null"_s);
-                 EXPECT_GE(t.Of(t.raceA, What::Failed).size(), 10u) << "asked every two minutes until the close";
+                 EXPECT_GE(t.Of(t.raceA, What::Failed).size(), 10u)
+                     << "asked every two minutes until the close";
                  EXPECT_EQ(t.Shusso(u"着順"_s, t.raceA, 1), u"1"_s);
                }});
   v.push_back({"the exhibition cancelled",
@@ -855,7 +858,8 @@ std::vector<FaultCase> FaultCases() {
                  p.lngRaceID = race.lngRaceID;
                  for (auto& boat : p.boats) boat.strTenji = u"&nbsp;"_s;
                  p.starts[1].strTiming = u"L"_s;
-                 s.Fault(u"beforeinfo"_s, race.lngRaceID, HttpReply::Ok(p.Page().toUtf8(), "text/html; charset=UTF-8"));
+                 s.Fault(u"beforeinfo"_s, race.lngRaceID,
+                         HttpReply::Ok(p.Page().toUtf8(), "text/html; charset=UTF-8"));
                },
                [](DayRunFaultTest& t) {
                  EXPECT_EQ(t.Input(u"展示タイム"_s, t.raceA, 1), u"null"_s);
@@ -1186,8 +1190,8 @@ struct AgreeCase {
   const char* name;
   const char16_t* method;  // --method; null: the method last chosen, kept
   prediction::Mode mode;
-  bool blnModel;           // the learned model's file beside the database
-  const char16_t* shown;   // the method named
+  bool blnModel;          // the learned model's file beside the database
+  const char16_t* shown;  // the method named
 };
 void PrintTo(const AgreeCase& c, std::ostream* os) { *os << c.name; }
 
@@ -1266,15 +1270,15 @@ TEST_P(TodayAgreesTest, TheBoardHoldsEveryChanceTheCommandPrinted) {
   host.CloseViews();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Methods, TodayAgreesTest,
-    testing::Values(AgreeCase{"soft", u"soft", prediction::Mode::Soft, true, u"ソフト予想"},
-                    AgreeCase{"the user's theory, chosen in the program", nullptr, prediction::Mode::User, true,
-                              u"ユーザー予想"},
-                    AgreeCase{"learned with a model", u"learned", prediction::Mode::Learned, true,
-                              u"学習・展示前"},
-                    AgreeCase{"learned without a model", u"learned", prediction::Mode::Learned, false,
-                              u"ソフト予想"}));
+INSTANTIATE_TEST_SUITE_P(Methods, TodayAgreesTest,
+                         testing::Values(AgreeCase{"soft", u"soft", prediction::Mode::Soft, true,
+                                                   u"ソフト予想"},
+                                         AgreeCase{"the user's theory, chosen in the program", nullptr,
+                                                   prediction::Mode::User, true, u"ユーザー予想"},
+                                         AgreeCase{"learned with a model", u"learned",
+                                                   prediction::Mode::Learned, true, u"学習・展示前"},
+                                         AgreeCase{"learned without a model", u"learned",
+                                                   prediction::Mode::Learned, false, u"ソフト予想"}));
 
 // vantorel-today puts the prediction in force as the program does on the
 // same database: the method of the settings (the soft one here), with the

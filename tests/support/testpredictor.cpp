@@ -49,11 +49,12 @@ prediction::RacePrediction StrengthPredictor::Predict(basYosoCommon::YosoSenshuA
 
 ScopedPredictor::ScopedPredictor(const std::array<double, 6>& strengths, const QString& strEngine) {
   std::shared_ptr<int> made = made_;
-  prediction::SetPredictorFactory([strengths, strEngine, made](const prediction::PredictorSettings& settings) {
-    ++*made;
-    return std::make_shared<const StrengthPredictor>(strengths, strEngine,
-                                                     prediction::SettingsOrInForce(settings.scoring));
-  });
+  prediction::SetPredictorFactory(
+      [strengths, strEngine, made](const prediction::PredictorSettings& settings) {
+        ++*made;
+        return std::make_shared<const StrengthPredictor>(strengths, strEngine,
+                                                         prediction::SettingsOrInForce(settings.scoring));
+      });
 }
 
 ScopedPredictor::~ScopedPredictor() { prediction::SetPredictorFactory({}); }

@@ -28,7 +28,8 @@ class StrengthPredictor final : public prediction::Predictor {
   // `settings`: the prediction settings its predictions carry (their
   // indicator and ticket rules), as the factory gives them (null: a copy of
   // those stored, taken when it is made).
-  explicit StrengthPredictor(const std::array<double, 6>& strengths, QString strEngine = QStringLiteral("test"),
+  explicit StrengthPredictor(const std::array<double, 6>& strengths,
+                             QString strEngine = QStringLiteral("test"),
                              std::shared_ptr<const prediction::ScoringSettings> settings = nullptr)
       : strengths_(strengths),
         engine_(std::move(strEngine)),
