@@ -24,6 +24,7 @@
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
 #include "prediction/basYosoLearn.h"
+#include "prediction/session.h"
 
 using namespace Qt::StringLiterals;
 
@@ -243,9 +244,9 @@ void frmOption::BuildPage2() {
   cmdPhotoFolder_ = photo.dots;
 
   Label(u"データ更新の確認"_s, p, 240, 1740);
-  cboCheckServer_ = List(u"cboCheckServer"_s,
-                         {u"起動時にデータ配信サーバーへ接続して確認する"_s, u"起動時に確認しない"_s},
-                         p, 2100, 1710, 5280);
+  cboCheckServer_ =
+      List(u"cboCheckServer"_s, {u"起動時にデータ配信サーバーへ接続して確認する"_s, u"起動時に確認しない"_s},
+           p, 2100, 1710, 5280);
   Label(u"インポート後の処理"_s, p, 240, 2280);
   cboAfterImport_ =
       List(u"cboAfterImport"_s, {u"データ ファイルを削除する"_s, u"データ ファイルを削除しない"_s}, p, 2100,
@@ -714,7 +715,10 @@ void frmOption::cmdOK_Click() {
     return;
   }
   // The learned model of the database now in use.
-  if (switched) basYosoLearn::LoadModelReported();
+  if (switched) {
+    basYosoLearn::LoadModelReported();
+    prediction::RenewSession();
+  }
   if (!ApplyDailyUpdate()) return;
   accept();
 }

@@ -962,8 +962,9 @@ void mdiMain::SwitchDatabaseCommand() {
     // again.
     if (!basModule::SwitchDatabase(target)) return;
     basData::lngUseDatabase = mode;
-    // The learned model of the database now in use.
+    // The learned model of the database now in use, in the session made anew.
     basYosoLearn::LoadModelReported();
+    prediction::RenewSession();
     SetMenuDBChange();
     PrintStatusBar();
     vt::RestoreCursor();

@@ -33,9 +33,8 @@ namespace shusohyo {
 // boats start: ２連単 always, ２連複 and ３連単 from 3, 拡連複 and ３連複 from
 // 4) into the kind's ticket array and its race hit probability into
 // FunakenKakuritsu (null when not built), the chance of every ticket into
-// YosoChances (the chances of the prediction, prediction::PredictorInForce). blnHatubai says which of the
-// kinds 1..7 are on sale; the kinds not on sale keep empty tickets and a
-// null probability.
+// YosoChances (the chances of the prediction, the session's, prediction::SessionInUse). blnHatubai says which
+// of the kinds 1..7 are on sale; the kinds not on sale keep empty tickets and a null probability.
 void CalcYoso(ShusohyoData& data, ShusohyoState& state);
 
 // The ticket array of kind 1..5; any other kind raises ErrSubscript.

@@ -70,7 +70,8 @@ class DayPredictions {
   // ascending. Reads nothing when nothing was written since the last
   // reading but what Wrote was told of. The races of a reading are
   // predicted by one predictor, taken from the one factory
-  // (prediction::PredictorInForce), whose basis the held predictions keep.
+  // (the session's, prediction::SessionInUse), whose basis the held
+  // predictions keep.
   // A race whose prediction fails is held with its error; a database that
   // cannot be read raises (one that cannot be written keeps nothing).
   std::vector<qint32> Update(vt::Database& db);

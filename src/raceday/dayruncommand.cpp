@@ -197,14 +197,14 @@ void OpenDatabase(const QString& given, QTextStream& err) {
   }
 }
 
-// The command's session: the method the user last chose in the program
-// (kept in the user's settings, with its indicator or theory), else the one the program starts in; `mode`
-// (--method) instead when given, with the default indicator and the automatic theory.
-std::shared_ptr<const prediction::Session> MakeSession(const std::optional<prediction::Mode>& mode) {
-  if (mode || !basModule::UseChosenMethod()) {
+// Puts the command's method in force for its session: the method the user
+// last chose in the program (kept in the user's settings, with its
+// indicator or theory), else the one the program starts in; `mode`
+// (--method) instead when given, with the default indicator and the
+// automatic theory.
+void ChooseMethod(const std::optional<prediction::Mode>& mode) {
+  if (mode || !basModule::UseChosenMethod())
     prediction::KeepChosenMode(mode.value_or(prediction::DefaultMode()));
-  }
-  return prediction::Session::Make(prediction::StoredSessionSettings());
 }
 
 }  // namespace
@@ -324,10 +324,16 @@ int RunTodayCommand(const QStringList& args, QTextStream& out, QTextStream& err,
     err << u"vantorel-today: "_s << toolcommandline::OneLine(e.Description()) << Qt::endl;
     return kTodayFailed;
   }
-  // The command's one session, handed to the day's run and its board.
-  prediction::HandSession(MakeSession(o.mode));
+  // The command's session, handed to the day's run: of the method chosen,
+  // made anew when another model is put in force (a model file replaced).
+  ChooseMethod(o.mode);
+  prediction::SetSessionMaker([] { return prediction::Session::Make(prediction::StoredSessionSettings()); });
+  prediction::RenewSession();
   struct Unhand {
-    ~Unhand() { prediction::HandSession(nullptr); }
+    ~Unhand() {
+      prediction::SetSessionMaker(nullptr);
+      prediction::HandSession(nullptr);
+    }
   } unhand;
   DayRunSettings settings = ProgramDayRunSettings();
   if (!o.site.isEmpty() && !pubdata::ReplaceSites(settings.download, o.site)) {

@@ -35,16 +35,13 @@ PredictionBasis BasisOf(const prediction::Predictor& predictor) {
     basis.intTheory = settings->intTheory;
   }
   basis.model = predictor.Model();
+  basis.blnOdds = dynamic_cast<const prediction::CombinedPredictor*>(&predictor) != nullptr;
   return basis;
 }
 
 PredictionBasis PredictionBasisInForce() { return BasisOf(*prediction::SessionInUse()->PredictorOf()); }
 
-bool PredictionReadsOdds(const PredictionBasis&) {
-  // The methods in force predict from the race's rows alone; the market is
-  // combined by the odds window over what they give.
-  return false;
-}
+bool PredictionReadsOdds(const PredictionBasis& basis) { return basis.blnOdds; }
 
 bool FollowModelFile(ModelFileStamp& seen, QString* error) {
   const QString path = basYosoLearn::ModelFilePath();
@@ -70,13 +67,17 @@ bool FollowModelFile(ModelFileStamp& seen, QString* error) {
     QFile file(path);
     if (file.open(QIODevice::ReadOnly) && file.readAll() == basYosoLearn::FormatModel(*current)) return true;
   }
+  bool read = true;
   try {
     basYosoLearn::LoadModel();
   } catch (const vt::VbError& e) {
     *error = e.Description();
-    return false;
+    read = false;
   }
-  return true;
+  // The session is made anew with the model now in force (without one, the
+  // learned method predicts as the soft one).
+  prediction::RenewSession();
+  return read;
 }
 
 }  // namespace raceday

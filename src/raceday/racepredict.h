@@ -15,8 +15,8 @@
 
 namespace raceday {
 
-// The prediction of race `lngRaceID` by `predictor` (taken from the one
-// factory, prediction::PredictorInForce, once for all the races predicted
+// The prediction of race `lngRaceID` by `predictor` (the session's,
+// prediction::SessionInUse, taken once for all the races predicted
 // together), from its rows in the race database in use, as the race card
 // predicts it. Raises when the reading or the scoring fails.
 prediction::RacePrediction PredictRace(qint32 lngRaceID, const prediction::Predictor& predictor);
@@ -40,15 +40,19 @@ struct PredictionBasis {
   qint16 intIndicator = 0;
   qint16 intTheory = 0;
   std::shared_ptr<const void> model;
+  // The market is combined with the method (the session's predictor is the
+  // combination): the race's odds are among its inputs.
+  bool blnOdds = false;
   bool operator==(const PredictionBasis&) const = default;
 };
 // The basis of the predictions `predictor` makes.
 PredictionBasis BasisOf(const prediction::Predictor& predictor);
-// The basis of the predictor in force (prediction::PredictorInForce).
+// The basis of the session in use (prediction::SessionInUse).
 PredictionBasis PredictionBasisInForce();
 
 // Whether a race's prediction reads its odds (the market combined with the
-// method): its stored odds are then one of its inputs.
+// method, where the session reads odds): its stored odds are then one of
+// its inputs, in the fingerprint of the race's inputs.
 bool PredictionReadsOdds(const PredictionBasis& basis);
 
 // The learned model's file as last seen: its size and time (none: no file).
