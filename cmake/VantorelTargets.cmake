@@ -222,20 +222,25 @@ function(vantorel_moc_where_needed)
   endforeach()
 endfunction()
 
-# vantorel_library(<name> DIR <folder> [DEPS <targets>...] [WINDOW_DEPS <targets>...])
-# Two static libraries of the .cpp files of a source folder (not recursing
-# into folders that are libraries of their own): <name>_core of the files
+# vantorel_library(<name> DIR <folder> [ROOMS <subfolders>...] [DEPS <targets>...] [WINDOW_DEPS <targets>...])
+# Two static libraries of the .cpp files of a source folder and of the
+# subfolders ROOMS names (a part of the folder kept apart, as its learned
+# prediction in prediction/learn; other subfolders are not part of it,
+# as app/main): <name>_core of the files
 # without windows (see vantorel_window_sources), which links the _core of
 # each vt_ library in DEPS and the other DEPS, and <name>, the folder's
 # window files, which links WINDOW_DEPS, DEPS and <name>_core. The program and
 # the tests link <name>; the command-line tools link only _core libraries.
 function(vantorel_library name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS;WINDOW_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "ROOMS;DEPS;WINDOW_DEPS" ${ARGN})
   vantorel_window_sources()
   get_property(windows GLOBAL PROPERTY vantorel_window_files)
   set(src ${PROJECT_SOURCE_DIR}/src)
-  file(GLOB sources CONFIGURE_DEPENDS RELATIVE ${src} ${src}/${ARG_DIR}/*.cpp ${src}/${ARG_DIR}/*.h
-    ${src}/${ARG_DIR}/*.qrc)
+  set(patterns ${src}/${ARG_DIR}/*.cpp ${src}/${ARG_DIR}/*.h ${src}/${ARG_DIR}/*.qrc)
+  foreach(room IN LISTS ARG_ROOMS)
+    list(APPEND patterns ${src}/${ARG_DIR}/${room}/*.cpp ${src}/${ARG_DIR}/${room}/*.h)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS RELATIVE ${src} ${patterns})
   set(core_sources)
   set(window_sources)
   foreach(file IN LISTS sources)

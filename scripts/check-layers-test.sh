@@ -54,9 +54,18 @@ case_of shared 0 prediction/learn.h=prediction/learnfeatures.h prediction/learnf
 # Headers of two folders may not make a circle inside either.
 case_of folders 0 common/a.h= prediction/a.h=common/a.h prediction/a.cpp=prediction/a.h
 
+# A room of a folder (a subfolder of its library) is in the folder's graph:
+# a circle through the room and the folder is found, and so is one inside
+# the room; a room's source belongs to a header of its own room only.
+case_of room 1 prediction/a.h=prediction/learn/b.h prediction/learn/b.h= \
+  prediction/learn/b.cpp=prediction/learn/b.h,prediction/a.h
+case_of inroom 1 prediction/learn/a.h=prediction/learn/b.h prediction/learn/b.h=prediction/learn/a.h
+case_of roomchain 0 prediction/a.h=prediction/learn/b.h prediction/learn/b.h=prediction/c.h prediction/c.h= \
+  prediction/learn/bfit.cpp=prediction/learn/b.h,prediction/c.h prediction/b.cpp=prediction/a.h
+
 # Every folder is checked, the shell's and the platform's too.
 case_of platform 1 platform/a.h=platform/b.h platform/b.h= platform/b.cpp=platform/b.h,platform/a.h
 case_of app 1 app/a.h= app/a.cpp=app/a.h,app/b.h app/b.h= app/b.cpp=app/b.h,app/a.h
 
-echo "$((8 - failures)) of 8 cases right"
+echo "$((11 - failures)) of 11 cases right"
 [ "$failures" -eq 0 ]

@@ -45,39 +45,49 @@ for folder in "${!allowed[@]}"; do
   fi
 done
 
-# Include circles. A header and the sources named after it (basYosoLearn.h,
-# basYosoLearn.cpp, basYosoLearnFit.cpp; a source belongs to the header
-# with the longest such name) are one part; a part uses the parts whose
-# headers any of its files includes. Parts that use each other in a circle
-# can be neither understood nor changed one at a time: the folder is
-# reported with the circle and the includes that close it. Every folder
-# is checked.
+# Include circles. A header and the sources of its folder named after it
+# (learn/linear.h, learn/linear.cpp, learn/linearfit.cpp; a source belongs
+# to the header with the longest such name) are one part; a part uses the
+# parts whose headers any of its files includes. Parts that use each other
+# in a circle can be neither understood nor changed one at a time: the
+# folder is reported with the circle and the includes that close it. Every
+# folder is checked, with its subfolders (a room of the folder's library,
+# as prediction/learn) in the same graph.
 python3 - <<'PY' || status=1
 import os, re, sys
 
 include = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 status = 0
 for folder in sorted(d for d in os.listdir(".") if os.path.isdir(d)):
+    # The folder's files and its rooms' (a subfolder's files, as
+    # "learn/model.h"): one graph, so that a circle through a room and the
+    # rest of its folder is found too.
     files = {}
-    for name in sorted(os.listdir(folder)):
-        if not name.endswith((".h", ".cpp")):
-            continue
-        with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as f:
-            files[name] = [(n, m.group(1)) for n, line in enumerate(f, 1) if (m := include.match(line))]
+    for root, dirs, names in os.walk(folder):
+        dirs.sort()
+        for name in sorted(names):
+            if not name.endswith((".h", ".cpp")):
+                continue
+            key = os.path.relpath(os.path.join(root, name), folder)
+            with open(os.path.join(root, name), encoding="utf-8", errors="replace") as f:
+                files[key] = [(n, m.group(1)) for n, line in enumerate(f, 1) if (m := include.match(line))]
     headers = [n for n in files if n.endswith(".h")]
 
     def part(name):
         if name.endswith(".h"):
             return name
         stem = name[: -len(".cpp")]
-        owners = [h for h in headers if stem.startswith(h[: -len(".h")])]
+        room = os.path.dirname(name)
+        owners = [h for h in headers if os.path.dirname(h) == room and stem.startswith(h[: -len(".h")])]
         return max(owners, key=len) if owners else name
 
     uses = {}  # part -> {used part: (file, line)}
     for name, incs in files.items():
         for line, target in incs:
-            d, _, h = target.rpartition("/")
-            if d == folder and h in files and h != part(name):
+            if not target.startswith(folder + "/"):
+                continue
+            h = target[len(folder) + 1 :]
+            if h in files and h != part(name):
                 uses.setdefault(part(name), {}).setdefault(h, (name, line))
     # Tarjan's strongly connected parts.
     index, low, stack, on, circles = {}, {}, [], set(), []

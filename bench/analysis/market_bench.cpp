@@ -58,7 +58,7 @@ void OpenWithOdds() {
     for (; !rs.Eof(); rs.MoveNext()) ids.push_back(static_cast<qint32>(rs.Fields(0).Value().toInt64()));
     rs.Close();
     QRandomGenerator rng(11);
-    const std::array<bool, 7> all = {true, true, true, true, true, true, true};
+    const odds::BetKindSet all = odds::BetKindSet::All();
     odds::OddsTables t;
     basData::RaceDatabase.BeginTrans();
     for (const qint32 id : ids) {

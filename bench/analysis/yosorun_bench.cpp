@@ -28,7 +28,10 @@
 #include "platform/dayserial.h"
 #include "platform/dbengine.h"
 #include "platform/processors.h"
-#include "prediction/basYosoLearn.h"
+#include "prediction/learn/engines.h"
+#include "prediction/learn/fit.h"
+#include "prediction/learn/inforce.h"
+#include "prediction/learn/model.h"
 #include "support/benchdatabase.h"
 #include "support/yoso_race.h"
 

@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "data/finalodds.h"
-#include "data/sitepage.h"
 #include "data/oddspage.h"
 #include "data/oddstables.h"
+#include "data/sitepage.h"
 #include "platform/dayserial.h"
 #include "platform/dbengine.h"
 #include "support/oddspages.h"
@@ -36,7 +36,7 @@ using namespace Qt::StringLiterals;
 
 constexpr int kRacesPerDay = 160;  // about what a day of every venue holds
 constexpr int kYear = 55000;       // races of a year
-constexpr std::array<bool, 7> kAll = {true, true, true, true, true, true, true};
+constexpr odds::BetKindSet kAll = odds::BetKindSet::All();
 const QString kContentType = u"text/html; charset=UTF-8"_s;
 
 // Eight races' pages, each race with odds of its own.
@@ -51,12 +51,14 @@ struct DayPages {
       for (int k = 1; k <= 7; ++k) {
         for (QString& t : pages.texts[static_cast<size_t>(k - 1)]) {
           const double lo = 1.0 + rng.bounded(3000) / 10.0;
-          t = k == 3 || k == 7 ? u"%1-%2"_s.arg(lo, 0, 'f', 1).arg(lo * 1.8, 0, 'f', 1) : QString::number(lo, 'f', 1);
+          t = k == 3 || k == 7 ? u"%1-%2"_s.arg(lo, 0, 'f', 1).arg(lo * 1.8, 0, 'f', 1)
+                               : QString::number(lo, 'f', 1);
         }
       }
       pages.texts[odds::kSanrentan - 1][100 + v] = u"1234"_s;
       pages.texts[odds::kSanrentan - 1][110 + v] = u"欠場"_s;
-      for (int p = 1; p <= odds::kOddsPages; ++p) bytes[static_cast<size_t>(v)][static_cast<size_t>(p - 1)] = pages.Page(p).toUtf8();
+      for (int p = 1; p <= odds::kOddsPages; ++p)
+        bytes[static_cast<size_t>(v)][static_cast<size_t>(p - 1)] = pages.Page(p).toUtf8();
     }
   }
 };
@@ -66,7 +68,9 @@ const DayPages& Pages() {
   return pages;
 }
 
-qint32 RaceID(double day, int i) { return static_cast<qint32>(day) * 10000 + (i / 12 + 1) * 100 + i % 12 + 1; }
+qint32 RaceID(double day, int i) {
+  return static_cast<qint32>(day) * 10000 + (i / 12 + 1) * 100 + i % 12 + 1;
+}
 
 // Reads the five pages of a race into its tables.
 void ReadRace(const std::array<QByteArray, odds::kOddsPages>& bytes, double day, odds::OddsTables& tables,
@@ -110,12 +114,14 @@ void BM_FinalOddsWriteDay(benchmark::State& state) {
   finalodds::EnsureTable(db);
   std::vector<odds::OddsTables> read(DayPages::kVariants);
   odds::OddsPageFacts facts;
-  for (int v = 0; v < DayPages::kVariants; ++v) ReadRace(Pages().bytes[static_cast<size_t>(v)], 45000, read[static_cast<size_t>(v)], facts);
+  for (int v = 0; v < DayPages::kVariants; ++v)
+    ReadRace(Pages().bytes[static_cast<size_t>(v)], 45000, read[static_cast<size_t>(v)], facts);
   double day = vt::ToSerial(2024, 1, 1);
   for (auto _ : state) {
     db.BeginTrans();
     for (int i = 0; i < kRacesPerDay; ++i) {
-      finalodds::StoreRace(db, RaceID(day, i), read[static_cast<size_t>(i % DayPages::kVariants)], kAll, vt::null);
+      finalodds::StoreRace(db, RaceID(day, i), read[static_cast<size_t>(i % DayPages::kVariants)], kAll,
+                           vt::null);
     }
     db.CommitTrans();
     day += 1;
@@ -135,7 +141,8 @@ struct YearDatabase {
     path = dir.filePath(u"year.mdb"_s);
     std::vector<odds::OddsTables> read(DayPages::kVariants);
     odds::OddsPageFacts facts;
-    for (int v = 0; v < DayPages::kVariants; ++v) ReadRace(Pages().bytes[static_cast<size_t>(v)], 45000, read[static_cast<size_t>(v)], facts);
+    for (int v = 0; v < DayPages::kVariants; ++v)
+      ReadRace(Pages().bytes[static_cast<size_t>(v)], 45000, read[static_cast<size_t>(v)], facts);
     vt::Database db = vt::DBEngine::Workspaces(0).CreateDatabase(path);
     finalodds::EnsureTable(db);
     const double first = vt::ToSerial(2024, 1, 1);

@@ -17,11 +17,10 @@
 #include <QString>
 #include <array>
 
-#include "odds/oddscalc.h"
-#include "data/sitepage.h"
 #include "data/oddspage.h"
-#include "data/racepage.h"
 #include "data/oddstables.h"
+#include "data/racepage.h"
+#include "data/sitepage.h"
 #include "odds/oddscalc.h"
 #include "platform/inputlimits.h"
 #include "platform/vberror.h"
@@ -82,7 +81,7 @@ const RacePages& Pages() {
   return pages;
 }
 
-constexpr std::array<bool, 7> kOnSale = {true, true, true, true, true, true, true};
+constexpr odds::BetKindSet kOnSale = odds::BetKindSet::All();
 const QString kContentType = u"text/html; charset=UTF-8"_s;
 
 void BM_ReadOddsPageOne(benchmark::State& state) {
@@ -108,7 +107,8 @@ void BM_ReadOddsRace(benchmark::State& state) {
   for (const QByteArray& b : Pages().bytes) bytes += b.size();
   for (auto _ : state) {
     for (int p = 1; p <= odds::kOddsPages; ++p) {
-      const sitepage::Page html = odds::DecodeOddsPage(Pages().bytes[static_cast<size_t>(p - 1)], kContentType);
+      const sitepage::Page html =
+          odds::DecodeOddsPage(Pages().bytes[static_cast<size_t>(p - 1)], kContentType);
       if (p == 1) odds::ReadOddsHeader(html, facts);
       odds::ReadOddsTable(p, html, kOnSale, tables, facts);
     }

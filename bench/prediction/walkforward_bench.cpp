@@ -16,7 +16,8 @@
 #include "common/globals_db.h"
 #include "platform/dayserial.h"
 #include "platform/dbengine.h"
-#include "prediction/basYosoLearn.h"
+#include "prediction/learn/fit.h"
+#include "prediction/learn/walkforward.h"
 #include "support/benchdatabase.h"
 #include "support/yoso_race.h"
 

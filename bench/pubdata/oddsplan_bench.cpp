@@ -37,8 +37,8 @@ void HoldHalf(vt::Database& db) {
   odds::OddsTables tables;
   odds::InitOddsTable(tables);
   for (odds::OddsData& d : tables.Odds3Tan) d.Odds = 12.3;
-  std::array<bool, 7> kinds{};
-  kinds[odds::kSanrentan - 1] = true;
+  odds::BetKindSet kinds{};
+  kinds.set(odds::kSanrentan);
   const std::vector<pubdata::PlannedOddsRace> plan =
       pubdata::PlanOddsDownload(db, kFirst, kLast, {}, kLast + 1);
   db.BeginTrans();

@@ -74,8 +74,7 @@ const QString& DayDatabase() {
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> strength(0.3, 3.0);
     db.BeginTrans();
-    std::array<bool, 7> all{};
-    all.fill(true);
+    const odds::BetKindSet all = odds::BetKindSet::All();
     for (int v = 1; v <= kVenues; ++v) {
       const int jyo = (v - 1) % 24 + 1;
       rows.Meeting(v, jyo, kDay, 1, {{u"グレードコード"_s, v % 5 + 1}});

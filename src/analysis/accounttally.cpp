@@ -11,7 +11,6 @@
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
 #include "prediction/YosoSettings.h"
-#include "prediction/basYosoLearn.h"
 
 using namespace Qt::StringLiterals;
 

@@ -330,7 +330,7 @@ void ShowKumibanResult(AnalyzeState& state, const std::vector<KumibanShukei>& ta
 void InitMarketGrid(AnalyzeState& state) {
   vt::FlexGrid& grd = state.grdResult;
   int rows = 1;
-  for (int k = 0; k < 7; ++k) rows += MarketKindBands(k) + 1;
+  for (int k = 0; k < odds::kBetKindCount; ++k) rows += MarketKindBands(k) + 1;
   grd.SetRows(rows);
   grd.SetCols(8);
   grd.SetFixedCols(2);
@@ -348,7 +348,7 @@ void InitMarketGrid(AnalyzeState& state) {
   grd.SetTextMatrix(0, 6, u"平均\r\n払戻金"_s);
   grd.SetTextMatrix(0, 7, u"回収率"_s);
   int r = 1;
-  for (int k = 0; k < 7; ++k) {
+  for (int k = 0; k < odds::kBetKindCount; ++k) {
     for (int b = 0; b <= MarketKindBands(k); ++b, ++r) {
       if (b == 0) grd.SetTextMatrix(r, 0, MarketKindName(k));
       grd.SetTextMatrix(r, 1, b < MarketKindBands(k) ? NinkiBandLabel(b) : u"合　計"_s);
@@ -363,7 +363,7 @@ void ShowMarketResult(AnalyzeState& state, const MarketTable& table) {
   vt::FlexGrid& grd = state.grdResult;
   grd.SetRedraw(false);
   int r = 1;
-  for (int k = 0; k < 7; ++k) {
+  for (int k = 0; k < odds::kBetKindCount; ++k) {
     const int bands = MarketKindBands(k);
     for (int b = 0; b <= bands; ++b, ++r) {
       const MarketShukei& s = table[static_cast<size_t>(k)][static_cast<size_t>(b < bands ? b : kNinkiBands)];

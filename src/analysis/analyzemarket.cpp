@@ -25,7 +25,7 @@ struct Kind {
   int Bands;
 };
 
-constexpr Kind kKinds[7] = {
+constexpr Kind kKinds[odds::kBetKindCount] = {
     {odds::kSanrentan, 7},   {odds::kSanrenfuku, 5}, {odds::kNirentan, 6}, {odds::kNirenfuku, 5},
     {odds::kKakurenfuku, 5}, {odds::kTansho, 3},     {odds::kFukusho, 3},
 };
@@ -73,7 +73,7 @@ void TallyPart(AnalyzeQuery& part, MarketTable& table) {
   std::vector<SaleRow> races;
   ScanAnalyzeParts({RaceSQL(part)}, [&races](int, const vt::ScanRow& rs) {
     SaleRow r{static_cast<qint32>(rs.Int(0)), 0};
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < odds::kBetKindCount; ++i) {
       if (!rs.IsNull(i + 1) && rs.Int(i + 1) == 1) r.sale |= static_cast<quint8>(1u << i);
     }
     races.push_back(r);
@@ -100,10 +100,9 @@ void TallyPart(AnalyzeQuery& part, MarketTable& table) {
         if (race == races.end() || race->lngRaceID != stored.lngRaceID) return;
         const auto first = std::lower_bound(payouts.begin(), payouts.end(), stored.lngRaceID,
                                             [](const PayoutRow& p, qint32 id) { return p.lngRaceID < id; });
-        for (size_t i = 0; i < 7; ++i) {
+        for (size_t i = 0; i < odds::kBetKindCount; ++i) {
           const Kind& kind = kKinds[i];
-          if (!stored.blnHeld[static_cast<size_t>(kind.Rensho - 1)] || (race->sale & (1u << i)) == 0)
-            continue;
+          if (!stored.blnHeld.has(kind.Rensho) || (race->sale & (1u << i)) == 0) continue;
           // In combination order, ranked by the store (odds::SetNinki).
           const std::span<const odds::OddsData> t = stored.tables.Table(kind.Rensho);
           std::array<MarketShukei, kNinkiBands + 1>& row = table[i];
@@ -217,7 +216,8 @@ MarketTable TallyMarket(AnalyzeQuery& state) {
     TallyDays(state, first, last, table);
   } else {
     const QString key = MarketKeptKey(state);
-    const std::map<qint64, QString> kept = racertotals::KeptResults(basData::RaceDatabase, key, firstRun, lastRun);
+    const std::map<qint64, QString> kept =
+        racertotals::KeptResults(basData::RaceDatabase, key, firstRun, lastRun);
     TallyDays(state, first, firstRun * kRunDays - 1, table);
     std::map<qint64, QString> fresh;
     for (qint64 k = firstRun; k <= lastRun; ++k) {

@@ -23,6 +23,7 @@
 #include <array>
 
 #include "analysis/analyzestate.h"
+#include "data/oddstables.h"
 
 namespace analyze {
 
@@ -52,7 +53,7 @@ struct MarketShukei {
 
 // Per kind in the grid's order: its bands, then (index kNinkiBands) its
 // total, whose Races are the races with the kind's odds.
-using MarketTable = std::array<std::array<MarketShukei, kNinkiBands + 1>, 7>;
+using MarketTable = std::array<std::array<MarketShukei, kNinkiBands + 1>, odds::kBetKindCount>;
 
 // The kind of grid position 0..6: its RenshoCode and name, and how many
 // bands it shows.

@@ -1,6 +1,7 @@
 #include "analysis/backtestperiod.h"
 
 #include "common/basRegistry.h"
+#include "data/openingday.h"
 #include "platform/dateformats.h"
 #include "platform/dayserial.h"
 #include "platform/vbconvert.h"
@@ -26,21 +27,10 @@ double KeptDay(const QString& strName) {
 
 }  // namespace
 
-double NewestResultsDay(vt::Database& db, double datToday) {
-  vt::Recordset rs =
-      db.OpenRecordset(u"SELECT Max(日付) FROM Ｔレース WHERE 競走成績 = True AND 日付 <= #"_s +
-                           vt::FormatDate(datToday, u"yyyy/mm/dd"_s) + u"#"_s,
-                       vt::RecordsetType::ForwardOnly);
-  const vt::Variant newest = rs.Eof() ? vt::Variant() : rs.Fields(0).Value();
-  rs.Close();
-  if (newest.isNull() || newest.isEmpty()) return datToday;
-  return vt::CDate(newest);
-}
-
 Period Load(vt::Database& db, double datToday) {
   const double from = KeptDay(kFromValue), to = KeptDay(kToValue);
   if (from > 0 && to > 0 && from <= to) return {from, to};
-  const double day = NewestResultsDay(db, datToday);
+  const double day = openingday::NewestResultsDay(db, datToday);
   return {day, day};
 }
 

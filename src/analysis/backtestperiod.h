@@ -13,12 +13,8 @@ struct Period {
   double datTo = 0;
 };
 
-// The newest day on or before `datToday` on which the database holds a race
-// with its results; `datToday` when it holds none.
-double NewestResultsDay(vt::Database& db, double datToday);
-
 // The period the window opens on: the one kept (both ends valid days, the
-// first not after the last), else NewestResultsDay on both ends.
+// first not after the last), else the newest day with results (openingday::NewestResultsDay) on both ends.
 Period Load(vt::Database& db, double datToday);
 
 // Keeps the period chosen for the next opening. Raises the store's failure.

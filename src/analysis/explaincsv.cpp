@@ -7,7 +7,7 @@
 #include "common/basFunction.h"
 #include "platform/textfilewriter.h"
 #include "platform/vbformat.h"
-#include "prediction/learnexplain.h"
+#include "prediction/learn/explain.h"
 
 using namespace Qt::StringLiterals;
 

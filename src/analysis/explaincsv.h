@@ -2,7 +2,7 @@
 // The back-test's explanations as CSV (code page 932, through
 // vt::TextFileWriter like the views' exports): one line per starter of each
 // race the learned model predicted, with what each theme moved its score to
-// win (learnexplain.h) by the model that predicted the race.
+// win (learn/explain.h) by the model that predicted the race.
 //
 //   vt::TextFileWriter file(path);
 //   account::WriteExplainHeader(file);

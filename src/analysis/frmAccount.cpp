@@ -40,6 +40,7 @@
 #include "platform/textfilewriter.h"
 #include "platform/ui.h"
 #include "prediction/YosoSettings.h"
+#include "prediction/learn/model.h"
 #include "prediction/raceprediction.h"
 #include "prediction/session.h"
 
@@ -466,10 +467,10 @@ void frmAccount::OfferStoredKinds() {
     const bool has = (stored & (1u << k)) != 0;
     if (!has && chk->isChecked()) {
       chk->setChecked(false);
-      blnKindHeldBack_[k] = true;
-    } else if (has && blnKindHeldBack_[k]) {
+      blnKindHeldBack_.set(static_cast<int>(k) + 1);
+    } else if (has && blnKindHeldBack_.has(static_cast<int>(k) + 1)) {
       chk->setChecked(true);
-      blnKindHeldBack_[k] = false;
+      blnKindHeldBack_.set(static_cast<int>(k) + 1, false);
     }
     chk->setEnabled(has);
     chk->setToolTip(has ? QString() : u"この勝式の最終オッズは保存されていません"_s);
@@ -501,7 +502,7 @@ void frmAccount::MakeValueTab() {
   chkValue_->setObjectName(u"chkValue"_s);
   auto* kinds = new QHBoxLayout;
   kinds->addWidget(label(u"lblKinds"_s, u"勝式"_s));
-  for (int k = 1; k <= 7; ++k) {
+  for (int k = 1; k <= odds::kBetKindCount; ++k) {
     auto* chk = new QCheckBox(valuebet::KindName(k), picContainer4_);
     chk->setObjectName(u"chkKind%1"_s.arg(k));
     chk->setChecked((defaults.intKinds & (1u << (k - 1))) != 0);

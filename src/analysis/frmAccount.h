@@ -159,8 +159,8 @@ class frmAccount : public ChildForm, public JokenOwner, public ProgressOwner {
   QWidget* picContainer5_ = nullptr;  // the picture of the value run
   bankrollchart::BankrollChart* chtValue_ = nullptr;
   QCheckBox* chkValue_ = nullptr;
-  std::array<QCheckBox*, 7> chkKinds_{};   // RenshoCode 1..7
-  std::array<bool, 7> blnKindHeldBack_{};  // unticked for want of odds
+  std::array<QCheckBox*, odds::kBetKindCount> chkKinds_{};  // RenshoCode 1..odds::kBetKindCount
+  odds::BetKindSet blnKindHeldBack_;                        // unticked for want of odds
   QDoubleSpinBox* spnMinEV_ = nullptr;
   QComboBox* cboStake_ = nullptr;  // 0 定額, 1 ケリー
   QSpinBox* spnStake_ = nullptr;

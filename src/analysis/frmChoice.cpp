@@ -26,7 +26,7 @@
 #include "platform/flexgrid.h"
 #include "platform/ui.h"
 #include "prediction/YosoSettings.h"
-#include "prediction/basYosoLearn.h"
+#include "prediction/learn/model.h"
 #include "prediction/raceprediction.h"
 #include "prediction/session.h"
 

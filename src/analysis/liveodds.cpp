@@ -44,9 +44,9 @@ void LiveOddsTally::LoadOdds(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngR
         RaceOdds race;
         race.lngRaceID = live.lngRaceID;
         bool any = false;
-        for (int k = 1; k <= 7; ++k) {
+        for (int k = 1; k <= odds::kBetKindCount; ++k) {
           const size_t i = static_cast<size_t>(k - 1);
-          if (!live.blnHeld[i] || !final.blnHeld[i]) continue;
+          if (!live.blnHeld.has(k) || !final.blnHeld.has(k)) continue;
           const std::span<const odds::OddsData> l = live.tables.Table(k);
           const std::span<const odds::OddsData> f = final.tables.Table(k);
           // Both come in combination order, of the same combinations.

@@ -21,6 +21,7 @@
 #include <array>
 #include <vector>
 
+#include "data/oddstables.h"
 #include "platform/nullable.h"
 
 namespace vt {
@@ -80,7 +81,8 @@ class LiveOddsTally {
   };
   struct RaceOdds {
     qint32 lngRaceID = 0;
-    std::array<std::vector<Cell>, 7> kinds;  // empty: the kind is not held in both; by combination
+    std::array<std::vector<Cell>, odds::kBetKindCount>
+        kinds;  // empty: the kind is not held in both; by combination
     bool counted = false;
   };
   std::vector<RaceOdds> races_;  // ascending by race

@@ -53,16 +53,19 @@ void Count(MarketKindShukei& s, bool blnMarketHit, const yosorun::YosoRace& race
   if (mine != 0 && race.FindPayout(ShoshikiOfRensho(intRensho), mine, payout)) ++s.ModeHits;
   if (intRensho != odds::kTansho) return;
   const int likeliest = LikeliestWinner(race.Senshu);
-  if (likeliest >= 0 && race.FindPayout(ShoshikiOfRensho(intRensho), likeliest + 1, payout)) ++s.LikeliestHits;
+  if (likeliest >= 0 && race.FindPayout(ShoshikiOfRensho(intRensho), likeliest + 1, payout))
+    ++s.LikeliestHits;
 }
 
-vt::Nullable<double> MarketShare(const std::array<MarketKindShukei, 7>& kinds, int intRensho) {
+vt::Nullable<double> MarketShare(const std::array<MarketKindShukei, odds::kBetKindCount>& kinds,
+                                 int intRensho) {
   if (intRensho < 1 || intRensho > 7) return vt::null;
   const MarketKindShukei& s = kinds[static_cast<size_t>(intRensho - 1)];
   return Mean(s.MarketHits, s.Races);
 }
 
-vt::Nullable<double> ModeShare(const std::array<MarketKindShukei, 7>& kinds, int intRensho) {
+vt::Nullable<double> ModeShare(const std::array<MarketKindShukei, odds::kBetKindCount>& kinds,
+                               int intRensho) {
   if (intRensho < 1 || intRensho > 7) return vt::null;
   const MarketKindShukei& s = kinds[static_cast<size_t>(intRensho - 1)];
   return Mean(s.ModeHits, s.Races);
@@ -211,7 +214,7 @@ void MarketTally::LoadOdds(vt::Database& db, double datFrom, double datTo) {
   // The one winning combination of each kind scored against the market, by
   // race (-1: several, or a refund); the stored odds give the market's
   // chance of it.
-  std::unordered_map<qint32, std::array<qint16, 7>> came;
+  std::unordered_map<qint32, std::array<qint16, odds::kBetKindCount>> came;
   {
     vt::QueryDef q = db.CreateQueryDef(
         QString(),
@@ -243,28 +246,29 @@ void MarketTally::LoadOdds(vt::Database& db, double datFrom, double datTo) {
                          RaceOdds r;
                          r.lngRaceID = stored.lngRaceID;
                          market::MarketChances(stored.tables, chances);
-                         for (int k = 1; k <= 7; ++k) {
-                           const size_t i = static_cast<size_t>(k - 1);
-                           if (!stored.blnHeld[i]) continue;
-                           r.held[i] = true;
+                         r.held = stored.blnHeld;
+                         stored.blnHeld.forEach([&](int k) {
                            const int f = market::FavouriteIndex(stored.tables, k);
-                           if (f >= 0) r.favourite[i] = market::KumibanAt(k, static_cast<size_t>(f));
-                         }
+                           if (f >= 0)
+                             r.favourite[static_cast<size_t>(k - 1)] =
+                                 market::KumibanAt(k, static_cast<size_t>(f));
+                         });
                          if (const auto c = came.find(stored.lngRaceID); c != came.end()) {
                            for (const UsualOverround& u : kUsualOverrounds) {
                              const size_t i = static_cast<size_t>(u.rensho - 1);
                              const int entry = c->second[i] > 0 ? EntryOf(u.rensho, c->second[i]) : -1;
-                             if (!r.held[i] || !chances.blnKnown[i] || entry < 0) continue;
+                             if (!r.held.has(u.rensho) || !chances.blnKnown.has(u.rensho) || entry < 0)
+                               continue;
                              r.came[i] = c->second[i];
                              r.cameChance[i] = chances.Table(u.rensho)[static_cast<size_t>(entry)];
                            }
                          }
-                         if (r.held[odds::kTansho - 1] && chances.blnKnown[odds::kTansho - 1]) {
+                         if (r.held.has(odds::kTansho) && chances.blnKnown.has(odds::kTansho)) {
                            std::copy(chances.Tansho.begin(), chances.Tansho.end(), r.win.begin());
                          } else {
-                           r.held[odds::kTansho - 1] = false;
+                           r.held.set(odds::kTansho, false);
                          }
-                         if (std::find(r.held.begin(), r.held.end(), true) == r.held.end()) return;
+                         if (!r.held.any()) return;
                          races_.push_back(r);
                        });
   std::sort(races_.begin(), races_.end(),
@@ -304,8 +308,8 @@ void MarketTally::TallyPopularity(const yosorun::YosoRace& race) {
   if (it == popularity_.end() || it->lngRaceID != race.lngRaceID) return;
   ++PopularityRaces;
   const int first = FirstBoat(race);
-  std::array<MarketKindShukei, 7>& month = PopularityMonths[MonthOf(race.lngRaceID)];
-  for (int k = 1; k <= 7; ++k) {
+  std::array<MarketKindShukei, odds::kBetKindCount>& month = PopularityMonths[MonthOf(race.lngRaceID)];
+  for (int k = 1; k <= odds::kBetKindCount; ++k) {
     const unsigned bit = 1u << (k - 1);
     if ((it->ranked & bit) == 0) continue;
     Count(PopularityKinds[static_cast<size_t>(k - 1)], (it->favourite & bit) != 0, race, k, first);
@@ -321,7 +325,7 @@ void MarketTally::TallyLikelihood(const yosorun::YosoRace& race, const RaceOdds*
     double market = 0;
     bool fromOdds = false;
   };
-  std::array<std::optional<Read>, 7> read;
+  std::array<std::optional<Read>, odds::kBetKindCount> read;
   for (const UsualOverround& u : kUsualOverrounds) {
     const size_t i = static_cast<size_t>(u.rensho - 1);
     const std::optional<Came> came = OneWinning(race, u.rensho);
@@ -393,11 +397,11 @@ void MarketTally::TallyRace(const yosorun::YosoRace& race) {
   ++OddsRaces;
 
   const int winner = WinnerIndex(race);
-  if (r.held[odds::kTansho - 1] && winner >= 0 && !(r.win[static_cast<size_t>(winner)] > 0)) {
+  if (r.held.has(odds::kTansho) && winner >= 0 && !(r.win[static_cast<size_t>(winner)] > 0)) {
     // The winner's odds are none or 0.0 (特払い): the market gave no chance
     // to read; the race stays out of both figures.
     ++WinRacesLeftOut;
-  } else if (r.held[odds::kTansho - 1] && winner >= 0) {
+  } else if (r.held.has(odds::kTansho) && winner >= 0) {
     ++WinRaces;
     MarketLogSum += LogOf(r.win[static_cast<size_t>(winner)]);
     const basYosoCommon::NullDouble& p = race.Senshu[static_cast<size_t>(winner)].Kakuritsu1;
@@ -409,9 +413,9 @@ void MarketTally::TallyRace(const yosorun::YosoRace& race) {
 
   const int first = FirstBoat(race);
   qint64 payout = 0;
-  for (int k = 1; k <= 7; ++k) {
+  for (int k = 1; k <= odds::kBetKindCount; ++k) {
     const size_t i = static_cast<size_t>(k - 1);
-    if (!r.held[i]) continue;
+    if (!r.held.has(k)) continue;
     Count(Kinds[i], r.favourite[i] != 0 && race.FindPayout(ShoshikiOfRensho(k), r.favourite[i], payout), race,
           k, first);
   }

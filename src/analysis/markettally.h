@@ -125,7 +125,7 @@ struct KindLikelihood {
 
 // A period's figures by kind (index RenshoCode - 1).
 struct LikelihoodFigures {
-  std::array<KindLikelihood, 7> Kinds{};
+  std::array<KindLikelihood, odds::kBetKindCount> Kinds{};
   bool operator==(const LikelihoodFigures&) const = default;
 };
 
@@ -170,7 +170,7 @@ class MarketTally {
   double MarketLogSum = 0;
   qint32 ModeWinRaces = 0;
   double ModeLogSum = 0;
-  std::array<MarketKindShukei, 7> Kinds{};
+  std::array<MarketKindShukei, odds::kBetKindCount> Kinds{};
 
   // Tested races with a winning combination of any kind whose popularity is
   // stored, and per kind (index RenshoCode - 1) the tested races with one of
@@ -180,7 +180,7 @@ class MarketTally {
   // first) came in. A kind refunded at 70 yen (特払い) or not established
   // has no winning combination and leaves the race out of the kind.
   qint32 PopularityRaces = 0;
-  std::array<MarketKindShukei, 7> PopularityKinds{};
+  std::array<MarketKindShukei, odds::kBetKindCount> PopularityKinds{};
 
   // The combination that came in, by the prediction and by the market, of
   // the kinds of kUsualOverrounds on every tested race where both give a
@@ -192,7 +192,7 @@ class MarketTally {
   LikelihoodFigures Likelihood;
   std::map<double, LikelihoodFigures> LikelihoodMonths;
   // The popularity figures (PopularityKinds) of each month.
-  std::map<double, std::array<MarketKindShukei, 7>> PopularityMonths;
+  std::map<double, std::array<MarketKindShukei, odds::kBetKindCount>> PopularityMonths;
 
   // The means; null when no race counts.
   vt::Nullable<double> MarketLogLikelihood() const;
@@ -215,14 +215,15 @@ class MarketTally {
  private:
   struct RaceOdds {
     qint32 lngRaceID = 0;
-    std::array<qint16, 7> favourite{};  // the combination; 0 when the kind is not stored or has no odds
-    std::array<bool, 7> held{};
+    std::array<qint16, odds::kBetKindCount>
+        favourite{};  // the combination; 0 when the kind is not stored or has no odds
+    odds::BetKindSet held;
     std::array<double, 6> win{};  // the market's chance of each boat to win
     // Of the kinds of kUsualOverrounds: the kind's one winning combination by the
     // payouts (0 for none) and the market's chance of it by the odds (0
     // when it has no odds above 0).
-    std::array<qint16, 7> came{};
-    std::array<double, 7> cameChance{};
+    std::array<qint16, odds::kBetKindCount> came{};
+    std::array<double, odds::kBetKindCount> cameChance{};
   };
   std::vector<RaceOdds> races_;  // ascending by race
 

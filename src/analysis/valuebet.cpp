@@ -24,8 +24,10 @@
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
 #include "prediction/YosoSettings.h"
-#include "prediction/basYosoLearn.h"
 #include "prediction/combinedwalk.h"
+#include "prediction/learn/features.h"
+#include "prediction/learn/model.h"
+#include "prediction/learn/walkforward.h"
 #include "prediction/raceprediction.h"
 #include "prediction/session.h"
 
@@ -112,8 +114,8 @@ Offer MakeOffer(qint32 lngRaceID, unsigned intKinds, double dblMinEV, const mark
   offer.dblMinEV = dblMinEV;
   std::vector<Bet>& offered = offer.bets;
   std::vector<bool> back;
-  for (int k = 1; k <= 7; ++k) {
-    if ((intKinds & (1u << (k - 1))) == 0 || !chances.blnKnown[U(k - 1)]) continue;
+  for (int k = 1; k <= odds::kBetKindCount; ++k) {
+    if ((intKinds & (1u << (k - 1))) == 0 || !chances.blnKnown.has(k)) continue;
     for (const odds::OddsData& d : tables.Table(k)) {
       if (!d.Odds.hasValue() || !(d.Odds.value() > 0)) continue;
       offer.looked = true;
@@ -418,8 +420,8 @@ constexpr std::array<size_t, 8> kOffsets = {0, 30, 45, 60, 180, 200, 206, 212};
 
 PackedOdds Pack(const finalodds::StoredOdds& s) {
   PackedOdds p;
-  for (int k = 1; k <= 7; ++k) {
-    if (!s.blnHeld[U(k - 1)]) continue;
+  for (int k = 1; k <= odds::kBetKindCount; ++k) {
+    if (!s.blnHeld.has(k)) continue;
     p.held |= static_cast<quint8>(1u << (k - 1));
     const std::span<const odds::OddsData> t = s.tables.Table(k);
     for (size_t i = 0; i < t.size(); ++i) {
@@ -433,7 +435,7 @@ PackedOdds Pack(const finalodds::StoredOdds& s) {
 
 void Unpack(const PackedOdds& p, odds::OddsTables& out) {
   out = Template();
-  for (int k = 1; k <= 7; ++k) {
+  for (int k = 1; k <= odds::kBetKindCount; ++k) {
     if ((p.held & (1u << (k - 1))) == 0) continue;
     const std::span<odds::OddsData> t = out.Table(k);
     for (size_t i = 0; i < t.size(); ++i) {

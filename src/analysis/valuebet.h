@@ -39,9 +39,10 @@
 
 #include "analysis/liveodds.h"
 #include "data/oddstables.h"
-#include "prediction/basYosoLearn.h"
 #include "prediction/combined.h"
 #include "prediction/combinedwalk.h"
+#include "prediction/learn/engines.h"
+#include "prediction/learn/model.h"
 #include "prediction/market.h"
 
 namespace yosorun {
@@ -81,15 +82,15 @@ inline constexpr qint64 kMaxBankroll = 1'000'000'000;
 
 struct Settings {
   unsigned intKinds = kDefaultKinds;
-  double dblMinEV = 1.2;           // the least expected value bet
-  bool blnKelly = false;           // false: a flat stake
-  double dblKellyFraction = 0.25;  // of the Kelly stake
-  qint64 lngFlatStake = 100;       // yen a ticket, flat
-  qint64 lngBankroll = kDefaultBankroll;               // yen at the start
+  double dblMinEV = 1.2;                                 // the least expected value bet
+  bool blnKelly = false;                                 // false: a flat stake
+  double dblKellyFraction = 0.25;                        // of the Kelly stake
+  qint64 lngFlatStake = 100;                             // yen a ticket, flat
+  qint64 lngBankroll = kDefaultBankroll;                 // yen at the start
   qint64 lngRaceCap = DefaultRaceCap(kDefaultBankroll);  // yen a race at most (0: no cap)
-  qint64 lngDayCap = DefaultDayCap(kDefaultBankroll);  // yen a day at most (0: no cap)
-  quint64 lngSeed = 1;             // of the bootstrap
-  int intDraws = 1000;             // of the bootstrap
+  qint64 lngDayCap = DefaultDayCap(kDefaultBankroll);    // yen a day at most (0: no cap)
+  quint64 lngSeed = 1;                                   // of the bootstrap
+  int intDraws = 1000;                                   // of the bootstrap
 };
 
 // Raises (vt::ErrInput) on settings that could bet nothing or mean nothing:

@@ -8,6 +8,10 @@
 #include "platform/dayserial.h"
 #include "platform/vbformat.h"
 #include "prediction/YosoSettings.h"
+#include "prediction/learn/engines.h"
+#include "prediction/learn/inforce.h"
+#include "prediction/learn/model.h"
+#include "prediction/learn/walkforward.h"
 #include "prediction/yosomode.h"
 
 using namespace Qt::StringLiterals;

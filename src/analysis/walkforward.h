@@ -17,7 +17,10 @@
 #include <memory>
 #include <vector>
 
-#include "prediction/basYosoLearn.h"
+#include "prediction/learn/engines.h"
+#include "prediction/learn/fit.h"
+#include "prediction/learn/model.h"
+#include "prediction/learn/walkforward.h"
 #include "prediction/session.h"
 
 namespace yosorun {

@@ -18,6 +18,7 @@
 #include "platform/vberror.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/jokenyoso.h"
+#include "prediction/learn/meeting.h"
 #include "prediction/session.h"
 
 using namespace Qt::StringLiterals;

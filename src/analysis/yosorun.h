@@ -49,8 +49,9 @@
 
 #include "common/clsJoken.h"
 #include "prediction/basYosoCommon.h"
-#include "prediction/basYosoLearn.h"
-#include "prediction/basYosoLearnCourse.h"
+#include "prediction/learn/course.h"
+#include "prediction/learn/meeting.h"
+#include "prediction/learn/model.h"
 #include "prediction/raceprediction.h"
 #include "prediction/yosorows.h"
 

@@ -11,7 +11,6 @@
 #include "platform/flexgrid.h"
 #include "platform/ui.h"
 #include "prediction/YosoSettings.h"
-#include "prediction/basYosoLearn.h"
 #include "prediction/session.h"
 #include "prediction/yosomode.h"
 

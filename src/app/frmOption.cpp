@@ -23,7 +23,7 @@
 #include "platform/ui.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
-#include "prediction/basYosoLearn.h"
+#include "prediction/learn/inforce.h"
 #include "prediction/session.h"
 
 using namespace Qt::StringLiterals;

@@ -52,7 +52,7 @@
 #include "platform/vberror.h"
 #include "prediction/TheoryIni.h"
 #include "prediction/YosoSettings.h"
-#include "prediction/basYosoLearn.h"
+#include "prediction/learn/inforce.h"
 #include "prediction/session.h"
 #include "prediction/yosomode.h"
 #include "predictview/frmYosoCustomaize.h"

@@ -45,7 +45,7 @@
 #include "platform/vberror.h"
 #include "prediction/TheoryIni.h"
 #include "prediction/YosoSettings.h"
-#include "prediction/basYosoLearn.h"
+#include "prediction/learn/inforce.h"
 #include "prediction/yosomode.h"
 #include "pubdata/frmPublicDownload.h"
 #include "raceday/dayrun.h"
@@ -120,10 +120,12 @@ QString UnknownOption(const QStringList& args) {
   // one or two leading dashes; those in the first list take the next word
   // as their value unless it is given after "=".
   static const QStringList withValue = {
-      QStringLiteral("platform"),        QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
-      QStringLiteral("plugin"),          QStringLiteral("qwindowgeometry"),    QStringLiteral("qwindowicon"),
-      QStringLiteral("qwindowtitle"),    QStringLiteral("session"),            QStringLiteral("display"),
-      QStringLiteral("geometry"),        QStringLiteral("style"),              QStringLiteral("stylesheet"),
+      QStringLiteral("platform"),        QStringLiteral("platformpluginpath"),
+      QStringLiteral("platformtheme"),   QStringLiteral("plugin"),
+      QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
+      QStringLiteral("qwindowtitle"),    QStringLiteral("session"),
+      QStringLiteral("display"),         QStringLiteral("geometry"),
+      QStringLiteral("style"),           QStringLiteral("stylesheet"),
       QStringLiteral("qmljsdebugger")};
   static const QStringList alone = {QStringLiteral("reverse"), QStringLiteral("widgetcount"),
                                     QStringLiteral("nograb"), QStringLiteral("dograb")};

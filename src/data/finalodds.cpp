@@ -37,7 +37,8 @@ const QString kFieldUpdate = u"更新時間"_s;
 struct Statements {
   QString table;
   QString what;  // "最終オッズ", "直前オッズ"
-  QString selectRace, selectRange, selectKinds, insert, update, deleteKind, deleteKinds, deleteRace, deleteRange;
+  QString selectRace, selectRange, selectKinds, insert, update, deleteKind, deleteKinds, deleteRace,
+      deleteRange;
 };
 
 Statements MakeStatements(const QString& table, const QString& what) {
@@ -45,22 +46,30 @@ Statements MakeStatements(const QString& table, const QString& what) {
   s.table = table;
   s.what = what;
   const auto t = [&](QString sql) { return sql.replace(u"[T]"_s, table); };
-  s.selectRace = t(u"PARAMETERS RaceID Long; SELECT 勝式コード, オッズ, 更新時間 FROM [T] WHERE レースＩＤ = [RaceID] "
-                   u"ORDER BY 勝式コード;"_s);
-  s.selectRange = t(u"PARAMETERS RaceFrom Long, RaceTo Long; SELECT レースＩＤ, 勝式コード, オッズ, 更新時間 FROM [T] "
-                    u"WHERE レースＩＤ BETWEEN [RaceFrom] AND [RaceTo] ORDER BY レースＩＤ, 勝式コード;"_s);
-  s.selectKinds = t(u"PARAMETERS RaceFrom Long, RaceTo Long; SELECT レースＩＤ, 勝式コード FROM [T] "
-                    u"WHERE レースＩＤ BETWEEN [RaceFrom] AND [RaceTo] ORDER BY レースＩＤ, 勝式コード;"_s);
-  s.insert = t(u"PARAMETERS RaceID Long, Kind Byte, Odds LongBinary, UpdateTime DateTime; INSERT INTO [T] "
-               u"(レースＩＤ, 勝式コード, オッズ, 更新時間) VALUES ([RaceID], [Kind], [Odds], [UpdateTime]);"_s);
-  s.update = t(u"PARAMETERS RaceID Long, Kind Byte, Odds LongBinary, UpdateTime DateTime; UPDATE [T] "
-               u"SET オッズ = [Odds], 更新時間 = [UpdateTime] WHERE レースＩＤ = [RaceID] AND 勝式コード = [Kind];"_s);
-  s.deleteKind = t(u"PARAMETERS RaceID Long, Kind Byte; DELETE * FROM [T] WHERE レースＩＤ = [RaceID] AND "
-                   u"勝式コード = [Kind];"_s);
-  s.deleteKinds = t(u"PARAMETERS RaceID Long; DELETE * FROM [T] WHERE レースＩＤ = [RaceID] AND 勝式コード > 0;"_s);
+  s.selectRace =
+      t(u"PARAMETERS RaceID Long; SELECT 勝式コード, オッズ, 更新時間 FROM [T] WHERE レースＩＤ = [RaceID] "
+        u"ORDER BY 勝式コード;"_s);
+  s.selectRange =
+      t(u"PARAMETERS RaceFrom Long, RaceTo Long; SELECT レースＩＤ, 勝式コード, オッズ, 更新時間 FROM [T] "
+        u"WHERE レースＩＤ BETWEEN [RaceFrom] AND [RaceTo] ORDER BY レースＩＤ, 勝式コード;"_s);
+  s.selectKinds =
+      t(u"PARAMETERS RaceFrom Long, RaceTo Long; SELECT レースＩＤ, 勝式コード FROM [T] "
+        u"WHERE レースＩＤ BETWEEN [RaceFrom] AND [RaceTo] ORDER BY レースＩＤ, 勝式コード;"_s);
+  s.insert =
+      t(u"PARAMETERS RaceID Long, Kind Byte, Odds LongBinary, UpdateTime DateTime; INSERT INTO [T] "
+        u"(レースＩＤ, 勝式コード, オッズ, 更新時間) VALUES ([RaceID], [Kind], [Odds], [UpdateTime]);"_s);
+  s.update = t(
+      u"PARAMETERS RaceID Long, Kind Byte, Odds LongBinary, UpdateTime DateTime; UPDATE [T] "
+      u"SET オッズ = [Odds], 更新時間 = [UpdateTime] WHERE レースＩＤ = [RaceID] AND 勝式コード = [Kind];"_s);
+  s.deleteKind =
+      t(u"PARAMETERS RaceID Long, Kind Byte; DELETE * FROM [T] WHERE レースＩＤ = [RaceID] AND "
+        u"勝式コード = [Kind];"_s);
+  s.deleteKinds =
+      t(u"PARAMETERS RaceID Long; DELETE * FROM [T] WHERE レースＩＤ = [RaceID] AND 勝式コード > 0;"_s);
   s.deleteRace = t(u"PARAMETERS RaceID Long; DELETE * FROM [T] WHERE レースＩＤ = [RaceID];"_s);
-  s.deleteRange = t(u"PARAMETERS RaceFrom Long, RaceTo Long; DELETE * FROM [T] WHERE レースＩＤ BETWEEN [RaceFrom] AND "
-                    u"[RaceTo];"_s);
+  s.deleteRange =
+      t(u"PARAMETERS RaceFrom Long, RaceTo Long; DELETE * FROM [T] WHERE レースＩＤ BETWEEN [RaceFrom] AND "
+        u"[RaceTo];"_s);
   return s;
 }
 
@@ -86,9 +95,10 @@ const odds::OddsTables& Blank() {
 }
 
 [[noreturn]] void RaiseRefused(const Statements& st, int intRensho, int intKumiban) {
-  vt::Raise(vt::ErrFailure, u"%1を保存できません（勝式 %2、組番 %3 のオッズが範囲外です）。"_s.arg(st.what)
-                                .arg(intRensho)
-                                .arg(intKumiban));
+  vt::Raise(
+      vt::ErrFailure,
+      u"%1を保存できません（勝式 %2、組番 %3 のオッズが範囲外です）。"_s.arg(st.what).arg(intRensho).arg(
+          intKumiban));
 }
 
 void PutWord(QByteArray& out, quint32 v) {
@@ -216,7 +226,7 @@ void TakeRow(const Statements& st, StoredOdds& out, const vt::Variant& kind, con
     Damaged(st, out, u"（勝式 %1）の値が正しくありません。"_s.arg(intKind));
     return;
   }
-  out.blnHeld[static_cast<size_t>(intKind - 1)] = true;
+  out.blnHeld.set(intKind);
   vt::Nullable<double> t;
   if (!StoredTime(update, &t)) Damaged(st, out, u"（勝式 %1）の更新時間が正しくありません。"_s.arg(intKind));
   if (t.hasValue() && (!out.datUpdate.hasValue() || t.value() > out.datUpdate.value())) out.datUpdate = t;
@@ -231,7 +241,8 @@ void Begin(StoredOdds& out, qint32 lngRaceID) {
 
 vt::QueryDef Query(vt::Database& db, const QString& sql) { return db.CreateQueryDef(QString(), sql); }
 
-void Run(vt::Database& db, const QString& sql, std::initializer_list<std::pair<const char16_t*, vt::Variant>> args) {
+void Run(vt::Database& db, const QString& sql,
+         std::initializer_list<std::pair<const char16_t*, vt::Variant>> args) {
   vt::QueryDef q = Query(db, sql);
   for (const auto& [name, value] : args) q.Parameters(QString::fromUtf16(name)) = value;
   q.Execute();
@@ -254,11 +265,11 @@ void Ensure(vt::Database& db, const Statements& st) {
 
 // The kinds `blnKinds` packed (empty for the others), before anything is
 // written: a refused value writes nothing. False when no kind is asked for.
-bool PackKinds(const Statements& st, const odds::OddsTables& tables, const std::array<bool, 7>& blnKinds,
-               const vt::Nullable<double>& datUpdate, std::array<QByteArray, 7>& packed) {
+bool PackKinds(const Statements& st, const odds::OddsTables& tables, const odds::BetKindSet& blnKinds,
+               const vt::Nullable<double>& datUpdate, std::array<QByteArray, odds::kBetKindCount>& packed) {
   bool any = false;
-  for (int k = 1; k <= 7; ++k) {
-    if (!blnKinds[static_cast<size_t>(k - 1)]) continue;
+  for (int k = 1; k <= odds::kBetKindCount; ++k) {
+    if (!blnKinds.has(k)) continue;
     packed[static_cast<size_t>(k - 1)] = Pack(st, tables, k);
     any = true;
   }
@@ -315,9 +326,9 @@ bool HasLiveTable(const vt::Database& db) { return db.HasTable(kLiveTable); }
 void EnsureLiveTable(vt::Database& db) { Ensure(db, Live()); }
 
 void StoreRace(vt::Database& db, qint32 lngRaceID, const odds::OddsTables& tables,
-               const std::array<bool, 7>& blnKinds, const vt::Nullable<double>& datUpdate) {
+               const odds::BetKindSet& blnKinds, const vt::Nullable<double>& datUpdate) {
   const Statements& st = Final();
-  std::array<QByteArray, 7> packed;
+  std::array<QByteArray, odds::kBetKindCount> packed;
   if (!PackKinds(st, tables, blnKinds, datUpdate, packed)) return;
 
   basImport::InTransaction(db, [&] {
@@ -335,7 +346,7 @@ void StoreRace(vt::Database& db, qint32 lngRaceID, const odds::OddsTables& table
         if (kind < 0 || kind > 7) continue;
         const size_t k = static_cast<size_t>(kind);
         stored[k] = true;
-        if (kind == kRaceRecord || !blnKinds[k - 1]) continue;
+        if (kind == kRaceRecord || !blnKinds.has(k)) continue;
         same[k] = rs.Fields(1).Value().toBytes() == packed[k - 1] &&
                   TimeOf(rs.Fields(2).Value()).same(datUpdate.hasValue() ? datUpdate : vt::null);
       }
@@ -344,11 +355,14 @@ void StoreRace(vt::Database& db, qint32 lngRaceID, const odds::OddsTables& table
     // The site gives odds of the race after all.
     if (stored[kRaceRecord]) Run(db, st.deleteKind, {{u"RaceID", lngRaceID}, {u"Kind", kRaceRecord}});
     bool changed = stored[kRaceRecord];
-    for (int k = 1; k <= 7; ++k) {
+    for (int k = 1; k <= odds::kBetKindCount; ++k) {
       const size_t i = static_cast<size_t>(k);
-      if (!blnKinds[i - 1] || same[i]) continue;
+      if (!blnKinds.has(i) || same[i]) continue;
       Run(db, stored[i] ? st.update : st.insert,
-          {{u"RaceID", lngRaceID}, {u"Kind", k}, {u"Odds", packed[i - 1]}, {u"UpdateTime", TimeValue(datUpdate)}});
+          {{u"RaceID", lngRaceID},
+           {u"Kind", k},
+           {u"Odds", packed[i - 1]},
+           {u"UpdateTime", TimeValue(datUpdate)}});
       changed = true;
     }
     // What the analyses kept of the race's days from the odds.
@@ -379,14 +393,18 @@ void StoreNoOdds(vt::Database& db, qint32 lngRaceID) {
     if (kinds) Run(db, st.deleteKinds, {{u"RaceID", lngRaceID}});
     if (!recorded) {
       Run(db, st.insert,
-          {{u"RaceID", lngRaceID}, {u"Kind", kRaceRecord}, {u"Odds", vt::Variant(vt::null)},
+          {{u"RaceID", lngRaceID},
+           {u"Kind", kRaceRecord},
+           {u"Odds", vt::Variant(vt::null)},
            {u"UpdateTime", vt::Variant(vt::null)}});
     }
     if (kinds) racertotals::ForgetOddsResults(db, {basFunction::RaceIDDate(lngRaceID)});
   });
 }
 
-bool LoadRace(vt::Database& db, qint32 lngRaceID, StoredOdds& out) { return Load(db, Final(), lngRaceID, out); }
+bool LoadRace(vt::Database& db, qint32 lngRaceID, StoredOdds& out) {
+  return Load(db, Final(), lngRaceID, out);
+}
 
 void ScanRaces(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo,
                const std::function<void(const StoredOdds&)>& onRace) {
@@ -442,13 +460,13 @@ bool AnyRaceStored(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo) {
 
 unsigned StoredKinds(vt::Database& db) {
   if (db.IsNothing() || !HasTable(db)) return 0;
-  vt::Recordset rs = db.OpenRecordset(u"SELECT DISTINCT 勝式コード FROM "_s + kTable + u" WHERE 勝式コード > "_s +
-                                          QString::number(kRaceRecord) + u';',
+  vt::Recordset rs = db.OpenRecordset(u"SELECT DISTINCT 勝式コード FROM "_s + kTable +
+                                          u" WHERE 勝式コード > "_s + QString::number(kRaceRecord) + u';',
                                       vt::RecordsetType::ForwardOnly);
   unsigned kinds = 0;
   for (; !rs.Eof(); rs.MoveNext()) {
     const qint64 k = rs.Fields(0).Value().toInt64();
-    if (k >= 1 && k <= 7) kinds |= 1u << (k - 1);
+    if (k >= 1 && k <= odds::kBetKindCount) kinds |= 1u << (k - 1);
   }
   rs.Close();
   return kinds;
@@ -462,32 +480,38 @@ void DeleteRaces(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo) {
 }
 
 void StoreLiveRace(vt::Database& db, qint32 lngRaceID, const odds::OddsTables& tables,
-                   const std::array<bool, 7>& blnKinds, const vt::Nullable<double>& datUpdate) {
+                   const odds::BetKindSet& blnKinds, const vt::Nullable<double>& datUpdate) {
   const Statements& st = Live();
-  std::array<QByteArray, 7> packed;
+  std::array<QByteArray, odds::kBetKindCount> packed;
   if (!PackKinds(st, tables, blnKinds, datUpdate, packed)) return;
   basImport::InTransaction(db, [&] {
     Ensure(db, st);
     // The odds shown last replace whatever was shown before, every kind.
     Run(db, st.deleteRace, {{u"RaceID", lngRaceID}});
-    for (int k = 1; k <= 7; ++k) {
+    for (int k = 1; k <= odds::kBetKindCount; ++k) {
       const size_t i = static_cast<size_t>(k);
-      if (!blnKinds[i - 1]) continue;
+      if (!blnKinds.has(i)) continue;
       Run(db, st.insert,
-          {{u"RaceID", lngRaceID}, {u"Kind", k}, {u"Odds", packed[i - 1]}, {u"UpdateTime", TimeValue(datUpdate)}});
+          {{u"RaceID", lngRaceID},
+           {u"Kind", k},
+           {u"Odds", packed[i - 1]},
+           {u"UpdateTime", TimeValue(datUpdate)}});
     }
   });
 }
 
-bool LoadLiveRace(vt::Database& db, qint32 lngRaceID, StoredOdds& out) { return Load(db, Live(), lngRaceID, out); }
+bool LoadLiveRace(vt::Database& db, qint32 lngRaceID, StoredOdds& out) {
+  return Load(db, Live(), lngRaceID, out);
+}
 
 void ScanLiveRaces(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo,
                    const std::function<void(const StoredOdds&)>& onRace) {
   Scan(db, Live(), lngRaceIDFrom, lngRaceIDTo, onRace);
 }
 
-void ScanLiveAndFinalRaces(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo,
-                           const std::function<void(const StoredOdds& live, const StoredOdds& final)>& onRace) {
+void ScanLiveAndFinalRaces(
+    vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRaceIDTo,
+    const std::function<void(const StoredOdds& live, const StoredOdds& final)>& onRace) {
   // The races seen live are few beside those of the final store: they are
   // kept, the final store is scanned once and joined to them by race.
   std::vector<StoredOdds> live;
@@ -496,7 +520,8 @@ void ScanLiveAndFinalRaces(vt::Database& db, qint32 lngRaceIDFrom, qint32 lngRac
   size_t next = 0;
   ScanRaces(db, live.front().lngRaceID, live.back().lngRaceID, [&](const StoredOdds& race) {
     while (next < live.size() && live[next].lngRaceID < race.lngRaceID) ++next;
-    if (next < live.size() && live[next].lngRaceID == race.lngRaceID && !race.blnNoOdds) onRace(live[next], race);
+    if (next < live.size() && live[next].lngRaceID == race.lngRaceID && !race.blnNoOdds)
+      onRace(live[next], race);
   });
 }
 
@@ -518,7 +543,8 @@ WinPopularity WinPopularity::Load(vt::Database& db, qint32 lngRaceIDFrom, qint32
     const vt::Variant value = rs.Fields(1).Value();
     // A damaged row gives no popularity; the race's other rows are read as
     // usual wherever the odds themselves are shown.
-    if (value.type() != vt::Variant::Type::Bytes || !UnpackTable(value.toBytes(), odds::kTansho, tansho)) continue;
+    if (value.type() != vt::Variant::Type::Bytes || !UnpackTable(value.toBytes(), odds::kTansho, tansho))
+      continue;
     out.Add(static_cast<qint32>(rs.Fields(0).Value().toInt64()), tansho);
   }
   rs.Close();
@@ -554,9 +580,9 @@ vt::Variant WinPopularity::Ninki(const vt::Variant& vntStored, qint32 lngRaceID,
 }
 
 bool KeepFetched(vt::Database& db, qint32 lngRaceID, const odds::OddsTables& tables,
-                 const std::array<bool, 7>& blnKindsRead, bool blnClosed, bool blnPagesFinal,
+                 const odds::BetKindSet& blnKindsRead, bool blnClosed, bool blnPagesFinal,
                  const vt::Nullable<double>& datUpdate) {
-  if (std::find(blnKindsRead.begin(), blnKindsRead.end(), true) == blnKindsRead.end()) return false;
+  if (!blnKindsRead.any()) return false;
   // Page 1 tells whether betting has closed; only pages that all say so
   // are final odds (a run across the close is neither).
   const bool final = blnClosed && blnPagesFinal;

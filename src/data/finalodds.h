@@ -55,7 +55,7 @@ inline constexpr int kRaceRecord = 0;
 struct StoredOdds {
   qint32 lngRaceID = 0;
   bool blnNoOdds = false;          // the site has no odds of the race (cancelled, no sales)
-  std::array<bool, 7> blnHeld{};   // kind k - 1: its odds are stored
+  odds::BetKindSet blnHeld;        // the kinds whose odds are stored
   vt::Nullable<double> datUpdate;  // the page's update time (a day serial with the time), null unknown
   odds::OddsTables tables;         // the kinds held; the others as InitOddsTable leaves them
   // The race's stored rows that could not be read ("2024/06/27 01 12R:
@@ -79,7 +79,7 @@ bool HasTable(const vt::Database& db);
 // writing nothing. Runs in the caller's transaction (and in one of its
 // own, nested in it, so that a failure leaves nothing of the race).
 void StoreRace(vt::Database& db, qint32 lngRaceID, const odds::OddsTables& tables,
-               const std::array<bool, 7>& blnKinds, const vt::Nullable<double>& datUpdate);
+               const odds::BetKindSet& blnKinds, const vt::Nullable<double>& datUpdate);
 // Records that the site has no odds of the race; the race's stored kinds
 // go (the site's last word wins). A second call changes nothing.
 void StoreNoOdds(vt::Database& db, qint32 lngRaceID);
@@ -132,7 +132,7 @@ void EnsureLiveTable(vt::Database& db);
 // caller's; packed and refused as StoreRace does, writing nothing then.
 // Nothing happens when no kind is given.
 void StoreLiveRace(vt::Database& db, qint32 lngRaceID, const odds::OddsTables& tables,
-                   const std::array<bool, 7>& blnKinds, const vt::Nullable<double>& datUpdate);
+                   const odds::BetKindSet& blnKinds, const vt::Nullable<double>& datUpdate);
 // Keeps odds fetched from the site's pages of a race, by what they say:
 // odds before the betting closed (`blnClosed` false: page 1 carried no
 // final marker) as the race's last live odds (StoreLiveRace), odds after
@@ -144,7 +144,7 @@ void StoreLiveRace(vt::Database& db, qint32 lngRaceID, const odds::OddsTables& t
 // caller's; raises as the store does, writing nothing then. True when
 // something was written.
 bool KeepFetched(vt::Database& db, qint32 lngRaceID, const odds::OddsTables& tables,
-                 const std::array<bool, 7>& blnKindsRead, bool blnClosed, bool blnPagesFinal,
+                 const odds::BetKindSet& blnKindsRead, bool blnClosed, bool blnPagesFinal,
                  const vt::Nullable<double>& datUpdate);
 // As LoadRace and ScanRaces, of the live odds.
 bool LoadLiveRace(vt::Database& db, qint32 lngRaceID, StoredOdds& out);

@@ -22,9 +22,9 @@ namespace odds {
 
 namespace {
 
-constexpr std::array<const char16_t*, kOddsPages> kPaths = {
-    u"/owpc/pc/race/odds3t", u"/owpc/pc/race/odds3f", u"/owpc/pc/race/odds2tf", u"/owpc/pc/race/oddsk",
-    u"/owpc/pc/race/oddstf"};
+constexpr std::array<const char16_t*, kOddsPages> kPaths = {u"/owpc/pc/race/odds3t", u"/owpc/pc/race/odds3f",
+                                                            u"/owpc/pc/race/odds2tf", u"/owpc/pc/race/oddsk",
+                                                            u"/owpc/pc/race/oddstf"};
 
 [[noreturn]] void RaiseUnreadable() {
   vt::Raise(vt::ErrFailure, u"オッズ データの読み込み中にエラーが発生しました。"_s);
@@ -112,8 +112,8 @@ const Block kBlockTansho = {kTansho, u"<th>単勝オッズ</th>", 6, true, {}, 0
 const Block kBlockFukusho = {kFukusho, u"<th>複勝オッズ</th>", 6, true, {}, 0};
 
 const Block& BlockOf(int intRensho) {
-  static const std::array<const Block*, 7> blocks = {&kBlock2Tan,  &kBlock2Fuku,  &kBlockWide,   &kBlock3Tan,
-                                                     &kBlock3Fuku, &kBlockTansho, &kBlockFukusho};
+  static const std::array<const Block*, kBetKindCount> blocks = {
+      &kBlock2Tan, &kBlock2Fuku, &kBlockWide, &kBlock3Tan, &kBlock3Fuku, &kBlockTansho, &kBlockFukusho};
   return *blocks[static_cast<size_t>(intRensho - 1)];
 }
 
@@ -189,11 +189,11 @@ int RowSpan(const QString& td, int rows) {
   return n;
 }
 
-void ReadBlock(const Block& b, const QString& page, const std::array<bool, 7>& blnHatubai, OddsTables& tables,
+void ReadBlock(const Block& b, const QString& page, const odds::BetKindSet& blnHatubai, OddsTables& tables,
                OddsPageFacts& facts) {
   const std::span<OddsData> table = tables.Table(b.rensho);
   SortOddsByKumiban(table);
-  const bool onSale = blnHatubai[static_cast<size_t>(b.rensho - 1)];
+  const bool onSale = blnHatubai.has(b.rensho);
 
   const qsizetype at = Find(page, QString::fromUtf16(b.marker));
   if (at < 0) RaiseUnreadable();
@@ -304,12 +304,14 @@ QUrl OddsPageUrl(int intPage, qint32 lngRaceID) {
   const int jcd = lngRaceID / 100 % 100;
   const int rno = lngRaceID % 100;
   return QUrl(basMenu::GetSiteAddress(basMenu::kSiteOfficial) +
-              QString::fromUtf16(kPaths[static_cast<size_t>(intPage - 1)]) + u"?rno="_s + vt::Format(rno, u"0"_s) +
-              u"&jcd="_s + vt::Format(jcd, u"00"_s) + u"&hd="_s +
+              QString::fromUtf16(kPaths[static_cast<size_t>(intPage - 1)]) + u"?rno="_s +
+              vt::Format(rno, u"0"_s) + u"&jcd="_s + vt::Format(jcd, u"00"_s) + u"&hd="_s +
               vt::SerialToDate(datDate).toString(u"yyyyMMdd"_s));
 }
 
-QString OddsRequestHeaders(const QUrl& url) { return basHTML::RequestHeaders(url.toString(QUrl::FullyEncoded)); }
+QString OddsRequestHeaders(const QUrl& url) {
+  return basHTML::RequestHeaders(url.toString(QUrl::FullyEncoded));
+}
 
 sitepage::Page DecodeOddsPage(const QByteArray& bytes, const QString& strContentType) {
   return sitepage::Page(basHTML::DecodePage(bytes, strContentType));
@@ -348,7 +350,8 @@ void ReadOddsHeader(const sitepage::Page& page, OddsPageFacts& facts) {
       QString td;
       for (int k = 1; k <= n; ++k) td = basHTML::GetNextTag(rowB, u"TD"_s, p);
       double time = 0;
-      if (!td.isEmpty() && TimeOfDay(basHTML::GetTagText(td), &time)) facts.datShimekiri = facts.datOddsDate + time;
+      if (!td.isEmpty() && TimeOfDay(basHTML::GetTagText(td), &time))
+        facts.datShimekiri = facts.datOddsDate + time;
     }
   }
 
@@ -367,7 +370,7 @@ bool IsFinalOddsPage(const sitepage::Page& page) {
   return strPage.contains(re);
 }
 
-void ReadOddsTable(int intPage, const sitepage::Page& page, const std::array<bool, 7>& blnHatubai,
+void ReadOddsTable(int intPage, const sitepage::Page& page, const odds::BetKindSet& blnHatubai,
                    OddsTables& tables, OddsPageFacts& facts) {
   const QString& strPage = page.Text();
   const std::vector<int> kinds = BetKindsOfPage(intPage);
@@ -375,7 +378,7 @@ void ReadOddsTable(int intPage, const sitepage::Page& page, const std::array<boo
   for (int k : kinds) ReadBlock(BlockOf(k), strPage, blnHatubai, tables, facts);
 }
 
-void ReadOddsKind(int intRensho, const sitepage::Page& page, const std::array<bool, 7>& blnHatubai,
+void ReadOddsKind(int intRensho, const sitepage::Page& page, const odds::BetKindSet& blnHatubai,
                   OddsTables& tables, OddsPageFacts& facts) {
   const QString& strPage = page.Text();
   if (FindBetKind(intRensho) == nullptr) RaiseUnreadable();

@@ -33,7 +33,7 @@ struct OddsPageFacts {
   // Time the odds were computed; 0 when a race is loaded, null when page 1
   // has none.
   vt::Nullable<double> datOddsUpdate;
-  bool blnKakuteiOdds = false;     // page 1 showed the final odds; kept for the race
+  bool blnKakuteiOdds = false;       // page 1 showed the final odds; kept for the race
   std::array<bool, 6> blnKetsujo{};  // the boat's 単勝 cell is not a number
 };
 
@@ -96,13 +96,13 @@ bool IsFinalOddsPage(const sitepage::Page& page);
 // bound is below its lower, or a count other than the table's raises
 // ErrFailure "オッズ データの読み込み中にエラーが発生しました。" and leaves
 // that block's table (and the scratches) as they were; blocks read before
-// it stay stored. `blnHatubai[k - 1]` tells whether kind k is on sale: a
+// it stay stored. `blnHatubai.has(k)` tells whether kind k is on sale: a
 // kind not on sale gets null odds.
-void ReadOddsTable(int intPage, const sitepage::Page& page, const std::array<bool, 7>& blnHatubai,
+void ReadOddsTable(int intPage, const sitepage::Page& page, const odds::BetKindSet& blnHatubai,
                    OddsTables& tables, OddsPageFacts& facts);
 // One kind's block of its page, read as ReadOddsTable reads it: a page of
 // two kinds whose one block cannot be read still gives the other.
-void ReadOddsKind(int intRensho, const sitepage::Page& page, const std::array<bool, 7>& blnHatubai,
+void ReadOddsKind(int intRensho, const sitepage::Page& page, const odds::BetKindSet& blnHatubai,
                   OddsTables& tables, OddsPageFacts& facts);
 
 // An odds text as the site writes it: digits (commas between groups of

@@ -13,13 +13,14 @@ namespace odds {
 
 namespace {
 
-constexpr std::array<int, 7> kPageOrder = {kSanrentan,   kSanrenfuku, kNirentan, kNirenfuku,
-                                           kKakurenfuku, kTansho,     kFukusho};
+constexpr std::array<int, kBetKindCount> kPageOrder = {kSanrentan,   kSanrenfuku, kNirentan, kNirenfuku,
+                                                       kKakurenfuku, kTansho,     kFukusho};
 
 }  // namespace
 
 const BetKind* FindBetKind(int intRensho) {
-  return intRensho >= 1 && intRensho <= 7 ? &kBetKinds[static_cast<size_t>(intRensho - 1)] : nullptr;
+  return intRensho >= 1 && intRensho <= kBetKindCount ? &kBetKinds[static_cast<size_t>(intRensho - 1)]
+                                                      : nullptr;
 }
 
 const BetKind* FindBetKindOfShoshiki(int intShoshiki) {
@@ -29,7 +30,7 @@ const BetKind* FindBetKindOfShoshiki(int intShoshiki) {
   return nullptr;
 }
 
-const std::array<int, 7>& BetKindsInPageOrder() { return kPageOrder; }
+const std::array<int, kBetKindCount>& BetKindsInPageOrder() { return kPageOrder; }
 
 std::vector<int> BetKindsOfPage(int intPage) {
   std::vector<int> out;

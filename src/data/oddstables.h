@@ -1,5 +1,5 @@
 #pragma once
-// The odds of one race: seven tables, one per bet kind (RenshoCode 1..7),
+// The odds of one race: a table per bet kind (RenshoCode 1..kBetKindCount),
 // each entry a combination with its odds, the upper bound of the odds range
 // (拡連複, 複勝) and its popularity rank. An odds value is a number, null
 // (no odds) or Empty (never read: shows as a blank, compares like 0).
@@ -11,6 +11,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <array>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <vector>
@@ -55,8 +56,8 @@ struct BetKind {
   bool range;                  // odds shown as a range (拡連複, 複勝)
 };
 
-// The seven kinds by RenshoCode (index rensho - 1).
-inline constexpr std::array<BetKind, 7> kBetKinds = {{
+// The kinds by RenshoCode (index rensho - 1).
+inline constexpr auto kBetKinds = std::to_array<BetKind>({
     {1, 21, u"2連単", u"２連単", u"二連単発売", 3, 30, 2, true, false},
     {2, 22, u"2連複", u"２連複", u"二連複発売", 3, 15, 2, false, false},
     {3, 23, u"拡連複", u"拡連複", u"拡連複発売", 4, 15, 2, false, true},
@@ -64,17 +65,23 @@ inline constexpr std::array<BetKind, 7> kBetKinds = {{
     {5, 32, u"3連複", u"３連複", u"三連複発売", 2, 20, 3, false, false},
     {6, 1, u"単勝", u"単勝", u"単勝発売", 5, 6, 1, true, false},
     {7, 2, u"複勝", u"複勝", u"複勝発売", 5, 6, 1, true, true},
-}};
-inline const std::array<BetKind, 7>& BetKinds() { return kBetKinds; }
-// The kind of a code 1..7 (no other).
+});
+// How many kinds there are: the table's rows, RenshoCode 1..kBetKindCount.
+// What is kept per kind (a table, a total, a flag) is an array of this size
+// indexed rensho - 1, or a BetKindSet; a loop over the kinds runs from 1 to
+// it, or over kBetKinds.
+inline constexpr int kBetKindCount = static_cast<int>(kBetKinds.size());
+static_assert(kBetKinds[kBetKindCount - 1].rensho == kBetKindCount);
+inline const std::array<BetKind, kBetKindCount>& BetKinds() { return kBetKinds; }
+// The kind of a code 1..kBetKindCount (no other).
 constexpr const BetKind& BetKindOf(int intRensho) { return kBetKinds[static_cast<size_t>(intRensho - 1)]; }
-// A kind 1..7; null for any other code.
+// A kind 1..kBetKindCount; null for any other code.
 const BetKind* FindBetKind(int intRensho);
 // The kind whose payouts carry the 勝式コード; null for none.
 const BetKind* FindBetKindOfShoshiki(int intShoshiki);
 // The kinds in the order of the official site's pages (３連単, ３連複, ２連単,
 // ２連複, 拡連複, 単勝, 複勝), the order of the kinds in texts.
-const std::array<int, 7>& BetKindsInPageOrder();
+const std::array<int, kBetKindCount>& BetKindsInPageOrder();
 // The kinds an official odds page (1..5) carries, in its order; none for
 // another page.
 std::vector<int> BetKindsOfPage(int intPage);
@@ -85,6 +92,61 @@ QString BetKindWideName(int intRensho);
 
 // A kind's bit in a set of kinds: 1 << (rensho - 1).
 constexpr unsigned BetKindBit(int intRensho) { return 1u << (intRensho - 1); }
+
+// A set of bet kinds (RenshoCode 1..kBetKindCount): those on sale, held,
+// read, stored or asked for. Empty by default.
+//
+//   odds::BetKindSet held;
+//   held.set(odds::kSanrentan);
+//   if (held.has(k)) ...;  held.any();  held.count();
+//   held.forEach([](int intRensho) { ... });  // in RenshoCode order
+class BetKindSet {
+ public:
+  constexpr BetKindSet() = default;
+  // Every kind, and the kinds listed.
+  static constexpr BetKindSet All() { return FromBits(kAllBits); }
+  static constexpr BetKindSet Of(std::initializer_list<int> intRensho) {
+    BetKindSet s;
+    for (const int k : intRensho) s.set(k);
+    return s;
+  }
+  // The set of a set of bits (BetKindBit); bits of no kind are left out.
+  static constexpr BetKindSet FromBits(unsigned intBits) {
+    BetKindSet s;
+    s.bits_ = intBits & kAllBits;
+    return s;
+  }
+  constexpr unsigned bits() const { return bits_; }
+
+  // Whether the set holds the kind (false for a code of no kind).
+  constexpr bool has(int intRensho) const {
+    return intRensho >= 1 && intRensho <= kBetKindCount && (bits_ & BetKindBit(intRensho)) != 0;
+  }
+  // Puts the kind in the set, or (`on` false) takes it out; a code of no
+  // kind changes nothing.
+  constexpr void set(int intRensho, bool on = true) {
+    if (intRensho < 1 || intRensho > kBetKindCount) return;
+    bits_ = on ? bits_ | BetKindBit(intRensho) : bits_ & ~BetKindBit(intRensho);
+  }
+  constexpr bool any() const { return bits_ != 0; }
+  constexpr int count() const {
+    int n = 0;
+    for (unsigned b = bits_; b != 0; b &= b - 1) ++n;
+    return n;
+  }
+  // Calls `fn(rensho)` for each kind of the set, in RenshoCode order.
+  template <class Fn>
+  constexpr void forEach(Fn&& fn) const {
+    for (int k = 1; k <= kBetKindCount; ++k) {
+      if (has(k)) fn(k);
+    }
+  }
+  constexpr bool operator==(const BetKindSet&) const = default;
+
+ private:
+  static constexpr unsigned kAllBits = (1u << kBetKindCount) - 1;
+  unsigned bits_ = 0;
+};
 
 // The kinds of a list as the user writes it (the import's --odds-kinds, the
 // race day's and the back-test's --kinds): the kinds' names ("3連単",
@@ -115,7 +177,7 @@ struct OddsTables {
   std::array<OddsData, 6> OddsTansho;
   std::array<OddsData, 6> OddsFukusho;
 
-  // The table of a kind 1..7; an empty span for any other kind.
+  // The table of a kind 1..kBetKindCount; an empty span for any other kind.
   std::span<OddsData> Table(int intRensho);
   std::span<const OddsData> Table(int intRensho) const;
 };

@@ -11,15 +11,27 @@ using namespace Qt::StringLiterals;
 
 namespace openingday {
 
-double OpeningDay(vt::Database& db, double datToday) {
+namespace {
+
+// The newest race day on or before `datToday` of the races `where` keeps
+// (a condition on Ｔレース, empty: every race); `datToday` when none.
+double NewestDay(vt::Database& db, double datToday, const QString& where) {
   // A bounded maximum over the index of race days: one row read.
-  vt::Recordset rs = db.OpenRecordset(u"SELECT Max(日付) FROM Ｔレース WHERE 日付 <= #"_s +
+  vt::Recordset rs = db.OpenRecordset(u"SELECT Max(日付) FROM Ｔレース WHERE "_s + where + u"日付 <= #"_s +
                                           vt::FormatDate(datToday, u"yyyy/mm/dd"_s) + u"#"_s,
                                       vt::RecordsetType::ForwardOnly);
   const vt::Variant newest = rs.Eof() ? vt::Variant() : rs.Fields(0).Value();
   rs.Close();
   if (newest.isNull() || newest.isEmpty()) return datToday;
   return vt::CDate(newest);
+}
+
+}  // namespace
+
+double OpeningDay(vt::Database& db, double datToday) { return NewestDay(db, datToday, QString()); }
+
+double NewestResultsDay(vt::Database& db, double datToday) {
+  return NewestDay(db, datToday, u"競走成績 = True AND "_s);
 }
 
 QString MovedMessage(double datDay) {

@@ -14,6 +14,9 @@ namespace openingday {
 // The newest day before or on `datToday` on which the database holds a
 // race; `datToday` itself when it holds one that day or none before it.
 double OpeningDay(vt::Database& db, double datToday);
+// The same of the days whose results are in (競走成績): where a figure of
+// results opens (the back-test).
+double NewestResultsDay(vt::Database& db, double datToday);
 
 // What the status bar says when a view opens on `datDay` instead of today.
 QString MovedMessage(double datDay);

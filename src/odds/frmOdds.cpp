@@ -33,7 +33,6 @@
 #include "platform/ui.h"
 #include "platform/vberror.h"
 #include "prediction/YosoSettings.h"
-#include "prediction/basYosoLearn.h"
 #include "prediction/raceprediction.h"
 #include "prediction/session.h"
 #include "racecard/frmShusohyo.h"
@@ -773,8 +772,7 @@ void frmOdds::cmdSelect_Click() {
   // Values need the prediction's chances (none in the user method, nor
   // while the race card shows another race).
   LoadChances();
-  bool known = false;
-  for (bool k : session_.chances.blnKnown) known = known || k;
+  const bool known = session_.chances.blnKnown.any();
   pmuPopupMenu_->SetEnabled(pmuPopupMenu_->IndexOf(u"SelectValue"_s), known);
   pmuPopupMenu_->Popup(pmuPopupMenu_->IndexOf(u"Select"_s),
                        cmdSelect_->mapToGlobal(QPoint(0, cmdSelect_->height())));

@@ -84,9 +84,7 @@ class frmOdds : public ChildForm {
   // page (the site could not be reached; its status line says so).
   bool ShowsNoOdds() const {
     if (session_.blnStoredOdds) return false;
-    for (bool read : session_.blnKindsRead) {
-      if (read) return false;
-    }
+    if (session_.blnKindsRead.any()) return false;
     return true;
   }
 

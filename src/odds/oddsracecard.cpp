@@ -26,10 +26,7 @@ bool OddsRaceCard::YosoPrediction(qint32 lngRaceID, prediction::RacePrediction& 
     out = prediction::RacePrediction{};
     return false;
   }
-  for (bool known : out.TicketChances().blnKnown) {
-    if (known) return true;
-  }
-  return false;
+  return out.TicketChances().blnKnown.any();
 }
 
 bool OddsRaceCard::YosoChances(qint32 lngRaceID, market::Chances& out) const {

@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "platform/nullable.h"
-#include "prediction/learnexplain.h"
+#include "prediction/learn/explain.h"
 #include "prediction/raceprediction.h"
 
 namespace odds {

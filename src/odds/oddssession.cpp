@@ -101,10 +101,10 @@ void OddsSession::DownloadOdds(const OddsRaceCard& card) {
   status(0, u"取得中"_s);
   pageState = OddsPageState::Odds;
   facts.datOddsDate = lngOddsRaceID / 10000;
-  std::array<bool, 7> hatubai{};
-  for (qint16 k = 1; k <= 7; ++k) hatubai[static_cast<size_t>(k - 1)] = card.FunakenHatubai(k);
+  odds::BetKindSet hatubai;
+  for (qint16 k = 1; k <= odds::kBetKindCount; ++k) hatubai.set(k, card.FunakenHatubai(k));
 
-  std::array<bool, 7> read{};
+  odds::BetKindSet read;
   bool final = true;
   int retry = 0;
   int page = 1;
@@ -134,7 +134,7 @@ void OddsSession::DownloadOdds(const OddsRaceCard& card) {
         if (pageState != OddsPageState::Odds) break;
       }
       ReadOddsTable(page, html, hatubai, tables, facts);
-      for (int k : KindsOfPage(page)) read[static_cast<size_t>(k - 1)] = true;
+      for (int k : KindsOfPage(page)) read.set(k);
       final = final && IsFinalOddsPage(html);
       ++page;
     } catch (const vt::VbError& e) {
@@ -156,7 +156,7 @@ void OddsSession::DownloadOdds(const OddsRaceCard& card) {
   status(0, u"算出時刻"_s);
   status(1, FormatOddsUpdate(facts.datOddsUpdate));
   blnKindsRead = read;
-  blnPagesFinal = final && std::find(read.begin(), read.end(), true) != read.end();
+  blnPagesFinal = final && read.any();
   if (Completed) Completed();
   if (Fetched) Fetched();
 }
@@ -181,7 +181,7 @@ bool OddsSession::LoadStoredOdds(vt::Database& db) {
   odds::InitOddsTable(tables);
   if (!stored.blnNoOdds) {
     for (int k = kNirentan; k <= kFukusho; ++k) {
-      if (!stored.blnHeld[static_cast<size_t>(k - 1)]) continue;
+      if (!stored.blnHeld.has(k)) continue;
       const std::span<const OddsData> from = static_cast<const OddsTables&>(stored.tables).Table(k);
       const std::span<OddsData> to = tables.Table(k);
       std::copy(from.begin(), from.end(), to.begin());
@@ -190,7 +190,7 @@ bool OddsSession::LoadStoredOdds(vt::Database& db) {
     // 単勝 was sold at all (a kind not on sale has no odds for any boat).
     const std::span<const OddsData> tansho = stored.tables.OddsTansho;
     const bool sold =
-        stored.blnHeld[kTansho - 1] &&
+        stored.blnHeld.has(kTansho) &&
         std::any_of(tansho.begin(), tansho.end(), [](const OddsData& d) { return d.Odds.hasValue(); });
     for (const OddsData& d : tansho) {
       if (sold && d.Kumiban >= 1 && d.Kumiban <= 6 && !d.Odds.hasValue())

@@ -99,7 +99,7 @@ class OddsSession {
   // What the last completed run read: the kinds of the pages it read (on
   // sale or not), and whether every one of those pages carried the final
   // marker (締切時オッズ).
-  std::array<bool, 7> blnKindsRead{};
+  odds::BetKindSet blnKindsRead;
   bool blnPagesFinal = false;
 
   // Empties the tables and the vote shares, and forgets the scratches of the

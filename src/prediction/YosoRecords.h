@@ -22,7 +22,7 @@ using NullInt = vt::Nullable<int>;
 using NullDouble = vt::Nullable<double>;
 
 // A racer's term statistics of the course he is predicted to take (from a
-// handbook imported; the learned prediction's, basYosoLearnCourse.h).
+// handbook imported; the learned prediction's, learn/course.h).
 struct TermCourseFigures {
   bool Known = false;       // the term in force has a row of the racer
   int TotalEntries = 0;     // his entries from every course
@@ -89,7 +89,7 @@ struct YosoSenshu {
   NullInt STenjiST;              // in: start timing in the start exhibition, 1/100 s (null: not known)
   bool Ketsujo = false;          // in: the boat does not start
   NullInt Chakujun;              // in: finish code (a null column is stored as 0)
-  // in, for the learned prediction (basYosoLearnCourse.h): the racer's races
+  // in, for the learned prediction (learn/course.h): the racer's races
   // of the days before the race's day, and of them those from `Course`.
   bool CourseRead = false;       // made for the race
   int CourseTotal = 0;           // races with an entry course
@@ -115,7 +115,7 @@ struct YosoSenshu {
   int MotorTenRaces = 0;    // races with a 選手着順点
   int MotorTenSum = 0;      // their 選手着順点
   // in, made with those (CourseRead): the racer's rating of the race's day
-  // (basYosoLearnCourse.h, RatingTable) and the races it was learned from.
+  // (learn/course.h, RatingTable) and the races it was learned from.
   float Rating = 0;
   int RatingRaces = 0;
   // and his motor's (the venue's motor, whoever raced it).

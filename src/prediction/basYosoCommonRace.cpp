@@ -9,7 +9,6 @@
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoDefault.h"
-#include "prediction/basYosoLearn.h"
 #include "prediction/basYosoUser.h"
 #include "prediction/raceprediction.h"
 

@@ -9,9 +9,11 @@
 #include "data/oddstables.h"
 #include "platform/processors.h"
 #include "prediction/YosoSettings.h"
-#include "prediction/basYosoFactors.h"
 #include "prediction/basYosoDefault.h"
-#include "prediction/basYosoLearn.h"
+#include "prediction/basYosoFactors.h"
+#include "prediction/learn/features.h"
+#include "prediction/learn/linear.h"
+#include "prediction/learn/walkforward.h"
 
 namespace combined {
 
@@ -113,8 +115,8 @@ std::array<bool, 6> Starters(const Orders& p, const Orders& q) {
 
 bool PredictionOrders(const market::Chances& c, Orders& out) {
   out = Orders{};
-  const bool knownS = c.blnKnown[U(odds::kSanrentan - 1)];
-  const bool knownN = c.blnKnown[U(odds::kNirentan - 1)];
+  const bool knownS = c.blnKnown.has(odds::kSanrentan);
+  const bool knownN = c.blnKnown.has(odds::kNirentan);
   if (!knownS && !knownN) return false;
   std::array<std::array<double, 6>, 6> pair{};
   if (knownS) {
@@ -140,9 +142,9 @@ bool PredictionOrders(const market::Chances& c, Orders& out) {
 
 void MarketOrders(const market::Chances& c, Orders& out) {
   out = Orders{};
-  const bool knownT = c.blnKnown[U(odds::kTansho - 1)];
-  const bool knownN = c.blnKnown[U(odds::kNirentan - 1)];
-  const bool knownS = c.blnKnown[U(odds::kSanrentan - 1)];
+  const bool knownT = c.blnKnown.has(odds::kTansho);
+  const bool knownN = c.blnKnown.has(odds::kNirentan);
+  const bool knownS = c.blnKnown.has(odds::kSanrentan);
   const std::array<std::array<double, 6>, 6> n = NirentanJoint(c);
   const Joint3 s = SanrentanJoint(c);
   for (size_t i = 0; i < 6; ++i) {
@@ -264,7 +266,7 @@ void OrderChances(const Orders& o, market::Chances& out) {
   basYosoDefault::SanrentanTable s;
   Tables(o, n, s);
   market::ChancesFromOrders(s, n, out);
-  if (!o.known[0]) out.blnKnown.fill(false);
+  if (!o.known[0]) out.blnKnown = {};
 }
 
 // ---- The fit ----

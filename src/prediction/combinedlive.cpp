@@ -18,6 +18,12 @@
 #include "platform/dayserial.h"
 #include "platform/dbengine.h"
 #include "platform/vberror.h"
+#include "prediction/learn/engines.h"
+#include "prediction/learn/fit.h"
+#include "prediction/learn/inforce.h"
+#include "prediction/learn/model.h"
+#include "prediction/learn/modelfile.h"
+#include "prediction/learn/walkforward.h"
 #include "prediction/yosomode.h"
 
 using namespace Qt::StringLiterals;

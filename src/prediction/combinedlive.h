@@ -46,9 +46,10 @@
 #include <thread>
 
 #include "data/oddstables.h"
-#include "prediction/basYosoLearn.h"
 #include "prediction/combined.h"
 #include "prediction/combinedwalk.h"
+#include "prediction/learn/engines.h"
+#include "prediction/learn/model.h"
 #include "prediction/raceprediction.h"
 
 namespace combined {

@@ -10,6 +10,12 @@
 #include "platform/dbengine.h"
 #include "platform/processors.h"
 #include "platform/vberror.h"
+#include "prediction/learn/engines.h"
+#include "prediction/learn/features.h"
+#include "prediction/learn/fit.h"
+#include "prediction/learn/model.h"
+#include "prediction/learn/predict.h"
+#include "prediction/learn/walkforward.h"
 
 using namespace Qt::StringLiterals;
 

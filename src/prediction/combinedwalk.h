@@ -23,8 +23,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "prediction/basYosoLearn.h"
 #include "prediction/combined.h"
+#include "prediction/learn/engines.h"
+#include "prediction/learn/features.h"
+#include "prediction/learn/fit.h"
+#include "prediction/learn/model.h"
+#include "prediction/learn/walkforward.h"
 
 namespace combined {
 

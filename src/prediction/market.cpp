@@ -6,7 +6,6 @@
 
 #include "platform/vbformat.h"
 #include "prediction/YosoSettings.h"
-#include "prediction/basYosoLearn.h"
 
 namespace market {
 
@@ -26,16 +25,16 @@ const odds::OddsTables& Order() {
 // the combination (at most 654).
 int IndexOf(int k, qint16 kumiban) {
   static const auto index = [] {
-    std::array<std::array<qint16, 700>, 7> t{};
+    std::array<std::array<qint16, 700>, odds::kBetKindCount> t{};
     for (auto& row : t) row.fill(-1);
-    for (int kind = 1; kind <= 7; ++kind) {
+    for (int kind = 1; kind <= odds::kBetKindCount; ++kind) {
       const std::span<const odds::OddsData> order = Order().Table(kind);
       for (size_t i = 0; i < order.size(); ++i)
         t[static_cast<size_t>(kind - 1)][static_cast<size_t>(order[i].Kumiban)] = static_cast<qint16>(i);
     }
     return t;
   }();
-  if (k < 1 || k > 7 || kumiban < 0 || kumiban >= 700) return -1;
+  if (k < 1 || k > odds::kBetKindCount || kumiban < 0 || kumiban >= 700) return -1;
   return index[static_cast<size_t>(k - 1)][static_cast<size_t>(kumiban)];
 }
 
@@ -46,10 +45,10 @@ double Of(const vt::Nullable<double>& p) { return p.hasValue() ? p.value() : 0.0
 struct EntryBoats {
   size_t a = 0, b = 0, c = 0;
 };
-const std::array<std::vector<EntryBoats>, 7>& TableBoats() {
+const std::array<std::vector<EntryBoats>, odds::kBetKindCount>& TableBoats() {
   static const auto boats = [] {
-    std::array<std::vector<EntryBoats>, 7> out;
-    for (int k = 1; k <= 7; ++k) {
+    std::array<std::vector<EntryBoats>, odds::kBetKindCount> out;
+    for (int k = 1; k <= odds::kBetKindCount; ++k) {
       for (const odds::OddsData& d : Order().Table(k)) {
         int count = 0;
         const std::array<int, 3> x = odds::KumibanBoats(d.Kumiban, &count);
@@ -94,7 +93,7 @@ std::span<const double> Chances::Table(int intRensho) const {
 }
 
 void MarketChances(const odds::OddsTables& tables, Chances& out) {
-  for (int k = 1; k <= 7; ++k) {
+  for (int k = 1; k <= odds::kBetKindCount; ++k) {
     const std::span<double> chances = out.Table(k);
     const std::span<const odds::OddsData> table = tables.Table(k);
     // Entries are matched by combination: a table sorted by popularity is
@@ -105,7 +104,7 @@ void MarketChances(const odds::OddsTables& tables, Chances& out) {
       const double o = PositiveOdds(d);
       if (o > 0) sum += 1.0 / o;
     }
-    out.blnKnown[static_cast<size_t>(k - 1)] = sum > 0;
+    out.blnKnown.set(k, sum > 0);
     if (!(sum > 0)) continue;
     const double scale = WinningCombinations(k) / sum;
     for (const odds::OddsData& d : table) {
@@ -135,12 +134,12 @@ void ChancesFromOrders(const basYosoDefault::SanrentanTable& s, const basYosoDef
     return Of(s[a][b][c]) + Of(s[a][c][b]) + Of(s[b][a][c]) + Of(s[b][c][a]) + Of(s[c][a][b]) +
            Of(s[c][b][a]);
   };
-  for (int k = 1; k <= 7; ++k) {
+  for (int k = 1; k <= odds::kBetKindCount; ++k) {
     const std::span<double> chances = out.Table(k);
     const std::vector<EntryBoats>& order = TableBoats()[static_cast<size_t>(k - 1)];
     const bool fromN =
         k == odds::kNirentan || k == odds::kNirenfuku || k == odds::kTansho || k == odds::kFukusho;
-    out.blnKnown[static_cast<size_t>(k - 1)] = fromN ? knownN : knownS;
+    out.blnKnown.set(k, fromN ? knownN : knownS);
     for (size_t i = 0; i < order.size(); ++i) {
       const size_t a = order[i].a, b = order[i].b, c = order[i].c;
       double p = 0;
@@ -172,8 +171,7 @@ void ChancesFromOrders(const basYosoDefault::SanrentanTable& s, const basYosoDef
 }
 
 vt::Nullable<double> Value(const Chances& chances, int intRensho, const odds::OddsData& entry) {
-  if (intRensho < 1 || intRensho > 7 || !chances.blnKnown[static_cast<size_t>(intRensho - 1)])
-    return vt::null;
+  if (!chances.blnKnown.has(intRensho)) return vt::null;
   const double o = PositiveOdds(entry);
   const int i = IndexOf(intRensho, entry.Kumiban);
   if (!(o > 0) || i < 0) return vt::null;

@@ -35,9 +35,9 @@ struct Chances {
   std::array<double, 6> Tansho{};
   std::array<double, 6> Fukusho{};
   // Whether a kind has chances at all (its odds, or a prediction of it).
-  std::array<bool, 7> blnKnown{};
+  odds::BetKindSet blnKnown;
 
-  // The chances of a kind 1..7 (an empty span for any other kind).
+  // The chances of a kind 1..odds::kBetKindCount (an empty span for any other kind).
   std::span<double> Table(int intRensho);
   std::span<const double> Table(int intRensho) const;
 };

@@ -8,8 +8,12 @@
 #include "platform/dbengine.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoEntrants.h"
-#include "prediction/basYosoLearn.h"
-#include "prediction/basYosoLearnCourse.h"
+#include "prediction/learn/course.h"
+#include "prediction/learn/engines.h"
+#include "prediction/learn/features.h"
+#include "prediction/learn/inforce.h"
+#include "prediction/learn/model.h"
+#include "prediction/learn/predict.h"
 #include "prediction/racescoring.h"
 
 namespace prediction {

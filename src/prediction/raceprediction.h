@@ -36,7 +36,7 @@
 #include "prediction/YosoRecords.h"
 #include "prediction/basYosoDefault.h"
 #include "prediction/combined.h"
-#include "prediction/learnexplain.h"
+#include "prediction/learn/explain.h"
 #include "prediction/market.h"
 #include "prediction/scoringsettings.h"
 #include "prediction/yosomode.h"

@@ -2,9 +2,10 @@
 #include "prediction/racescoring.h"
 
 #include "prediction/basYosoDefault.h"
-#include "prediction/basYosoLearn.h"
-#include "prediction/basYosoLearnCourse.h"
 #include "prediction/basYosoUser.h"
+#include "prediction/learn/course.h"
+#include "prediction/learn/model.h"
+#include "prediction/learn/predict.h"
 
 namespace basYosoCommon {
 

@@ -4,7 +4,8 @@
 #include <mutex>
 #include <utility>
 
-#include "prediction/basYosoLearn.h"
+#include "prediction/learn/inforce.h"
+#include "prediction/learn/model.h"
 #include "prediction/scoringsettings.h"
 #include "prediction/yosomode.h"
 

@@ -24,7 +24,6 @@
 #include "platform/updown.h"
 #include "platform/vberror.h"
 #include "prediction/basYosoCustomaize.h"
-#include "prediction/basYosoLearn.h"
 #include "prediction/session.h"
 #include "prediction/yosomode.h"
 #include "predictview/frmYosoLearn.h"

@@ -34,6 +34,10 @@
 #include "platform/vbconvert.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
+#include "prediction/learn/engines.h"
+#include "prediction/learn/fit.h"
+#include "prediction/learn/inforce.h"
+#include "prediction/learn/model.h"
 
 using namespace Qt::StringLiterals;
 
@@ -59,9 +63,9 @@ struct frmYosoLearn::Job : basYosoLearn::FitProgress {
 
 namespace {
 
-// The engines as the choice lists them, in the order of EngineFits.
-using basYosoLearn::kEngines;
-static_assert(std::tuple_size_v<decltype(basYosoLearn::EngineFits::models)> == kEngines.size());
+// The engines as the choice lists them: those the engines' table offers,
+// in its order, as FitEngines fits them.
+std::vector<basYosoLearn::Engine> Offered() { return basYosoLearn::OfferedEngines(); }
 
 const QString kHoldoutMarkNote =
     u"◎１着率の◎は予想指数（予想のカスタマイズ）で１位の艇です。予想結果分析とバックテストの"
@@ -90,7 +94,7 @@ class ReadProgress final : public basYosoLearn::FitProgress {
     clock_.start();
   }
   void Step(int done, int total) override {
-    job_.Step(done, static_cast<int>(kEngines.size()) * total);
+    job_.Step(done, static_cast<int>(Offered().size()) * total);
     // The first step, then every 50 ms.
     if (!first_ && clock_.elapsed() < 50) return;
     first_ = false;
@@ -107,9 +111,10 @@ class ReadProgress final : public basYosoLearn::FitProgress {
   bool first_ = true;
 };
 
-// The index of `engine` in kEngines (the choice, EngineFits).
+// The index of `engine` among the engines offered (the choice, EngineFits).
 int EngineIndex(basYosoLearn::Engine engine) {
-  return static_cast<int>(std::find(kEngines.begin(), kEngines.end(), engine) - kEngines.begin());
+  const std::vector<basYosoLearn::Engine> engines = Offered();
+  return static_cast<int>(std::find(engines.begin(), engines.end(), engine) - engines.begin());
 }
 
 // The newest day with race results, or today without one.
@@ -183,7 +188,7 @@ frmYosoLearn::frmYosoLearn(QWidget* parent) : QDialog(parent) {
   period->addWidget(dtpTo_);
   period->addWidget(new QLabel(u"予想エンジン"_s, this));
   cboEngine_ = new QComboBox(this);
-  for (const basYosoLearn::Engine e : kEngines) cboEngine_->addItem(EngineText(e));
+  for (const basYosoLearn::Engine e : Offered()) cboEngine_->addItem(EngineText(e));
   FitItems(*cboEngine_);
   period->addWidget(cboEngine_);
   period->addStretch();
@@ -220,13 +225,13 @@ frmYosoLearn::frmYosoLearn(QWidget* parent) : QDialog(parent) {
     return grid;
   };
   // A row per engine, then the soft prediction's.
-  const int softRow = static_cast<int>(kEngines.size()) + 1;
+  const int softRow = static_cast<int>(Offered().size()) + 1;
   grdHoldout_ =
       table(softRow + 1, {u"最後の１か月"_s, u"◎１着率"_s, u"３連単１点\r\n目的中率"_s, u"対数尤度"_s},
             {2300, 1300, 1500, 1300});
-  for (size_t e = 0; e < kEngines.size(); ++e)
+  for (size_t e = 0; e < Offered().size(); ++e)
     grdHoldout_->SetTextMatrix(static_cast<int>(e) + 1, 0,
-                               u"学習・"_s + basYosoLearn::EngineCaption(kEngines[e]));
+                               u"学習・"_s + basYosoLearn::EngineCaption(Offered()[e]));
   grdHoldout_->SetTextMatrix(softRow, 0, u"ソフト予想"_s);
   // The later places apart: the mean log-likelihood of the actual second and
   // third given the actual winner (the soft prediction gives none).
@@ -323,7 +328,7 @@ void frmYosoLearn::cmdFit_Click() {
   // The proposal after the fit is measured against the engine in force, or
   // without one the engine chosen now.
   const auto inForce = basYosoLearn::CurrentModel();
-  currentInForce_ = inForce && EngineIndex(inForce->EngineKind()) < static_cast<int>(kEngines.size());
+  currentInForce_ = inForce && EngineIndex(inForce->EngineKind()) < static_cast<int>(Offered().size());
   current_ = currentInForce_ ? static_cast<size_t>(EngineIndex(inForce->EngineKind())) : ChosenEngine();
   lblProposal_->clear();
   cmdPropose_->setEnabled(false);
@@ -476,7 +481,7 @@ void frmYosoLearn::ShowModelInForce() {
 }
 
 void frmYosoLearn::ShowReport() {
-  const std::array<basYosoLearn::FitReport, 3>& reports = job_->fits->reports;
+  const std::vector<basYosoLearn::FitReport>& reports = job_->fits->reports;
   const basYosoLearn::FitReport& r = reports[0];
   lblStatus_->setText(
       u"学習レース数 %1 レース（最後の１か月 %2 レースで確認）"_s.arg(r.races).arg(r.learned.races));
@@ -491,8 +496,8 @@ void frmYosoLearn::ShowReport() {
     grdHoldout_->SetTextMatrix(
         at, 4, h.laterRaces > 0 ? QString::number(h.laterLogLikelihood, 'f', 3) : kNoLaterFigure);
   };
-  for (size_t e = 0; e < kEngines.size(); ++e) row(static_cast<int>(e) + 1, reports[e].learned);
-  row(static_cast<int>(kEngines.size()) + 1, r.soft);
+  for (size_t e = 0; e < Offered().size(); ++e) row(static_cast<int>(e) + 1, reports[e].learned);
+  row(static_cast<int>(Offered().size()) + 1, r.soft);
   proposed_ = basYosoLearn::ProposedEngine(reports, current_);
   ShowCalibration();
   ShowProposal();
@@ -500,9 +505,9 @@ void frmYosoLearn::ShowReport() {
 
 void frmYosoLearn::ShowProposal() {
   if (!job_ || !job_->finished || !job_->fits) return;
-  const std::array<basYosoLearn::FitReport, 3>& reports = job_->fits->reports;
+  const std::vector<basYosoLearn::FitReport>& reports = job_->fits->reports;
   const auto name = [](size_t e) -> QString {
-    return u"「"_s + basYosoLearn::EngineCaption(kEngines[e]) + u"」"_s;
+    return u"「"_s + basYosoLearn::EngineCaption(Offered()[e]) + u"」"_s;
   };
   const auto figure = [&reports](size_t e) -> QString {
     return QString::number(reports[e].learned.logLikelihood, 'f', 3);
@@ -526,10 +531,10 @@ void frmYosoLearn::ShowProposal() {
   cmdPropose_->setEnabled(proposed_ != current_ && ChosenEngine() != proposed_);
 }
 
-// The engine chosen, as an index of kEngines.
+// The engine chosen, as an index of the engines offered.
 size_t frmYosoLearn::ChosenEngine() const {
   return static_cast<size_t>(
-      std::clamp(cboEngine_->currentIndex(), 0, static_cast<int>(kEngines.size()) - 1));
+      std::clamp(cboEngine_->currentIndex(), 0, static_cast<int>(Offered().size()) - 1));
 }
 
 void frmYosoLearn::ShowCalibration() {

@@ -29,7 +29,7 @@
 #include <memory>
 #include <thread>
 
-#include "prediction/basYosoLearn.h"
+#include "prediction/learn/model.h"
 
 class QComboBox;
 class QDateEdit;
@@ -97,7 +97,7 @@ class frmYosoLearn : public QDialog {
   bool reading_ = false;
   bool closeWanted_ = false;  // closed while reading: closes once the reading has stopped
   // The engine the fit's proposal is measured against (an index of
-  // kEngines), whether it is the one in force, and the engine proposed.
+  // the engines offered), whether it is the one in force, and the engine proposed.
   size_t current_ = 0;
   bool currentInForce_ = false;
   size_t proposed_ = 0;

@@ -545,7 +545,8 @@ bool ReadRaceResult(const sitepage::Page& page, InputZenhan& zenhan, int& intCha
   return true;
 }
 
-bool ReadRaceResults(const sitepage::Page& page, std::array<InputZenhan, 6>& zenhan, std::array<int, 6>& intChakujun) {
+bool ReadRaceResults(const sitepage::Page& page, std::array<InputZenhan, 6>& zenhan,
+                     std::array<int, 6>& intChakujun) {
   std::array<ResultBoat, 6> boats;
   if (!ReadResultBoats(page, boats)) return false;
   for (int t = 1; t <= 6; ++t) {
@@ -698,7 +699,7 @@ bool ReadRacePayouts(const sitepage::Page& page, RacePayouts& payouts) {
   const QString& strHtml = page.Text();
   const QString table = TableBody(strHtml, u"勝式"_s);
   if (table.isEmpty()) return false;
-  std::array<KindRows, 7> kinds;
+  std::array<KindRows, odds::kBetKindCount> kinds;
   const odds::BetKind* kind = nullptr;
   int open = 0;  // rows still spanned by the kind's cell
   qint32 p = 1;
@@ -745,7 +746,7 @@ bool ReadRacePayouts(const sitepage::Page& page, RacePayouts& payouts) {
     work.intHatubai[static_cast<size_t>(k.rensho - 1)] = rows.intHatubai;
   }
   // In the order of 勝式コード, as the results file gives them.
-  std::array<const odds::BetKind*, 7> order;
+  std::array<const odds::BetKind*, odds::kBetKindCount> order;
   for (size_t i = 0; i < order.size(); ++i) order[i] = &odds::BetKinds()[i];
   std::sort(order.begin(), order.end(),
             [](const odds::BetKind* a, const odds::BetKind* b) { return a->shoshiki < b->shoshiki; });

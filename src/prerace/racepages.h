@@ -18,6 +18,7 @@
 #include <array>
 #include <vector>
 
+#include "data/oddstables.h"
 #include "data/sitepage.h"
 #include "prerace/inputrecords.h"
 
@@ -44,7 +45,7 @@ struct BeforeInfoTable {
   // the tilt of every boat that starts (and the start exhibition, the
   // parts, as it shows them); nothing more is to come.
   bool blnTenjiChushi = false;
-  RaceConditions conditions;        // the race's weather, wind and water
+  RaceConditions conditions;  // the race's weather, wind and water
 };
 
 // The figures of a pre-race page's boat that the input keeps for the save:
@@ -94,7 +95,8 @@ bool ReadRaceResult(const sitepage::Page& page, InputZenhan& zenhan, int& intCha
 // The whole result of the race's own result page, read once: boat b's
 // finish into intChakujun[b - 1] and its details into zenhan[b - 1] (its
 // Teiban set to b). False (nothing written) when the page has no result.
-bool ReadRaceResults(const sitepage::Page& page, std::array<InputZenhan, 6>& zenhan, std::array<int, 6>& intChakujun);
+bool ReadRaceResults(const sitepage::Page& page, std::array<InputZenhan, 6>& zenhan,
+                     std::array<int, 6>& intChakujun);
 
 // One winning combination of a result page's payout table (払戻金), as a
 // row of Ｔ払戻金 holds it.
@@ -109,7 +111,7 @@ struct RacePayouts {
   // Each kind's sale as the race row's flags hold it, by RenshoCode - 1:
   // 1 paid as the page shows, 2 不成立 (not established: every ticket
   // refunded), 3 特払い (no winning ticket: every ticket paid 70 yen).
-  std::array<int, 7> intHatubai{};
+  std::array<int, odds::kBetKindCount> intHatubai{};
   std::vector<PagePayout> payouts;  // by 勝式コード, each kind's rows in the page's order
   std::array<bool, 6> blnHenkan{};  // the boats the page lists under 返還, by boat - 1
 };

@@ -8,7 +8,6 @@
 #include "platform/printer.h"
 #include "platform/vbformat.h"
 #include "prediction/YosoSettings.h"
-#include "prediction/basYosoLearn.h"
 #include "printing/basPrint.h"
 #include "printing/clsPrintSinbun.h"
 

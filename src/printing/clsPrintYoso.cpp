@@ -10,7 +10,6 @@
 #include "platform/vbformat.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
-#include "prediction/basYosoLearn.h"
 #include "prediction/raceprediction.h"
 #include "printing/basPrint.h"
 

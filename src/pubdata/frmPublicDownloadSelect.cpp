@@ -124,7 +124,8 @@ pubdata::DownloadKinds frmPublicDownloadSelect::Kinds() const {
 std::optional<pubdata::OddsKinds> frmPublicDownloadSelect::Odds() const {
   if (!chkOdds_->isChecked()) return std::nullopt;
   pubdata::OddsKinds kinds;
-  for (size_t k = 0; k < kinds.kinds.size(); ++k) kinds.kinds[k] = chkOddsKinds_[k]->isChecked();
+  for (size_t k = 0; k < chkOddsKinds_.size(); ++k)
+    kinds.kinds.set(static_cast<int>(k) + 1, chkOddsKinds_[k]->isChecked());
   return kinds;
 }
 

@@ -41,7 +41,7 @@ class frmPublicDownloadSelect : public QDialog {
   QCheckBox* chkResults_ = nullptr;
   QCheckBox* chkHandbook_ = nullptr;
   QCheckBox* chkOdds_ = nullptr;
-  std::array<QCheckBox*, 7> chkOddsKinds_{};  // bet kind k - 1
+  std::array<QCheckBox*, odds::kBetKindCount> chkOddsKinds_{};  // bet kind k - 1
   QPushButton* cmdOK_ = nullptr;
   QPushButton* cmdCancel_ = nullptr;
 };

@@ -30,8 +30,6 @@ namespace {
 QString Count(qint64 n) { return QLocale::c().toString(n); }
 QString DateText(double day) { return vt::FormatDate(day, u"yyyy/mm/dd"_s); }
 
-size_t K(int rensho) { return static_cast<size_t>(rensho - 1); }
-
 // Odds null over a whole table: a kind not on sale.
 void NoOdds(std::span<odds::OddsData> table) {
   for (odds::OddsData& d : table) {
@@ -51,14 +49,9 @@ bool KeepPages() {
 
 // ------------------------------------------------------------ the kinds
 
-bool OddsKinds::any() const {
-  return std::any_of(kinds.begin(), kinds.end(), [](bool b) { return b; });
-}
-
 OddsKinds OddsKindsOf(unsigned intKinds) {
   OddsKinds k;
-  for (const odds::BetKind& kind : odds::BetKinds())
-    k.kinds[K(kind.rensho)] = (intKinds & odds::BetKindBit(kind.rensho)) != 0;
+  k.kinds = odds::BetKindSet::FromBits(intKinds);
   return k;
 }
 
@@ -116,11 +109,11 @@ std::vector<PlannedOddsRace> PlanOddsDownload(vt::Database& db, double from, dou
     PlannedOddsRace race;
     race.lngRaceID = rs.Fields(0).Value().toNullableInt().valueOr(0);
     bool anySale = false;
-    for (int r = 1; r <= 7; ++r) {
+    for (int r = 1; r <= odds::kBetKindCount; ++r) {
       // A flag not known is taken as on sale: the page tells.
       const vt::Variant flag = rs.Fields(r).Value();
-      race.blnHatubai[K(r)] = flag.isNull() || flag.toNullableInt().valueOr(0) != 0;
-      anySale = anySale || race.blnHatubai[K(r)];
+      race.blnHatubai.set(r, flag.isNull() || flag.toNullableInt().valueOr(0) != 0);
+      anySale = anySale || race.blnHatubai.has(r);
     }
     rs.MoveNext();
     const auto found = held.find(race.lngRaceID);
@@ -139,12 +132,12 @@ std::vector<PlannedOddsRace> PlanOddsDownload(vt::Database& db, double from, dou
       bool wanted = false, onSale = false;
       for (int r : OddsKindsOfPage(page)) {
         if (kinds.has(r) && (bits & (1u << (r - 1))) == 0) wanted = true;
-        onSale = onSale || race.blnHatubai[K(r)];
+        onSale = onSale || race.blnHatubai.has(r);
       }
       if (!wanted) continue;
       // Every kind of a page that comes is stored; a page of kinds not on
       // sale stores them without odds and is not asked for.
-      for (int r : OddsKindsOfPage(page)) race.blnStore[K(r)] = true;
+      for (int r : OddsKindsOfPage(page)) race.blnStore.set(r);
       if (onSale) race.pages.push_back(page);
     }
     plan.push_back(race);
@@ -161,8 +154,7 @@ int OddsRequests(const std::vector<PlannedOddsRace>& plan) {
 
 int OddsPlanRaces(const std::vector<PlannedOddsRace>& plan) {
   return static_cast<int>(std::count_if(plan.begin(), plan.end(), [](const PlannedOddsRace& r) {
-    return !r.pages.empty() || r.blnNoSales ||
-           std::any_of(r.blnStore.begin(), r.blnStore.end(), [](bool b) { return b; });
+    return !r.pages.empty() || r.blnNoSales || r.blnStore.any();
   }));
 }
 
@@ -235,7 +227,7 @@ struct SettledRace {
   int startingPage = 0;  // only: the request of this page begins
   enum class Got { Odds, NoOdds, Failed } got = Got::Failed;
   odds::OddsTables tables;
-  std::array<bool, 7> read{};  // the kinds whose blocks were read whole
+  odds::BetKindSet read;  // the kinds whose blocks were read whole
   vt::Nullable<double> update;
   std::vector<OddsPageOutcome> pages;  // refused or not final
   int asked = 0;                       // pages asked for
@@ -281,8 +273,8 @@ SettledRace OddsFetcher::Settle(size_t item) {
   SettledRace s;
   s.item = item;
   odds::InitOddsTable(s.tables);
-  for (int r = 1; r <= 7; ++r) {
-    if (!race.blnHatubai[K(r)]) NoOdds(s.tables.Table(r));
+  for (int r = 1; r <= odds::kBetKindCount; ++r) {
+    if (!race.blnHatubai.has(r)) NoOdds(s.tables.Table(r));
   }
   if (race.blnNoSales) {
     s.got = SettledRace::Got::NoOdds;
@@ -334,7 +326,8 @@ SettledRace OddsFetcher::Settle(size_t item) {
     if (state == odds::OddsPageState::NoData) {
       // No odds shown, and no word of a cancellation: not recorded as a
       // race without odds, asked again by a later download.
-      refuse(OddsPageOutcome::Result::Refused, u"サイトにこのレースのオッズがありません。後でもう一度取得します。"_s);
+      refuse(OddsPageOutcome::Result::Refused,
+             u"サイトにこのレースのオッズがありません。後でもう一度取得します。"_s);
       break;
     }
     if (state == odds::OddsPageState::Cancelled) {
@@ -359,7 +352,7 @@ SettledRace OddsFetcher::Settle(size_t item) {
     for (int k : OddsKindsOfPage(page)) {
       try {
         odds::ReadOddsKind(k, text, race.blnHatubai, s.tables, facts);
-        s.read[K(k)] = true;
+        s.read.set(k);
       } catch (const vt::VbError& e) {
         if (e.Number() == vt::ErrCancel) throw;
         failed.push_back({k, OneLine(e.Description())});
@@ -379,11 +372,11 @@ SettledRace OddsFetcher::Settle(size_t item) {
   // The kinds stored: those read, and those of the pages not asked (not on
   // sale, stored without odds).
   bool any = false;
-  for (int k = 1; k <= 7; ++k) {
-    if (!race.blnStore[K(k)]) continue;
+  for (int k = 1; k <= odds::kBetKindCount; ++k) {
+    if (!race.blnStore.has(k)) continue;
     const bool asked = std::find(race.pages.begin(), race.pages.end(), OddsPageOfKind(k)) != race.pages.end();
-    s.read[K(k)] = s.read[K(k)] || !asked;
-    any = any || s.read[K(k)];
+    s.read.set(k, s.read.has(k) || !asked);
+    any = any || s.read.has(k);
   }
   s.got = any ? SettledRace::Got::Odds : SettledRace::Got::Failed;
   return s;
@@ -462,7 +455,7 @@ void OddsDownloader::Impl::Run(double from, double to, const OddsKinds& kinds) {
   summary.planned += static_cast<int>(plan.size());
   std::vector<const PlannedOddsRace*> work;
   for (const PlannedOddsRace& r : plan) {
-    const bool store = std::any_of(r.blnStore.begin(), r.blnStore.end(), [](bool b) { return b; });
+    const bool store = r.blnStore.any();
     if (r.pages.empty() && !r.blnNoSales && !store) {
       ++summary.held;
       continue;
@@ -542,9 +535,8 @@ void OddsDownloader::Impl::Record(const PlannedOddsRace& race, SettledRace& s) {
     ++day.failed;
     return;
   }
-  std::array<bool, 7> kinds = race.blnStore;
-  for (size_t k = 0; k < kinds.size(); ++k) kinds[k] = kinds[k] && s.read[k];
-  const auto store = [&](const std::array<bool, 7>& which) {
+  const odds::BetKindSet kinds = odds::BetKindSet::FromBits(race.blnStore.bits() & s.read.bits());
+  const auto store = [&](const odds::BetKindSet& which) {
     db.BeginTrans();
     try {
       if (s.got == SettledRace::Got::NoOdds) {
@@ -567,10 +559,9 @@ void OddsDownloader::Impl::Record(const PlannedOddsRace& race, SettledRace& s) {
     // kinds are stored.
     if (e.Number() != vt::ErrFailure) throw;
     bool any = false;
-    for (int k = 1; k <= 7; ++k) {
-      if (s.got == SettledRace::Got::NoOdds || !kinds[K(k)]) continue;
-      std::array<bool, 7> one{};
-      one[K(k)] = true;
+    for (int k = 1; k <= odds::kBetKindCount; ++k) {
+      if (s.got == SettledRace::Got::NoOdds || !kinds.has(k)) continue;
+      const odds::BetKindSet one = odds::BetKindSet::Of({k});
       try {
         store(one);
         any = true;

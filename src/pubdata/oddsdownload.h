@@ -50,6 +50,7 @@
 #include <memory>
 #include <vector>
 
+#include "data/oddstables.h"
 #include "platform/dbengine.h"
 #include "pubdata/pubdownload.h"
 
@@ -58,12 +59,12 @@ namespace pubdata {
 // 1: the odds pages that came are kept in the cache folder.
 inline const QString kOddsKeepPagesValue = QStringLiteral("PublicOddsKeepPages");
 
-// The kinds of final odds, by bet kind 1..7 (odds::kNirentan ..
-// odds::kFukusho): index kind - 1. All of them by default.
+// The kinds of final odds to download (odds::BetKindSet). All of them by
+// default.
 struct OddsKinds {
-  std::array<bool, 7> kinds{true, true, true, true, true, true, true};
-  bool any() const;
-  bool has(int intRensho) const { return kinds[static_cast<size_t>(intRensho - 1)]; }
+  odds::BetKindSet kinds = odds::BetKindSet::All();
+  bool any() const { return kinds.any(); }
+  bool has(int intRensho) const { return kinds.has(intRensho); }
 };
 // The kinds of a set of bits (odds::BetKindBit), as odds::ParseBetKindList
 // gives them.
@@ -87,10 +88,10 @@ QUrl FinalOddsUrl(int intPage, qint32 lngRaceID, const DownloadSettings& setting
 
 struct PlannedOddsRace {
   qint32 lngRaceID = 0;
-  std::array<bool, 7> blnHatubai{};  // on sale, from the race's row
-  std::vector<int> pages;            // to ask for, ascending
-  std::array<bool, 7> blnStore{};    // the kinds written when the pages came
-  bool blnNoSales = false;           // no kind on sale: recorded without odds, nothing asked
+  odds::BetKindSet blnHatubai;  // on sale, from the race's row
+  std::vector<int> pages;       // to ask for, ascending
+  odds::BetKindSet blnStore;    // the kinds written when the pages came
+  bool blnNoSales = false;      // no kind on sale: recorded without odds, nothing asked
 };
 // The races of the days from..to (cut to today) whose results are held,
 // with what of them is still to get.

@@ -22,15 +22,17 @@
 #include <optional>
 #include <vector>
 
+#include "data/oddstables.h"
+
 namespace pubdata {
 
 // ---------------------------------------------------------------- kinds
 
 enum class FileKind { Program, Results, Handbook };
 
-// The number of bet kinds the results print (the table of the kinds
-// themselves is odds::kBetKinds), and their 勝式コード in the order printed.
-inline constexpr int kBetKindCount = 7;
+// The number of bet kinds the results print (every kind of the table
+// odds::kBetKinds), and their 勝式コード in the order printed.
+inline constexpr int kBetKindCount = odds::kBetKindCount;
 inline constexpr std::array<int, kBetKindCount> kShoshikiCodes = {1, 2, 21, 22, 23, 31, 32};
 // The index (0..6) of a 勝式コード in kShoshikiCodes; -1 for any other code.
 int BetKindIndex(int intShoshiki);
@@ -49,9 +51,9 @@ struct ProgramEntrant {
   QString name;    // cut to four characters by the file, as printed (inner full-width blank
                    // kept: "森　照夫"), trailing full-width blanks removed
   int age = 0;
-  QString shibu;   // 支部 (出身 in 2005 files): two characters, e.g. "長崎"
-  int weight = 0;  // kg
-  int kyu = 0;     // class: 1 A1, 2 A2, 3 B1, 4 B2
+  QString shibu;         // 支部 (出身 in 2005 files): two characters, e.g. "長崎"
+  int weight = 0;        // kg
+  int kyu = 0;           // class: 1 A1, 2 A2, 3 B1, 4 B2
   int winRate = 0;       // 全国勝率 ×100 (4.23 → 423)
   int twoRate = 0;       // 全国2連率 in hundredths of a percent (17.57 → 1757)
   int localWinRate = 0;  // 当地勝率 ×100 (0.00 when no local starts)
@@ -60,14 +62,14 @@ struct ProgramEntrant {
   int motorTwoRate = 0;  // hundredths of a percent; 0.00 for every motor of a renewed venue
   int boat = 0;          // ボート NO
   int boatTwoRate = 0;
-  QByteArray konsetu;    // 今節成績: the 12 bytes as printed (two a meeting day; blank = no race)
-  int hayami = 0;        // 早見: the racer's other race that day at this venue, 0 when blank
+  QByteArray konsetu;  // 今節成績: the 12 bytes as printed (two a meeting day; blank = no race)
+  int hayami = 0;      // 早見: the racer's other race that day at this venue, 0 when blank
   bool operator==(const ProgramEntrant&) const = default;
 };
 
 struct ProgramRace {
-  int number = 0;  // 1..12
-  QString name;    // race name, trailing full-width blanks removed
+  int number = 0;           // 1..12
+  QString name;             // race name, trailing full-width blanks removed
   bool fixedEntry = false;  // 進入固定
   int distance = 0;         // metres
   int deadlineHour = 0;     // 電話投票締切予定 HH:MM
@@ -87,7 +89,7 @@ struct ProgramVenue {
 };
 
 struct ProgramFile {
-  double date = 0;  // the race day
+  double date = 0;                   // the race day
   std::vector<ProgramVenue> venues;  // in file order
   bool operator==(const ProgramFile&) const = default;
 };
@@ -101,22 +103,22 @@ struct ResultEntrant {
   int finish = 0;
   int teiban = 0;  // 1..6
   int toban = 0;
-  QString name;    // full name as HandbookRecord::name spells it
-  int motor = 0;   // the motor actually raced
+  QString name;   // full name as HandbookRecord::name spells it
+  int motor = 0;  // the motor actually raced
   int boat = 0;
-  std::optional<int> tenji;      // exhibition time ×100 (6.69 → 669); none on "K ."
-  std::optional<int> course;     // course taken 1..6; none when blank
-  std::optional<int> st;         // start timing ×100; negative for a flying start (F0.03 → -3),
-                                 // positive for a late one with a time (L1.02 → 102); none when
-                                 // no time is printed ("L .", "K .")
-  std::optional<int> raceTime;   // tenths of a second (1.48.9 → 1089); none on "  .  . "
+  std::optional<int> tenji;     // exhibition time ×100 (6.69 → 669); none on "K ."
+  std::optional<int> course;    // course taken 1..6; none when blank
+  std::optional<int> st;        // start timing ×100; negative for a flying start (F0.03 → -3),
+                                // positive for a late one with a time (L1.02 → 102); none when
+                                // no time is printed ("L .", "K .")
+  std::optional<int> raceTime;  // tenths of a second (1.48.9 → 1089); none on "  .  . "
   bool operator==(const ResultEntrant&) const = default;
 };
 
 struct ResultPayout {
-  int shoshiki = 0;  // 勝式コード 1, 2, 21, 22, 23, 31, 32
-  int ticket = 0;    // the combination as digits ("3-1-5" → 315)
-  int amount = 0;    // yen per 100-yen ticket
+  int shoshiki = 0;               // 勝式コード 1, 2, 21, 22, 23, 31, 32
+  int ticket = 0;                 // the combination as digits ("3-1-5" → 315)
+  int amount = 0;                 // yen per 100-yen ticket
   std::optional<int> popularity;  // 人気; none on 単勝 and 複勝 lines
   bool operator==(const ResultPayout&) const = default;
 };
@@ -131,9 +133,9 @@ struct ResultRace {
                           // 43 南東, 4 南, 45 南西, 5 西, 25 北西
   int windSpeed = 0;      // m/s
   int wave = 0;           // cm
-  int kimarite = 0;       // 決まり手コード: 1 逃げ, 2 まくり, 3 まくり差し, 4 差し, 5 抜き,
-                          // 6 恵まれ, 7 つけまい; 0 when blank (race not established)
-  bool established = true;  // false: "レース不成立"
+  int kimarite = 0;  // 決まり手コード: 1 逃げ, 2 まくり, 3 まくり差し, 4 差し, 5 抜き,
+                     // 6 恵まれ, 7 つけまい; 0 when blank (race not established)
+  bool established = true;                  // false: "レース不成立"
   std::array<ResultEntrant, 6> entrants{};  // in file order (finish order)
   // Sale status of each bet kind, in kShoshikiCodes order (kSale...). A race
   // not established has every kind kSaleFuseiritsu.
@@ -148,8 +150,8 @@ struct ResultVenue {
   QString title;  // of the title line
   int day = 0;    // 第N日
   double date = 0;
-  std::vector<int> cancelled;    // race numbers whose summary row reads "中　止", ascending
-  std::vector<ResultRace> races; // the race sections in file order
+  std::vector<int> cancelled;     // race numbers whose summary row reads "中　止", ascending
+  std::vector<ResultRace> races;  // the race sections in file order
   bool operator==(const ResultVenue&) const = default;
 };
 
@@ -162,10 +164,10 @@ struct ResultFile {
 // ---------------------------------------------------------------- handbook
 
 struct HandbookCourse {
-  int entries = 0;      // 進入回数
-  int twoRate = 0;      // 複勝率 (top-two rate), tenths of a percent
-  int avgST = 0;        // 平均スタートタイミング ×100
-  int avgSRank = 0;     // 平均スタート順位 ×100
+  int entries = 0;              // 進入回数
+  int twoRate = 0;              // 複勝率 (top-two rate), tenths of a percent
+  int avgST = 0;                // 平均スタートタイミング ×100
+  int avgSRank = 0;             // 平均スタート順位 ×100
   std::array<int, 6> places{};  // 1着..6着
   int f = 0, l0 = 0, l1 = 0, k0 = 0, k1 = 0, s0 = 0, s1 = 0, s2 = 0;
   bool operator==(const HandbookCourse&) const = default;
@@ -173,14 +175,14 @@ struct HandbookCourse {
 
 struct HandbookRecord {
   int toban = 0;
-  QString name;     // surname, one full-width blank, given name: the printed eight characters
-                    // split at their widest inner run of full-width blanks (the first of
-                    // equal runs), other blanks removed; no blank when there is no inner run
-  QString kana;     // half-width katakana as printed, trailing blanks removed
-  QString shibu;    // 支部, two characters
-  int kyu = 0;      // 1 A1 .. 4 B2
+  QString name;          // surname, one full-width blank, given name: the printed eight characters
+                         // split at their widest inner run of full-width blanks (the first of
+                         // equal runs), other blanks removed; no blank when there is no inner run
+  QString kana;          // half-width katakana as printed, trailing blanks removed
+  QString shibu;         // 支部, two characters
+  int kyu = 0;           // 1 A1 .. 4 B2
   double birthDate = 0;  // day serial (S: 1925 + YY, H: 1988 + YY, T: 1911 + YY, R: 2018 + YY)
-  int sex = 0;      // 1 male, 2 female
+  int sex = 0;           // 1 male, 2 female
   int age = 0;
   int height = 0;   // cm
   int weight = 0;   // kg
@@ -192,16 +194,16 @@ struct HandbookRecord {
   int avgST = 0;             // ×100
   std::array<HandbookCourse, 6> courses{};
   std::array<int, 3> previousKyu{};  // 前期, 前々期, 前々々期 class; 0 when blank
-  int previousAbility = 0;  // 前期能力指数 ×100
-  int ability = 0;          // 今期能力指数 ×100
-  int labelYear = 0;        // the term's year and number as printed (not used for the term)
+  int previousAbility = 0;           // 前期能力指数 ×100
+  int ability = 0;                   // 今期能力指数 ×100
+  int labelYear = 0;                 // the term's year and number as printed (not used for the term)
   int labelTerm = 0;
-  double periodFrom = 0;    // 算出期間, day serials
+  double periodFrom = 0;  // 算出期間, day serials
   double periodTo = 0;
-  int yoseiki = 0;          // 養成期
+  int yoseiki = 0;  // 養成期
   int noCourseL0 = 0, noCourseL1 = 0, noCourseK0 = 0, noCourseK1 = 0;
-  QString birthplace;       // 出身地 (416-byte records only; else empty), full-width blanks
-                            // removed ("静　岡" → "静岡", "神奈川")
+  QString birthplace;  // 出身地 (416-byte records only; else empty), full-width blanks
+                       // removed ("静　岡" → "静岡", "神奈川")
   bool operator==(const HandbookRecord&) const = default;
 };
 

@@ -397,7 +397,7 @@ qint16 frmShusohyo::YosoFunaken(qint16 intRensho, qint16 intIndex) const {
 
 bool frmShusohyo::FunakenHatubai(qint16 intRensho) const {
   if (intRensho < 1 || intRensho > 7) vt::RaiseSubscript();
-  return state_.blnHatubai[static_cast<size_t>(intRensho - 1)];
+  return state_.blnHatubai.has(intRensho);
 }
 
 QString frmShusohyo::SenshuName(qint16 intTeiban) const {
@@ -518,7 +518,7 @@ void frmShusohyo::PopupFunakenMenu(const QPoint& globalPos) {
   const QList<int> items = pmuPopupFunaken_->Children(parent);
   for (int i = 0; i < items.size() && i < 5; ++i) {
     const qint16 k = shusohyo::kFunakenMenuKinds[static_cast<size_t>(i)];
-    pmuPopupFunaken_->SetEnabled(items[i], state_.blnHatubai[static_cast<size_t>(k - 1)]);
+    pmuPopupFunaken_->SetEnabled(items[i], state_.blnHatubai.has(k));
     pmuPopupFunaken_->SetChecked(items[i], k == state_.intFunakenRensho);
   }
   pmuPopupFunaken_->Popup(parent, globalPos);

@@ -170,7 +170,7 @@ std::array<vt::Nullable<double>, 6> FinalTanshoOdds(vt::Database& db, qint32 lng
   std::array<vt::Nullable<double>, 6> out{vt::null, vt::null, vt::null, vt::null, vt::null, vt::null};
   if (!finalodds::HasTable(db)) return out;
   finalodds::StoredOdds stored;
-  if (!finalodds::LoadRace(db, lngRaceID, stored) || !stored.blnHeld[odds::kTansho - 1]) return out;
+  if (!finalodds::LoadRace(db, lngRaceID, stored) || !stored.blnHeld.has(odds::kTansho)) return out;
   for (const odds::OddsData& d : stored.tables.OddsTansho) {
     if (d.Kumiban < 1 || d.Kumiban > 6 || !d.Odds.hasValue() || !(d.Odds.value() > 0)) continue;
     out[static_cast<size_t>(d.Kumiban - 1)] = d.Odds;

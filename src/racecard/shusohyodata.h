@@ -32,7 +32,7 @@
 
 #include "platform/dbengine.h"
 #include "prediction/YosoRecords.h"
-#include "prediction/learnexplain.h"
+#include "prediction/learn/explain.h"
 #include "prediction/market.h"
 #include "prediction/raceprediction.h"
 
@@ -97,7 +97,7 @@ struct ShusohyoState {
   basYosoCommon::YosoFunakenArray FunakenSanrentan{};
   basYosoCommon::YosoFunakenArray FunakenSanrenfuku{};
   std::array<basYosoCommon::NullDouble, 5> FunakenKakuritsu{};
-  std::array<bool, 7> blnHatubai{};
+  odds::BetKindSet blnHatubai;
   qint16 intFunakenRensho = 0;
   // The heading over the prediction's columns: the method that predicted
   // the race (prediction::MethodName); "予想" before the race is predicted.

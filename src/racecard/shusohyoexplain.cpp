@@ -6,7 +6,6 @@
 #include "common/basFunction.h"
 #include "platform/flexgrid.h"
 #include "platform/vbformat.h"
-#include "prediction/basYosoLearn.h"
 #include "prediction/raceprediction.h"
 
 using namespace Qt::StringLiterals;

@@ -1,6 +1,6 @@
 #pragma once
 // Why the learned prediction rates each boat as it does, as a table of the
-// six boats by the five themes of learnexplain.h, before and after the
+// six boats by the five themes of learn/explain.h, before and after the
 // exhibition, filled alike in the race card's tab "予想根拠" and the odds
 // window's: the six boats across, as the race is read, once per model side
 // by side, the items down (the base, the themes, the total, the chance), so
@@ -24,7 +24,7 @@
 #include <array>
 #include <optional>
 
-#include "prediction/learnexplain.h"
+#include "prediction/learn/explain.h"
 
 namespace prediction {
 struct PredictionMethod;

@@ -66,7 +66,7 @@ template <class Cell>
 QString TicketLine(const ShusohyoState& state, Cell cell) {
   QString line;
   for (int k = 1; k <= 5; ++k) {
-    if (!state.blnHatubai[static_cast<size_t>(k - 1)]) continue;
+    if (!state.blnHatubai.has(k)) continue;
     line += cell(k);
     if (k != 5) line += kSep;
   }

@@ -8,7 +8,6 @@
 #include "platform/vbformat.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
-#include "prediction/basYosoLearn.h"
 #include "prediction/market.h"
 #include "prediction/raceprediction.h"
 #include "prediction/session.h"
@@ -86,9 +85,7 @@ void ShowFunakenSanren(vt::FlexGrid& grd, const basYosoCommon::YosoFunakenArray&
   }
 }
 
-bool OnSale(const ShusohyoState& state, int intRensho) {
-  return intRensho >= 1 && intRensho <= 7 && state.blnHatubai[static_cast<size_t>(intRensho - 1)];
-}
+bool OnSale(const ShusohyoState& state, int intRensho) { return state.blnHatubai.has(intRensho); }
 
 }  // namespace
 
@@ -114,9 +111,9 @@ void CalcYoso(ShusohyoData& data, ShusohyoState& state) {
   state.FunakenSanrentan = funaken.Funaken[3];
   state.FunakenSanrenfuku = funaken.Funaken[4];
   state.FunakenKakuritsu = funaken.Kakuritsu;
-  for (size_t k = 0; k < 5; ++k) state.blnHatubai[k] = funaken.Hatubai[k];
-  state.blnHatubai[5] = vt::RowValue(rsKaisaiRace, u"単勝発売"_s).toBool();
-  state.blnHatubai[6] = vt::RowValue(rsKaisaiRace, u"複勝発売"_s).toBool();
+  for (size_t k = 0; k < 5; ++k) state.blnHatubai.set(static_cast<int>(k) + 1, funaken.Hatubai[k]);
+  state.blnHatubai.set(odds::kTansho, vt::RowValue(rsKaisaiRace, u"単勝発売"_s).toBool());
+  state.blnHatubai.set(odds::kFukusho, vt::RowValue(rsKaisaiRace, u"複勝発売"_s).toBool());
 }
 
 const basYosoCommon::YosoFunakenArray& FunakenOf(const ShusohyoState& state, int intRensho) {

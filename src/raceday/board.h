@@ -44,6 +44,7 @@
 #include <array>
 #include <vector>
 
+#include "data/oddstables.h"
 #include "odds/oddsvalue.h"
 #include "platform/nullable.h"
 #include "raceday/dayvalue.h"
@@ -103,10 +104,10 @@ struct BoardRow {
   // The best tickets by value (up to kBestTickets), highest first, at the
   // odds valued (the final odds once stored: oddsSource says which).
   std::vector<BestTicket> best;
-  bool blnResult = false;          // the race's results are in (競走成績)
-  bool blnWebResult = false;       // its finish taken from the result page (競走成績WEB)
-  bool blnWebPayouts = false;      // and its payouts (Ｔ払戻金 rows, or kinds all 不成立 or 特払い)
-  std::array<int, 7> intHatubai{};  // each kind's sale flag by RenshoCode - 1 (0 unknown)
+  bool blnResult = false;      // the race's results are in (競走成績)
+  bool blnWebResult = false;   // its finish taken from the result page (競走成績WEB)
+  bool blnWebPayouts = false;  // and its payouts (Ｔ払戻金 rows, or kinds all 不成立 or 特払い)
+  std::array<int, odds::kBetKindCount> intHatubai{};  // each kind's sale flag by RenshoCode - 1 (0 unknown)
   bool blnNoSales = false;         // the site has no odds of the race (cancelled, no sales)
   std::array<int, 3> intFinish{};  // the boats 1st, 2nd, 3rd (0 unknown)
   int intHits = 0;                 // listed tickets that came in

@@ -87,7 +87,7 @@ QString RequestWhat(const Request& r, const ScheduleSettings& settings) {
 }  // namespace
 
 struct DayRun::RaceData {
-  std::array<bool, 7> hatubai{};
+  odds::BetKindSet hatubai;
   // Whether the last live odds showed a ticket near the threshold; unknown
   // before the race's first odds.
   std::optional<bool> near;
@@ -97,7 +97,7 @@ struct DayRun::RaceData {
   // The final odds' pages are being asked (from the first not held).
   bool finalUnderWay = false;
   // The kinds held as final odds: a page asked again reads only the others.
-  std::array<bool, 7> finalHeld{};
+  odds::BetKindSet finalHeld;
   // The last live odds' update time and the tickets listed (the list kept
   // once the race closed: raceday/daytickets.h).
   vt::Nullable<double> oddsUpdate;
@@ -330,8 +330,7 @@ void DayRun::ReadStoredOdds(qint32 from, qint32 to) {
       if (!r) continue;
       if ((bits & finalodds::kHeldNoOddsBit) != 0) r->blnCancelled = !r->blnResult;
       RaceData& data = Data(id);
-      for (int k = 1; k <= static_cast<int>(data.finalHeld.size()); ++k)
-        data.finalHeld[static_cast<size_t>(k - 1)] = (bits & (1u << (k - 1))) != 0;
+      data.finalHeld = odds::BetKindSet::FromBits(bits);
       for (int page : settings_.schedule.oddsPages) {
         bool held = (bits & finalodds::kHeldNoOddsBit) != 0;
         if (!held) {
@@ -577,7 +576,7 @@ void DayRun::RunOdds(RaceState& race, const Request& r, bool blnFinal) {
   // odds') other pages are asked all the same.
   ReadOddsPage(race, data, r, blnFinal, what);
   if (race.blnCancelled) return;
-  const bool any = std::any_of(data.fetch.read.begin(), data.fetch.read.end(), [](bool b) { return b; });
+  const bool any = data.fetch.read.any();
   if (!blnFinal) {
     // The mark's last page asked: the kinds read kept, valued and listed.
     if (r.intPage == pages.back() && any) KeepOdds(race, data, blnFinal, what);
@@ -596,7 +595,7 @@ void DayRun::RunOdds(RaceState& race, const Request& r, bool blnFinal) {
   bool again = false;
   for (int page : pages) {
     for (int k : pubdata::OddsKindsOfPage(page)) {
-      if (settings_.kinds.has(k) && !data.finalHeld[static_cast<size_t>(k - 1)]) {
+      if (settings_.kinds.has(k) && !data.finalHeld.has(k)) {
         race.finalPagesDone &= static_cast<quint8>(~(1u << (page - 1)));
         again = true;
       }
@@ -673,8 +672,7 @@ void DayRun::KeepOdds(RaceState& race, RaceData& data, bool blnFinal, const QStr
       return;
     }
     Rewritten(id, before, Written::Odds);
-    for (size_t k = 0; k < data.fetch.read.size(); ++k)
-      data.finalHeld[k] = data.finalHeld[k] || data.fetch.read[k];
+    data.finalHeld = odds::BetKindSet::FromBits(data.finalHeld.bits() | data.fetch.read.bits());
     c.what = RaceChange::What::FinalOdds;
     c.text = RaceName(id) + u" 最終オッズ"_s;
     Emit(std::move(c));

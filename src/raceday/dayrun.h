@@ -90,8 +90,8 @@ class DaySite;
 
 struct DayRunSettings {
   ScheduleSettings schedule;
-  pubdata::OddsKinds kinds{{false, false, false, true, false, false, false}};  // default ３連単
-  double threshold = odds::kDefaultValueThreshold;  // the value a ticket listed reaches
+  pubdata::OddsKinds kinds{odds::BetKindSet::Of({odds::kSanrentan})};  // default ３連単
+  double threshold = odds::kDefaultValueThreshold;                     // the value a ticket listed reaches
   // A race is watched at the marks while a ticket's value is at least
   // threshold - margin (and before its first odds, while its prediction
   // gives chances), or when it is picked.

@@ -21,7 +21,7 @@
 #include "platform/vbformat.h"
 #include "prediction/TheoryIni.h"
 #include "prediction/YosoSettings.h"
-#include "prediction/basYosoLearn.h"
+#include "prediction/learn/inforce.h"
 #include "prediction/session.h"
 #include "prediction/yosomode.h"
 #include "raceday/board.h"

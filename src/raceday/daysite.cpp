@@ -90,8 +90,8 @@ DaySite::Page DaySite::OddsPage(qint32 lngRaceID, int intPage, sitepage::Page* t
   return Page::Failed;
 }
 
-std::optional<prerace::RacePayouts> ReadPayouts(const sitepage::Page& text, const std::array<int, 6>& chakujun,
-                                                QString* why) {
+std::optional<prerace::RacePayouts> ReadPayouts(const sitepage::Page& text,
+                                                const std::array<int, 6>& chakujun, QString* why) {
   prerace::RacePayouts payouts;
   try {
     if (!prerace::ReadRacePayouts(text, payouts)) return std::nullopt;
@@ -134,8 +134,8 @@ void OddsFetch::Begin(qint32 lngRaceID) {
   allFinal = true;
 }
 
-bool ReadOddsPage(int intPage, const sitepage::Page& text, bool blnFinal, const std::array<bool, 7>& hatubai,
-                  const std::array<bool, 7>& held, OddsFetch& fetch, QStringList* failedKinds, QString* why) {
+bool ReadOddsPage(int intPage, const sitepage::Page& text, bool blnFinal, const odds::BetKindSet& hatubai,
+                  const odds::BetKindSet& held, OddsFetch& fetch, QStringList* failedKinds, QString* why) {
   // A page of the final odds that is not costs its own kinds, not the
   // pages read beside it.
   const bool final = odds::IsFinalOddsPage(text);
@@ -151,7 +151,7 @@ bool ReadOddsPage(int intPage, const sitepage::Page& text, bool blnFinal, const 
   }
   // Kind by kind: a block that does not read costs its kind.
   for (int k : pubdata::OddsKindsOfPage(intPage)) {
-    if (blnFinal && held[static_cast<size_t>(k - 1)]) continue;  // kept already
+    if (blnFinal && held.has(k)) continue;  // kept already
     try {
       odds::ReadOddsKind(k, text, hatubai, fetch.tables, fetch.facts);
     } catch (const vt::VbError& e) {
@@ -159,7 +159,7 @@ bool ReadOddsPage(int intPage, const sitepage::Page& text, bool blnFinal, const 
       *why = e.Description();
       continue;
     }
-    fetch.read[static_cast<size_t>(k - 1)] = true;
+    fetch.read.set(k);
   }
   fetch.allFinal = fetch.allFinal && final;
   return true;

@@ -28,8 +28,8 @@ class DaySite {
 
   // What became of a page asked for.
   enum class Page {
-    Read,       // the race's own page, as text
-    Failed,     // it did not come, or is another race's or day's (`why` says which)
+    Read,    // the race's own page, as text
+    Failed,  // it did not come, or is another race's or day's (`why` says which)
     Cancelled,  // the race's own status says レース中止 (a race page), or 中止になりました (an odds page)
   };
 
@@ -73,16 +73,16 @@ void SetPageHook(PageHook hook);
 // refused (`why` says why: a block that does not read, a refunded boat with
 // a finish, a boat that flew not refunded, a kind whose rows or sale do not
 // agree with the finish and the refunds as payoutrule::CheckKind rules).
-std::optional<prerace::RacePayouts> ReadPayouts(const sitepage::Page& page, const std::array<int, 6>& chakujun,
-                                                QString* why);
+std::optional<prerace::RacePayouts> ReadPayouts(const sitepage::Page& page,
+                                                const std::array<int, 6>& chakujun, QString* why);
 
 // The odds pages of one fetch of a race (live at a mark, or final) as they
 // are read: what finalodds::KeepFetched keeps once the last page is in.
 struct OddsFetch {
   odds::OddsTables tables;
   odds::OddsPageFacts facts;
-  std::array<bool, 7> read{};  // the kinds read
-  bool allFinal = true;        // every page read carried the final marker
+  odds::BetKindSet read;  // the kinds read
+  bool allFinal = true;   // every page read carried the final marker
   // A fetch begins: empty tables of the race's day.
   void Begin(qint32 lngRaceID);
 };
@@ -94,7 +94,7 @@ struct OddsFetch {
 // `hatubai` are the kinds on sale. False, `why` saying why, when the page
 // does not read, or when final odds were asked of a page that is not (its
 // kinds not read, the fetch's other pages untouched).
-bool ReadOddsPage(int intPage, const sitepage::Page& page, bool blnFinal, const std::array<bool, 7>& hatubai,
-                  const std::array<bool, 7>& held, OddsFetch& fetch, QStringList* failedKinds, QString* why);
+bool ReadOddsPage(int intPage, const sitepage::Page& page, bool blnFinal, const odds::BetKindSet& hatubai,
+                  const odds::BetKindSet& held, OddsFetch& fetch, QStringList* failedKinds, QString* why);
 
 }  // namespace raceday

@@ -87,10 +87,10 @@ std::vector<StoredRace> ReadDayRaces(vt::Database& db, double datDay) {
     const bool file = rs.Fields(2).Value().toBool(), web = rs.Fields(3).Value().toBool();
     race.blnResult = file || web;
     bool settledKind = false;
-    for (int r = 1; r <= static_cast<int>(odds::kBetKinds.size()); ++r) {
+    for (int r = 1; r <= odds::kBetKindCount; ++r) {
       const vt::Variant flag = rs.Fields(3 + r).Value();
       const int sale = flag.isNull() ? 0 : flag.toNullableInt().valueOr(0);
-      race.hatubai[static_cast<size_t>(r - 1)] = flag.isNull() || sale != 0;
+      race.hatubai.set(r, flag.isNull() || sale != 0);
       settledKind = settledKind || sale == 2 || sale == 3;  // 不成立, 特払い
     }
     race.blnPayoutsDue = web && !file && !settledKind;

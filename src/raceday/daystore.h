@@ -27,7 +27,7 @@ struct StoredRace {
   bool blnResult = false;  // its results are in (the results file's, or the result page's)
   // Each kind on sale (by RenshoCode - 1); a flag not known is taken as on
   // sale: the page tells.
-  std::array<bool, 7> hatubai{};
+  odds::BetKindSet hatubai;
   // Its finish taken from the result page without payouts (no row of
   // Ｔ払戻金, no kind 不成立 or 特払い), the results file not imported.
   bool blnPayoutsDue = false;

@@ -4,7 +4,8 @@
 
 #include "common/appversion.h"
 #include "platform/vberror.h"
-#include "prediction/basYosoLearn.h"
+#include "prediction/learn/model.h"
+#include "prediction/learn/modelfile.h"
 
 using namespace Qt::StringLiterals;
 
@@ -234,9 +235,9 @@ QByteArray PackPrediction(const prediction::RacePrediction& p) {
     for (const auto& table : o.trifecta)
       for (const auto& row : table)
         for (const auto& v : row) w.Null(v);
-    for (int k = 1; k <= 7; ++k)
+    for (int k = 1; k <= odds::kBetKindCount; ++k)
       for (double v : o.chances.Table(k)) w.Real(v);
-    for (bool known : o.chances.blnKnown) w.Bool(known);
+    for (int k = 1; k <= odds::kBetKindCount; ++k) w.Bool(o.chances.blnKnown.has(k));
   }
   for (const auto& v : p.shisu) w.Null(v);
   for (const auto& v : p.juni) w.Null(v);
@@ -267,9 +268,9 @@ bool UnpackPrediction(const QByteArray& bytes, std::shared_ptr<const prediction:
     for (auto& table : o.trifecta)
       for (auto& row : table)
         for (auto& v : row) r.Null(v);
-    for (int k = 1; k <= 7; ++k)
+    for (int k = 1; k <= odds::kBetKindCount; ++k)
       for (double& v : o.chances.Table(k)) v = r.Real();
-    for (bool& known : o.chances.blnKnown) known = r.Bool();
+    for (int k = 1; k <= odds::kBetKindCount; ++k) o.chances.blnKnown.set(k, r.Bool());
   }
   for (auto& v : p.shisu) r.Null(v);
   for (auto& v : p.juni) r.Null(v);
@@ -319,10 +320,8 @@ void KeepPredictions(vt::Database& db, qint32 from, qint32 to, const std::vector
       vt::TableDef def;
       def.name = kHeldTable;
       def.fields = {
-          {u"レースＩＤ"_s, vt::DbType::Long, 0, true, {}},
-          {u"入力"_s, vt::DbType::Text, 16, true, {}},
-          {u"根拠"_s, vt::DbType::Text, 16, true, {}},
-          {u"予想"_s, vt::DbType::LongBinary, 0, false, {}},
+          {u"レースＩＤ"_s, vt::DbType::Long, 0, true, {}}, {u"入力"_s, vt::DbType::Text, 16, true, {}},
+          {u"根拠"_s, vt::DbType::Text, 16, true, {}},      {u"予想"_s, vt::DbType::LongBinary, 0, false, {}},
           {u"誤り"_s, vt::DbType::Memo, 0, false, {}},
       };
       def.indexes = {{u"主キー"_s, {u"レースＩＤ"_s}, true, true}};

@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "platform/vberror.h"
-#include "prediction/basYosoLearn.h"
+#include "prediction/learn/inforce.h"
+#include "prediction/learn/model.h"
+#include "prediction/learn/modelfile.h"
 #include "prediction/session.h"
 
 namespace raceday {

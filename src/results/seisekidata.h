@@ -81,7 +81,7 @@ SeisekiState NewState(qint32 lngRaceID);
 // ascending order of combination with the popularity of every combination
 // among the kind's (odds::SetNinki).
 struct SeisekiOdds {
-  std::array<bool, 7> blnHeld{};  // kind k - 1 (RenshoCode k): its odds are stored
+  odds::BetKindSet blnHeld;  // the kinds whose odds are stored
   odds::OddsTables tables;
 };
 

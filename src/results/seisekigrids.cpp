@@ -179,7 +179,7 @@ void ShowSenshu(vt::FlexGrid& grdSeiseki, SeisekiData& data, SeisekiState& state
 
   // A row without its 人気 shows the boat's rank by the final 単勝 odds.
   finalodds::WinPopularity ninki;
-  if (data.odds.blnHeld[odds::kTansho - 1]) ninki.Add(state.lngRaceID, data.odds.tables.OddsTansho);
+  if (data.odds.blnHeld.has(odds::kTansho)) ninki.Add(state.lngRaceID, data.odds.tables.OddsTansho);
 
   vt::Recordset& rs = data.race.rsShusohyo;
   for (int k = 1; !rs.Eof(); ++k, rs.MoveNext()) {

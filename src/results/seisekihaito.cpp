@@ -99,7 +99,7 @@ void ShowHaitoLines(vt::FlexGrid& grd, const HaitoKind& kind, const std::vector<
 
 HaitoOdds FindHaitoOdds(const SeisekiOdds& odds, int intRensho, qint16 Kumiban) {
   HaitoOdds o;
-  if (intRensho < 1 || intRensho > 7 || !odds.blnHeld[static_cast<size_t>(intRensho - 1)]) return o;
+  if (!odds.blnHeld.has(intRensho)) return o;
   for (const odds::OddsData& d : odds.tables.Table(intRensho)) {
     if (d.Kumiban != Kumiban) continue;
     if (!d.Odds.hasValue() || !(d.Odds.value() > 0)) return o;
@@ -143,15 +143,16 @@ HaitoKind Haito(int intRensho, vt::OleColor color, int intMinRows, bool blnPredi
 
 }  // namespace
 
-const HaitoKind kHaitoKinds[7] = {
+const HaitoKind kHaitoKinds[odds::kBetKindCount] = {
     Haito(odds::kSanrentan, 0xCC6666, 1, true),   Haito(odds::kSanrenfuku, 0xCC9966, 1, true),
     Haito(odds::kNirentan, 0x9966CC, 1, true),    Haito(odds::kNirenfuku, 0x996699, 1, true),
     Haito(odds::kKakurenfuku, 0x669966, 3, true), Haito(odds::kTansho, 0x669999, 1, false),
     Haito(odds::kFukusho, 0x6699CC, 2, false),
 };
 
-std::array<std::vector<HaitoFunaken>, 7> ReadHaito(vt::Recordset& rsHaito, qint32 lngRaceID) {
-  std::array<std::vector<HaitoFunaken>, 7> lines;
+std::array<std::vector<HaitoFunaken>, odds::kBetKindCount> ReadHaito(vt::Recordset& rsHaito,
+                                                                     qint32 lngRaceID) {
+  std::array<std::vector<HaitoFunaken>, odds::kBetKindCount> lines;
   vt::Recordset& rs = rsHaito;
   const int fRace = rs.RequireFieldIndex(u"レースＩＤ"_s);
   const int fShoshiki = rs.RequireFieldIndex(u"勝式コード"_s);
@@ -202,13 +203,14 @@ void InitHaitoGrid(vt::FlexGrid& grdHaito) {
 }
 
 void ShowHaito(vt::FlexGrid& grdHaito, SeisekiData& data, const SeisekiState& state) {
-  const std::array<std::vector<HaitoFunaken>, 7> lines = ReadHaito(data.rsHaito, state.lngRaceID);
+  const std::array<std::vector<HaitoFunaken>, odds::kBetKindCount> lines =
+      ReadHaito(data.rsHaito, state.lngRaceID);
   const vt::Recordset& rsK = data.race.rsKaisaiRace;
   vt::FlexGrid& grd = grdHaito;
   grd.SetRedraw(false);
   grd.SetRows(kHaitoFirstRow);
   int row = kHaitoFirstRow;
-  for (size_t i = 0; i < 7; ++i) {
+  for (size_t i = 0; i < odds::kBetKindCount; ++i) {
     const HaitoKind& kind = kHaitoKinds[i];
     const int hatubai = vt::CInt(vt::RowValue(rsK, QString::fromUtf16(kind.hatubai)));
     const int last = AddHaitoRows(grd, QString::fromUtf16(kind.name), hatubai, kind.color, row,

@@ -53,14 +53,15 @@ struct HaitoKind {
   int intRensho;  // RenshoCode 1..5 of the predicted tickets; 0 none
   int intOdds;    // RenshoCode 1..7 of the kind's odds
 };
-extern const HaitoKind kHaitoKinds[7];
+extern const HaitoKind kHaitoKinds[odds::kBetKindCount];
 
 // The payout lines of race `lngRaceID` per kind (kHaitoKinds' order), each
 // kind's lines in 点目 order: one seek and one pass over the race's rows of
 // Ｔ払戻金 (`rsHaito` on its primary key). Lines of other 勝式コード and
 // lines whose 点目 is below 1 are left out; a null 的中舟券, 払戻金 or 点目
 // raises invalid use of null.
-std::array<std::vector<HaitoFunaken>, 7> ReadHaito(vt::Recordset& rsHaito, qint32 lngRaceID);
+std::array<std::vector<HaitoFunaken>, odds::kBetKindCount> ReadHaito(vt::Recordset& rsHaito,
+                                                                     qint32 lngRaceID);
 
 // The final odds of one combination and its popularity; null when the
 // race's odds of the kind are not stored or the combination has none.

@@ -72,7 +72,12 @@
 #include "platform/vbformat.h"
 #include "prediction/TheoryIni.h"
 #include "prediction/YosoSettings.h"
-#include "prediction/basYosoLearn.h"
+#include "prediction/learn/blend.h"
+#include "prediction/learn/engines.h"
+#include "prediction/learn/fit.h"
+#include "prediction/learn/inforce.h"
+#include "prediction/learn/model.h"
+#include "prediction/learn/walkforward.h"
 #include "prediction/session.h"
 #include "prediction/yosomode.h"
 
@@ -513,7 +518,7 @@ QJsonObject ValueJson(const Arguments& a, const valuebet::Result& r) {
                              {u"payout"_s, b.payout},
                              {u"return"_s, JsonOf(b.Return())}});
   }
-  for (int k = 1; k <= 7; ++k) {
+  for (int k = 1; k <= odds::kBetKindCount; ++k) {
     if ((a.settings.intKinds & (1u << (k - 1))) != 0) kinds.append(valuebet::KindName(k));
   }
   const valuebet::Settings& s = a.settings;
@@ -960,7 +965,7 @@ QJsonArray WalkForwardJson(const walkforward::Plan& plan) {
     // A blend's powers of each engine at the three places, before the
     // exhibition (with it, when that model was fitted).
     if (m.model != nullptr) {
-      if (const auto* b = std::get_if<basYosoLearn::BlendStages>(&m.model->stages)) {
+      if (const auto* b = m.model->stages.get_if<basYosoLearn::BlendStages>()) {
         const auto powers = [](const basYosoLearn::BlendWeights& w) {
           QJsonArray linear, trees;
           for (const double v : w.linear) linear.append(v);
@@ -1103,7 +1108,7 @@ void PopularityText(const account::MarketTally& m, QTextStream& out) {
   out << u"races with popularity in their payouts: "_s << m.PopularityRaces << Qt::endl;
   if (m.PopularityRaces == 0) return;
   out << u"kind      races  人気1    first"_s << Qt::endl;
-  for (int rensho = 1; rensho <= 7; ++rensho) {
+  for (int rensho = 1; rensho <= odds::kBetKindCount; ++rensho) {
     const qint32 races = m.PopularityKinds[static_cast<size_t>(rensho - 1)].Races;
     if (races == 0) continue;
     out << odds::BetKindName(rensho).leftJustified(6) << QString::number(races).rightJustified(8)

@@ -12,7 +12,6 @@
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoDefault.h"
-#include "prediction/basYosoLearn.h"
 #include "prediction/raceprediction.h"
 #include "prediction/yosomode.h"
 #include "support/yoso_race.h"

@@ -25,7 +25,8 @@
 #include "platform/dayserial.h"
 #include "platform/flexgrid.h"
 #include "platform/ui.h"
-#include "prediction/basYosoLearn.h"
+#include "prediction/learn/inforce.h"
+#include "prediction/learn/model.h"
 #include "prediction/yosomode.h"
 #include "support/learnmodels.h"
 #include "support/settings_sandbox.h"
@@ -66,8 +67,8 @@ class ValueWindowTest : public RaceSetTest {
       odds::InitOddsTable(t);
       const double tansho[6] = {2, 4, 8, 10, 20, 30};
       for (size_t i = 0; i < 6; ++i) t.OddsTansho[i].Odds = tansho[i];
-      std::array<bool, 7> kinds{};
-      kinds[odds::kTansho - 1] = true;
+      odds::BetKindSet kinds{};
+      kinds.set(odds::kTansho);
       finalodds::StoreRace(db(), id, t, kinds, vt::null);
       Payout(id, 1, 1, 200);
     }
@@ -140,8 +141,8 @@ TEST_F(ValueWindowTest, OnlyKindsWithOddsAreOfferedAndARunWithoutBetsSaysWhy) {
     odds::OddsTables t;
     odds::InitOddsTable(t);
     for (odds::OddsData& o : t.Table(odds::kNirentan)) o.Odds = 50;
-    std::array<bool, 7> kinds{};
-    kinds[odds::kNirentan - 1] = true;
+    odds::BetKindSet kinds{};
+    kinds.set(odds::kNirentan);
     finalodds::StoreRace(db(), basFunction::MakeRaceID(kDay, kJyo, 1), t, kinds, vt::null);
   }
   Child<QPushButton>(f, u"cmdExecute"_s).click();
@@ -345,8 +346,8 @@ TEST_F(ValueWindowTest, TheSameBetsArePaidAtTheLastLiveOddsKept) {
   odds::InitOddsTable(live);
   const double tansho[6] = {2.5, 4, 8, 10, 20, 30};
   for (size_t i = 0; i < 6; ++i) live.OddsTansho[i].Odds = tansho[i];
-  std::array<bool, 7> kinds{};
-  kinds[odds::kTansho - 1] = true;
+  odds::BetKindSet kinds{};
+  kinds.set(odds::kTansho);
   finalodds::StoreLiveRace(db(), race1, live, kinds, vt::null);
 
   frmAccount& f = Open();
@@ -406,8 +407,8 @@ TEST_F(ValueWindowTest, TheMonthsShowTheThresholdChosenOnTheMonthsBefore) {
     odds::OddsTables t;
     odds::InitOddsTable(t);
     for (size_t i = 0; i < 6; ++i) t.OddsTansho[i].Odds = i == 0 ? 500.0 : 1.0;
-    std::array<bool, 7> kinds{};
-    kinds[odds::kTansho - 1] = true;
+    odds::BetKindSet kinds{};
+    kinds.set(odds::kTansho);
     finalodds::StoreRace(db(), id, t, kinds, vt::null);
     Payout(id, 1, winner[m], paid[m]);
   }

@@ -14,7 +14,7 @@
 #include "common/frmMsgBox.h"
 #include "common/viewopeners.h"
 #include "platform/flexgrid.h"
-#include "prediction/basYosoLearn.h"
+#include "prediction/learn/inforce.h"
 #include "prediction/yosomode.h"
 #include "support/learnmodels.h"
 #include "support/testhost.h"

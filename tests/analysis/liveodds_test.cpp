@@ -16,9 +16,9 @@ namespace {
 const double kOddsDay = vt::ToSerial(2024, 5, 1);
 qint32 Race(int rno) { return static_cast<qint32>(kOddsDay) * 10000 + 4 * 100 + rno; }
 
-std::array<bool, 7> Kinds(std::initializer_list<int> kinds) {
-  std::array<bool, 7> k{};
-  for (int r : kinds) k[static_cast<size_t>(r - 1)] = true;
+odds::BetKindSet Kinds(std::initializer_list<int> kinds) {
+  odds::BetKindSet k{};
+  for (int r : kinds) k.set(r);
   return k;
 }
 

@@ -3,7 +3,6 @@
 // races, counted by hand on races with and without stored final odds.
 
 #include "analysis/markettally.h"
-#include "data/sitepage.h"
 
 #include <QFile>
 #include <cmath>
@@ -15,6 +14,7 @@
 #include "analyze_fixture.h"
 #include "data/oddspage.h"
 #include "data/oddstables.h"
+#include "data/sitepage.h"
 #include "support/storedodds.h"
 #include "support/testpaths.h"
 
@@ -424,9 +424,10 @@ TEST(UsualOverround, IsTheSumOfOneOverTheOddsOfARealFinalPage) {
     odds::OddsTables t;
     odds::InitOddsTable(t);
     odds::OddsPageFacts facts;
-    std::array<bool, 7> onSale;
-    onSale.fill(true);
-    odds::ReadOddsTable(c.page, sitepage::Page(odds::DecodeOddsPage(f.readAll(), QString())), onSale, t, facts);
+    odds::BetKindSet onSale;
+    onSale = odds::BetKindSet::All();
+    odds::ReadOddsTable(c.page, sitepage::Page(odds::DecodeOddsPage(f.readAll(), QString())), onSale, t,
+                        facts);
     double sum = 0;
     for (const odds::OddsData& d : t.Table(c.rensho)) {
       if (d.Odds.hasValue() && d.Odds.value() > 0) sum += 1 / d.Odds.value();

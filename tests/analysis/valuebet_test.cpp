@@ -23,8 +23,9 @@
 #include "platform/dayserial.h"
 #include "platform/vberror.h"
 #include "prediction/YosoSettings.h"
-#include "prediction/basYosoLearn.h"
 #include "prediction/combinedlive.h"
+#include "prediction/learn/engines.h"
+#include "prediction/learn/inforce.h"
 #include "prediction/raceprediction.h"
 #include "prediction/session.h"
 #include "prediction/yosomode.h"
@@ -59,7 +60,7 @@ constexpr TanshoRace kLost{kRace.chance, kRace.odds, 1, 0};
 // The race's chances and 単勝 odds, and what its 単勝 paid.
 void TanshoMarket(const TanshoRace& r, market::Chances& c, odds::OddsTables& t) {
   c.Tansho = r.chance;
-  c.blnKnown[odds::kTansho - 1] = true;
+  c.blnKnown.set(odds::kTansho);
   odds::InitOddsTable(t);
   for (size_t i = 0; i < 6; ++i) t.OddsTansho[i].Odds = r.odds[i];
 }
@@ -321,7 +322,7 @@ TEST_P(ValueRangeKinds, AreBetAtTheLowerBound) {
   s.dblMinEV = 1.0;
   Bettor bettor(s);
   market::Chances c;
-  c.blnKnown[static_cast<size_t>(k - 1)] = true;
+  c.blnKnown.set(k);
   std::fill(c.Table(k).begin(), c.Table(k).end(), 0.3);
   odds::OddsTables t;
   odds::InitOddsTable(t);
@@ -384,7 +385,7 @@ TEST(ValueBook, ADaysRacesAreBetInClosingOrder) {
   const auto offer = [](qint32 id, double closing) {
     market::Chances c;
     c.Tansho = kRace.chance;
-    c.blnKnown[odds::kTansho - 1] = true;
+    c.blnKnown.set(odds::kTansho);
     odds::OddsTables t;
     odds::InitOddsTable(t);
     for (size_t i = 0; i < 6; ++i) t.OddsTansho[i].Odds = kRace.odds[i];
@@ -416,7 +417,8 @@ TEST(ValueBettor, OnlyTheChosenKindsAreBetAndTheirPayoutsMatchedByKind) {
   market::Chances c;
   c.Nirentan.fill(1.0 / 30);
   c.Tansho.fill(1.0 / 6);
-  c.blnKnown[odds::kNirentan - 1] = c.blnKnown[odds::kTansho - 1] = true;
+  c.blnKnown.set(odds::kNirentan);
+  c.blnKnown.set(odds::kTansho);
   odds::OddsTables t;
   odds::InitOddsTable(t);
   for (odds::OddsData& d : t.Odds2Tan) d.Odds = d.Kumiban == 12 ? 40.0 : 20.0;

@@ -1,8 +1,8 @@
 // The command dispatcher and the command actions: web links, the data
 // folder, help, saving the active view, switching the database.
 #include <QFile>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -22,9 +22,10 @@
 #include "platform/dbengine.h"
 #include "platform/popupmenu.h"
 #include "platform/vberror.h"
-#include "prediction/basYosoLearn.h"
-#include "support/learnmodels.h"
+#include "prediction/learn/inforce.h"
+#include "prediction/learn/model.h"
 #include "support/httptestserver.h"
+#include "support/learnmodels.h"
 #include "support/windowwatch.h"
 
 namespace {

@@ -35,7 +35,7 @@
 #include "common/basModule.h"
 #include "common/frmMsgBox.h"
 #include "mainwindow_fixture.h"
-#include "prediction/basYosoLearn.h"
+#include "prediction/learn/inforce.h"
 #include "support/testpaths.h"
 
 // Stands in for the desktop's handlers of addresses and files: whatever

@@ -4,7 +4,8 @@
 #include <memory>
 
 #include "mainwindow_fixture.h"
-#include "prediction/basYosoLearn.h"
+#include "prediction/learn/inforce.h"
+#include "prediction/learn/model.h"
 #include "prediction/raceprediction.h"
 #include "prediction/session.h"
 #include "prediction/yosomode.h"

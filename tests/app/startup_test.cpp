@@ -41,7 +41,7 @@
 #include "platform/inifile.h"
 #include "platform/vberror.h"
 #include "prediction/YosoSettings.h"
-#include "prediction/basYosoLearn.h"
+#include "prediction/learn/inforce.h"
 #include "prediction/yosomode.h"
 #include "support/dbtesting.h"
 #include "support/httptestserver.h"
@@ -789,7 +789,8 @@ TEST(UnknownOptionTest, NamesTheFirstOptionThatIsNeitherOursNorQts) {
 
 // The theory named after "--" is the operand, the "--" itself none.
 TEST(OperandWordsTest, TheEndOfTheOptionsIsNoOperand) {
-  EXPECT_EQ(basModule::OperandWords({QStringLiteral("--"), QStringLiteral("x")}), QStringList{QStringLiteral("x")});
+  EXPECT_EQ(basModule::OperandWords({QStringLiteral("--"), QStringLiteral("x")}),
+            QStringList{QStringLiteral("x")});
   EXPECT_EQ(basModule::OperandWords({QStringLiteral("--"), QStringLiteral("-odd.ini")}),
             QStringList{QStringLiteral("-odd.ini")});
   EXPECT_EQ(basModule::OperandWords({QStringLiteral("Theory2")}), QStringList{QStringLiteral("Theory2")});

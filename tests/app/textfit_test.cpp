@@ -827,8 +827,7 @@ class TextFitTest : public testing_racecard::PredictedRaceTest {
     odds::InitOddsTable(t);
     for (odds::OddsData& d : t.Odds2Tan) d.Odds = 30.0;
     for (odds::OddsData& d : t.Odds3Tan) d.Odds = 150.0;
-    std::array<bool, 7> kinds{};
-    kinds[odds::kNirentan - 1] = kinds[odds::kSanrentan - 1] = true;
+    const odds::BetKindSet kinds = odds::BetKindSet::Of({odds::kNirentan, odds::kSanrentan});
     for (qint32 id : ids) finalodds::StoreRace(db(), id, t, kinds, vt::null);
   }
 

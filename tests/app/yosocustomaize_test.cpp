@@ -14,7 +14,7 @@
 
 #include "mainwindow_fixture.h"
 #include "platform/cp932.h"
-#include "prediction/basYosoLearn.h"
+#include "prediction/learn/inforce.h"
 #include "support/windowwatch.h"
 
 namespace {

@@ -159,8 +159,8 @@ TEST_F(DBCompactTest, TheFinalOddsComeThroughWhole) {
   }
   db.BeginTrans();
   for (int r = 1; r <= 24; ++r) {
-    finalodds::StoreRace(db, basFunction::MakeRaceID(vt::ToSerial(2024, 1, 1), r / 12 + 1, r % 12 + 1), tables,
-                         {true, true, true, true, true, true, true}, 45000.5);
+    finalodds::StoreRace(db, basFunction::MakeRaceID(vt::ToSerial(2024, 1, 1), r / 12 + 1, r % 12 + 1),
+                         tables, odds::BetKindSet::All(), 45000.5);
   }
   finalodds::StoreNoOdds(db, basFunction::MakeRaceID(vt::ToSerial(2024, 1, 2), 1, 1));
   db.CommitTrans();

@@ -134,7 +134,7 @@ TEST_F(DBDeleteTest, TheDeletedRacesFinalAndLiveOddsGoWithThem) {
   odds::OddsTables tables;
   odds::InitOddsTable(tables);
   for (odds::OddsData& d : tables.OddsTansho) d.Odds = d.Kumiban * 1.5;
-  const std::array<bool, 7> tansho = {false, false, false, false, false, true, false};
+  const odds::BetKindSet tansho = odds::BetKindSet::Of({odds::kTansho});
   for (double d = Day(2000, 2, 27); d <= Day(2000, 3, 2); ++d) {
     const qint32 race = basFunction::MakeRaceID(d, 2, 12);
     if (vt::Day(d) == 28) {

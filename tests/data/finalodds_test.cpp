@@ -3,7 +3,6 @@
 // and another order writing the same rows, refused values writing nothing,
 // races without odds, and the reading of ranges of races.
 #include "data/finalodds.h"
-#include "data/sitepage.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +11,7 @@
 #include <limits>
 
 #include "data/oddspage.h"
+#include "data/sitepage.h"
 #include "platform/dayserial.h"
 #include "platform/jetsql.h"
 #include "platform/vberror.h"
@@ -30,13 +30,13 @@ using testsupport::OddsPages;
 const double kDay = vt::ToSerial(2024, 5, 1);
 qint32 Race(int jcd, int rno) { return static_cast<qint32>(kDay) * 10000 + jcd * 100 + rno; }
 const qint32 kRace = Race(4, 7);
-const std::array<bool, 7> kAll = {true, true, true, true, true, true, true};
-const std::array<bool, 7> kNone{};
+const odds::BetKindSet kAll = odds::BetKindSet::All();
+const odds::BetKindSet kNone{};
 const vt::Nullable<double> kUpdate = kDay + (14 * 60 + 35) / 1440.0;
 
-std::array<bool, 7> Only(int kind) {
-  std::array<bool, 7> k{};
-  k[static_cast<size_t>(kind - 1)] = true;
+odds::BetKindSet Only(int kind) {
+  odds::BetKindSet k{};
+  k.set(kind);
   return k;
 }
 
@@ -46,7 +46,8 @@ odds::OddsTables ReadPages(const OddsPages& pages) {
   odds::InitOddsTable(t);
   odds::OddsPageFacts facts;
   facts.datOddsDate = kDay;
-  for (int p = 1; p <= odds::kOddsPages; ++p) odds::ReadOddsTable(p, sitepage::Page(pages.Page(p)), kAll, t, facts);
+  for (int p = 1; p <= odds::kOddsPages; ++p)
+    odds::ReadOddsTable(p, sitepage::Page(pages.Page(p)), kAll, t, facts);
   return t;
 }
 
@@ -178,8 +179,9 @@ TEST_F(FinalOddsStore, ASecondRunChangesNothing) {
   const QString first = Contents(Db());
   ASSERT_EQ(testing_db::Query(Db(), u"SELECT COUNT(*) FROM Ｔ最終オッズ"_s), u"7"_s);
   // Each row holds its kind's combinations, four bytes per odds value.
-  EXPECT_EQ(testing_db::Query(Db(), u"SELECT 勝式コード, LEN(オッズ) FROM Ｔ最終オッズ ORDER BY 勝式コード"_s),
-            u"1|120;2|60;3|120;4|480;5|80;6|24;7|48"_s);
+  EXPECT_EQ(
+      testing_db::Query(Db(), u"SELECT 勝式コード, LEN(オッズ) FROM Ｔ最終オッズ ORDER BY 勝式コード"_s),
+      u"1|120;2|60;3|120;4|480;5|80;6|24;7|48"_s);
   const QString wal = tdb.Path() + u"-wal"_s;
   const qint64 walSize = QFileInfo(wal).size();
 
@@ -228,7 +230,8 @@ TEST_P(FinalOddsRefused, ARefusedValueChangesNothing) {
   // In a database without the table: not even the table appears.
   odds::OddsTables bad = tables;
   bad.OddsFukusho[3].OddsMax = GetParam().odds;
-  EXPECT_EQ(testing_db::ErrorOf([&] { finalodds::StoreRace(Db(), kRace, bad, kAll, kUpdate); }), vt::ErrFailure);
+  EXPECT_EQ(testing_db::ErrorOf([&] { finalodds::StoreRace(Db(), kRace, bad, kAll, kUpdate); }),
+            vt::ErrFailure);
   EXPECT_FALSE(finalodds::HasTable(Db()));
 
   // Beside stored odds: every row stays as it was, the good kinds too.
@@ -238,7 +241,8 @@ TEST_P(FinalOddsRefused, ARefusedValueChangesNothing) {
   odds::OddsTables mixed = ReadPages(pages);
   mixed.Odds3Tan[57].Odds = GetParam().odds;
   Db().BeginTrans();
-  EXPECT_EQ(testing_db::ErrorOf([&] { finalodds::StoreRace(Db(), kRace, mixed, kAll, kUpdate); }), vt::ErrFailure);
+  EXPECT_EQ(testing_db::ErrorOf([&] { finalodds::StoreRace(Db(), kRace, mixed, kAll, kUpdate); }),
+            vt::ErrFailure);
   Db().CommitTrans();
   EXPECT_EQ(Contents(Db()), before);
 }
@@ -318,7 +322,7 @@ TEST_P(FinalOddsDamaged, IsLeftOutAndNamedWithItsRace) {
   ASSERT_TRUE(finalodds::LoadRace(Db(), kRace, got));
   EXPECT_EQ(got.damaged, QStringList{note});
   for (int k = 1; k <= 7; ++k) {
-    EXPECT_EQ(got.blnHeld[static_cast<size_t>(k - 1)], k != d.kind || d.held) << k;
+    EXPECT_EQ(got.blnHeld.has(k), k != d.kind || d.held) << k;
   }
   EXPECT_DOUBLE_EQ(V(got.datUpdate), kUpdate.value());
   EXPECT_EQ(V(got.tables.Odds3Fuku[0].Odds), V(tables.Odds3Fuku[0].Odds));
@@ -366,7 +370,8 @@ TEST_F(FinalOddsStore, NothingIsReadOfAnUnknownRaceOrADatabaseWithoutTheTable) {
   EXPECT_EQ(got.tables.Odds3Tan[119].Kumiban, 654);
   EXPECT_TRUE(finalodds::HeldKinds(Db(), 0, std::numeric_limits<qint32>::max()).empty());
   int calls = 0;
-  finalodds::ScanRaces(Db(), 0, std::numeric_limits<qint32>::max(), [&](const finalodds::StoredOdds&) { ++calls; });
+  finalodds::ScanRaces(Db(), 0, std::numeric_limits<qint32>::max(),
+                       [&](const finalodds::StoredOdds&) { ++calls; });
   EXPECT_EQ(calls, 0);
   finalodds::DeleteRaces(Db(), 0, std::numeric_limits<qint32>::max());
   EXPECT_FALSE(finalodds::HasTable(Db()));
@@ -404,7 +409,7 @@ TEST_F(FinalOddsStore, ARaceWithoutOddsIsRecordedOnceAndTheSitesLastWordWins) {
 TEST_F(FinalOddsStore, RangesOfRacesAreReadAndDeletedByRace) {
   const qint32 a = Race(1, 1), b = Race(1, 2), c = Race(2, 12), d = Race(3, 1);
   finalodds::StoreRace(Db(), b, tables, Only(odds::kSanrentan), kUpdate);
-  finalodds::StoreRace(Db(), a, tables, {true, true, false, false, false, false, false}, kUpdate);
+  finalodds::StoreRace(Db(), a, tables, odds::BetKindSet::Of({odds::kNirentan, odds::kNirenfuku}), kUpdate);
   finalodds::StoreNoOdds(Db(), c);
   finalodds::StoreRace(Db(), d, tables, kAll, kUpdate);
 

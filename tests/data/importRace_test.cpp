@@ -363,7 +363,7 @@ TEST_F(RaceImportTest, TheRacesFinalOddsStayThroughTheImport) {
       d.OddsMax = d.Kumiban / 5.0;
     }
   }
-  const std::array<bool, 7> all = {true, true, true, true, true, true, true};
+  const odds::BetKindSet all = odds::BetKindSet::All();
   bool first = true;
   for (const vtx::KaisaibiGroup& g : card.days) {
     for (const vtx::RaceGroup& r : g.races) {

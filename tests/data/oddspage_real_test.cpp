@@ -12,8 +12,8 @@
 #include <map>
 
 #include "data/finalodds.h"
-#include "data/sitepage.h"
 #include "data/oddspage.h"
+#include "data/sitepage.h"
 #include "platform/dayserial.h"
 #include "support/dbtesting.h"
 #include "support/testpaths.h"
@@ -30,7 +30,8 @@ QString RealPage(const QString& name, QString* why) {
   const QString path = testsupport::SharedPath(u"official-pages/"_s + name);
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) {
-    *why = u"the real odds pages are not beside the checkout ("_s + path + u"): they are not part of the project"_s;
+    *why = u"the real odds pages are not beside the checkout ("_s + path +
+           u"): they are not part of the project"_s;
     return QString();
   }
   return odds::DecodeOddsPage(f.readAll(), QString()).Text();
@@ -99,8 +100,8 @@ void ExpectTheShownOdds(std::span<const odds::OddsData> table, const std::map<in
 
 void ExpectStoredTheSame(const odds::OddsTables& read, std::initializer_list<int> kinds, qint32 lngRaceID) {
   testing_db::TempDatabase tdb;
-  std::array<bool, 7> held{};
-  for (int k : kinds) held[static_cast<size_t>(k - 1)] = true;
+  odds::BetKindSet held{};
+  for (int k : kinds) held.set(k);
   finalodds::StoreRace(tdb.Db(), lngRaceID, read, held, vt::null);
   finalodds::StoredOdds got;
   ASSERT_TRUE(finalodds::LoadRace(tdb.Db(), lngRaceID, got));
@@ -118,7 +119,7 @@ qint32 RaceID(int y, int m, int d, int jcd, int rno) {
   return static_cast<qint32>(vt::ToSerial(y, m, d)) * 10000 + jcd * 100 + rno;
 }
 
-const std::array<bool, 7> kAllOnSale = {true, true, true, true, true, true, true};
+const odds::BetKindSet kAllOnSale = odds::BetKindSet::All();
 
 TEST(RealOddsPages, TheTwoPairKindsOfAFinalPage) {
   QString why;

@@ -3,7 +3,6 @@
 // odds cells of every block, including pages that cannot be read.
 
 #include "data/oddspage.h"
-#include "data/sitepage.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +11,7 @@
 #include "common/basMenu.h"
 #include "common/basRegistry.h"
 #include "data/racepage.h"
+#include "data/sitepage.h"
 #include "odds/odds_fixture.h"
 #include "odds/oddsstake.h"
 #include "platform/cp932.h"
@@ -30,7 +30,7 @@ const double kDay = vt::ToSerial(2024, 5, 1);
 double At(int h, int m) { return kDay + (h * 60 + m) / 1440.0; }
 // Race 7 at venue 4 on kDay.
 const qint32 kRace = static_cast<qint32>(kDay) * 10000 + 4 * 100 + 7;
-const std::array<bool, 7> kAllOnSale = {true, true, true, true, true, true, true};
+const odds::BetKindSet kAllOnSale = odds::BetKindSet::All();
 
 TEST(OddsPageRequest, AddressesTheRaceOnTheOfficialSite) {
   SettingsSandbox sandbox;
@@ -66,7 +66,7 @@ class PageTest : public TicketListTest {
     odds::InitOddsTable(tables);
     facts.datOddsDate = kDay;
   }
-  void Read(int page, const std::array<bool, 7>& hatubai = kAllOnSale) {
+  void Read(int page, const odds::BetKindSet& hatubai = kAllOnSale) {
     odds::ReadOddsTable(page, sitepage::Page(pages.Page(page)), hatubai, tables, facts);
   }
   OddsPages pages;
@@ -103,9 +103,9 @@ TEST_F(PageTest, TriangularRowsMapByTheirOffsets) {
 }
 
 TEST_F(PageTest, AKindNotOnSaleHasNoOddsWhateverThePageShows) {
-  std::array<bool, 7> hatubai = kAllOnSale;
-  hatubai[odds::kKakurenfuku - 1] = false;
-  hatubai[odds::kTansho - 1] = false;
+  odds::BetKindSet hatubai = kAllOnSale;
+  hatubai.set(odds::kKakurenfuku, false);
+  hatubai.set(odds::kTansho, false);
   Read(4, hatubai);
   Read(5, hatubai);
   EXPECT_EQ(Show(tables.OddsWide[0].Odds), u"null"_s);
@@ -234,7 +234,9 @@ TEST_F(PageTest, ARowOutOfPlaceRefusesTheBlock) {
   const qsizetype r3 = page.indexOf(u"<tr>"_s, r2 + 1);
   const qsizetype r4 = page.indexOf(u"<tr>"_s, r3 + 1);
   page = page.left(r2) + page.mid(r3, r4 - r3) + page.mid(r2, r3 - r2) + page.mid(r4);
-  EXPECT_EQ(testsupport::Raised([&] { odds::ReadOddsTable(1, sitepage::Page(page), kAllOnSale, tables, facts); }).first,
+  EXPECT_EQ(testsupport::Raised([&] {
+              odds::ReadOddsTable(1, sitepage::Page(page), kAllOnSale, tables, facts);
+            }).first,
             vt::ErrFailure);
   for (const odds::OddsData& d : tables.Odds3Tan) EXPECT_TRUE(d.Odds.isEmpty()) << d.Kumiban;
 }
@@ -427,14 +429,26 @@ TEST_F(PageTest, OddsUpToTheBoundRead) {
 // Each variant of a sound page is read, every odds a payout can hold, or
 // refused with the odds error; the blocks read before stay as they were.
 TEST_F(PageTest, MutatedPagesReadOrAreRefused) {
-  const QList<QByteArray> tokens = {"12345678901234567890", "9", ".", ",", "-", "<td class=\"oddsPoint\">",
-                                    "</td>", "<tr>", "</tr>", "<td>", "nan", "inf"};
+  const QList<QByteArray> tokens = {"12345678901234567890",
+                                    "9",
+                                    ".",
+                                    ",",
+                                    "-",
+                                    "<td class=\"oddsPoint\">",
+                                    "</td>",
+                                    "<tr>",
+                                    "</tr>",
+                                    "<td>",
+                                    "nan",
+                                    "inf"};
   int read = 0, refused = 0;
   for (int page = 1; page <= odds::kOddsPages; ++page) {
-    for (const QByteArray& variant : testsupport::Mutations(pages.Page(page).toUtf8(), 400, 19 + page, tokens)) {
+    for (const QByteArray& variant :
+         testsupport::Mutations(pages.Page(page).toUtf8(), 400, 19 + page, tokens)) {
       odds::InitOddsTable(tables);
-      const auto [number, text] = testsupport::Raised(
-          [&] { odds::ReadOddsTable(page, sitepage::Page(QString::fromUtf8(variant)), kAllOnSale, tables, facts); });
+      const auto [number, text] = testsupport::Raised([&] {
+        odds::ReadOddsTable(page, sitepage::Page(QString::fromUtf8(variant)), kAllOnSale, tables, facts);
+      });
       if (number != 0) {
         ASSERT_EQ(number, vt::ErrFailure) << text.toStdString();
         ++refused;
@@ -461,7 +475,9 @@ TEST_F(PageTest, BlocksReadBeforeAnUnreadableOneStay) {
   EXPECT_EQ(Show(tables.Odds2Tan[0].Odds), u"1.2"_s);
   EXPECT_EQ(Show(tables.Odds2Fuku[0].Odds), u"empty"_s);
   // A page without its block's marker cannot be read either.
-  EXPECT_EQ(testsupport::Raised([&] { odds::ReadOddsTable(4, sitepage::Page(pages.Page(3)), kAllOnSale, tables, facts); }).first,
+  EXPECT_EQ(testsupport::Raised([&] {
+              odds::ReadOddsTable(4, sitepage::Page(pages.Page(3)), kAllOnSale, tables, facts);
+            }).first,
             vt::ErrFailure);
 }
 
@@ -527,8 +543,7 @@ INSTANTIATE_TEST_SUITE_P(Times, UpdateTimeTest,
                          testing::Values(UpdateCase{u"9:02", true, 9, 2}, UpdateCase{u"09:02", true, 9, 2},
                                          UpdateCase{u"14:35", true, 14, 35},
                                          UpdateCase{u"8:59 現在", true, 8, 59},
-                                         UpdateCase{u"--:--", false, 0, 0},
-                                         UpdateCase{u"25:00", false, 0, 0},
+                                         UpdateCase{u"--:--", false, 0, 0}, UpdateCase{u"25:00", false, 0, 0},
                                          // As the live site writes it: a line break and tabs.
                                          UpdateCase{u"10:48", true, 10, 48, OddsPages::kLiveUpdateLead},
                                          UpdateCase{u"9:05", true, 9, 5, u"\r\n\t\t"_s},
@@ -544,10 +559,12 @@ TEST_F(PageTest, OnlyTheFinalOddsLabelMakesAPageFinal) {
     EXPECT_TRUE(odds::IsFinalOddsPage(sitepage::Page(pages.Page(p)))) << p;
     pages.blnKakutei = false;
   }
-  EXPECT_TRUE(odds::IsFinalOddsPage(sitepage::Page(u"<span class=\"label2 is-type1\">締切時オッズ</span>"_s)));
+  EXPECT_TRUE(
+      odds::IsFinalOddsPage(sitepage::Page(u"<span class=\"label2 is-type1\">締切時オッズ</span>"_s)));
   EXPECT_TRUE(odds::IsFinalOddsPage(sitepage::Page(u"<p class=\"tab4_time\">\n\t\t締切時オッズ\n\t</p>"_s)));
   EXPECT_FALSE(odds::IsFinalOddsPage(sitepage::Page(u"<p class=\"tab4_time\">オッズ更新時間 10:48</p>"_s)));
-  EXPECT_FALSE(odds::IsFinalOddsPage(sitepage::Page(u"<li>締切時オッズは、発売票数の集計が完了した時点でのオッズです。</li>"_s)));
+  EXPECT_FALSE(odds::IsFinalOddsPage(
+      sitepage::Page(u"<li>締切時オッズは、発売票数の集計が完了した時点でのオッズです。</li>"_s)));
 }
 
 TEST_F(PageTest, ADeadlineThatCannotBeFoundIsKept) {
@@ -583,7 +600,8 @@ TEST_F(PageTest, APageWithoutOddsSaysWhy) {
     const qsizetype at = page.indexOf(where);
     ASSERT_GT(at, 0);
     for (const QString& words : {u"※ 該当レースは中止になりました。"_s, u"※ データはありません。"_s}) {
-      EXPECT_EQ(odds::OddsPageStateOf(sitepage::Page(QString(page).insert(at, u"<p class=\"news\">"_s + words + u"</p>"_s))),
+      EXPECT_EQ(odds::OddsPageStateOf(
+                    sitepage::Page(QString(page).insert(at, u"<p class=\"news\">"_s + words + u"</p>"_s))),
                 odds::OddsPageState::Odds);
     }
   }
@@ -603,8 +621,9 @@ TEST_F(PageTest, ATrioCombinationTwiceAndAnotherMissingRefusesTheBlock) {
   const QString first = u"<td class=\"oddsPoint \">7.0</td>"_s;
   const qsizetype at = page.indexOf(first, page.indexOf(u">3連複オッズ<"_s));
   ASSERT_GT(at, 0);
-  page.insert(at + first.size(),
-              u"<td class=\"is-fs14 is-boatColor3\">3</td><td class=\"is-fs14 is-boatColor3\">6</td>"_s + first);
+  page.insert(
+      at + first.size(),
+      u"<td class=\"is-fs14 is-boatColor3\">3</td><td class=\"is-fs14 is-boatColor3\">6</td>"_s + first);
   const auto [number, text] =
       testsupport::Raised([&] { odds::ReadOddsTable(2, sitepage::Page(page), kAllOnSale, tables, facts); });
   EXPECT_EQ(number, vt::ErrFailure);
@@ -626,7 +645,9 @@ class PageRaceTest : public PageTest, public testing::WithParamInterface<RaceCas
 TEST_P(PageRaceTest, OnlyTheRaceAskedForIsTaken) {
   pages.lngRaceID = GetParam().shown;
   for (int p = 1; p <= odds::kOddsPages; ++p) {
-    EXPECT_EQ(racepage::PageOtherRace(sitepage::Page(pages.Page(p)), kRace), QString::fromUtf16(GetParam().why)) << p;
+    EXPECT_EQ(racepage::PageOtherRace(sitepage::Page(pages.Page(p)), kRace),
+              QString::fromUtf16(GetParam().why))
+        << p;
   }
 }
 

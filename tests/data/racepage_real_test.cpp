@@ -10,38 +10,31 @@
 
 #include <QDate>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <ostream>
 
 #include "common/basFunction.h"
-#include "common/basHTML.h"
 #include "data/oddspage.h"
 #include "data/racepage.h"
 #include "data/sitepage.h"
 #include "platform/dayserial.h"
 #include "support/preracepages.h"
+#include "support/realpages.h"
 #include "support/testpaths.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The pages of a folder of the shared material, by file name.
+// The pages of a folder of the real pages ("", "real/"), by file name.
 QStringList RealPages(const QString& folder, QString* why) {
-  const QString path = testsupport::SharedPath(folder);
+  const QString path = testsupport::SharedPath(u"official-pages/"_s + folder);
   const QStringList names = QDir(path).entryList({u"*.html"_s}, QDir::Files, QDir::Name);
   if (names.isEmpty())
     *why =
         u"the real pages are not beside the checkout ("_s + path + u"): they are not part of the project"_s;
   return names;
-}
-
-sitepage::Page ReadRealPage(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return sitepage::Page(basHTML::DecodePage(f.readAll(), QString()));
 }
 
 // The race a file name gives: "<page>[-final]-yyyymmdd-jcd-rno[-what].html".
@@ -55,7 +48,7 @@ qint32 RaceOfName(const QString& name) {
 
 TEST(RealRacePages, EachIsTheRaceOfItsFileNameAndNoOther) {
   int pages = 0;
-  for (const QString& folder : {u"official-pages"_s, u"official-pages/real"_s}) {
+  for (const QString& folder : {QString(), u"real/"_s}) {
     QString why;
     const QStringList names = RealPages(folder, &why);
     if (names.isEmpty()) GTEST_SKIP() << why.toStdString();
@@ -63,8 +56,8 @@ TEST(RealRacePages, EachIsTheRaceOfItsFileNameAndNoOther) {
       SCOPED_TRACE(name.toStdString());
       const qint32 race = RaceOfName(name);
       ASSERT_NE(race, 0) << "a file name without its race";
-      const sitepage::Page page = ReadRealPage(testsupport::SharedPath(folder + u"/"_s + name));
-      ASSERT_FALSE(page.IsEmpty());
+      const sitepage::Page page = testsupport::RealSitePage(folder + name, &why);
+      ASSERT_FALSE(page.IsEmpty()) << why.toStdString();
       EXPECT_EQ(racepage::PageOtherRace(page, race), QString());
       EXPECT_TRUE(racepage::PageOtherRace(page, race + (basFunction::RaceIDRace(race) == 12 ? -1 : 1))
                       .startsWith(u"別のレース ("_s));
@@ -85,12 +78,12 @@ void PrintTo(const OddsStateCase& c, std::ostream* os) { *os << c.file; }
 class RealOddsPageState : public testing::TestWithParam<OddsStateCase> {};
 
 TEST_P(RealOddsPageState, IsWhatThePageSays) {
-  const QString path = testsupport::SharedPath(u"official-pages/"_s + QString::fromLatin1(GetParam().file));
-  if (!QFile::exists(path))
-    GTEST_SKIP() << "the real pages are not beside the checkout (" << path.toStdString() << ")";
-  const sitepage::Page page = ReadRealPage(path);
+  const QString file = QString::fromLatin1(GetParam().file);
+  QString why;
+  const sitepage::Page page = testsupport::RealSitePage(file, &why);
+  if (page.IsEmpty()) GTEST_SKIP() << why.toStdString();
   EXPECT_EQ(odds::OddsPageStateOf(page), GetParam().state);
-  EXPECT_EQ(racepage::PageOtherRace(page, RaceOfName(QFileInfo(path).fileName())), QString());
+  EXPECT_EQ(racepage::PageOtherRace(page, RaceOfName(QFileInfo(file).fileName())), QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(

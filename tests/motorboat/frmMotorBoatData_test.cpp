@@ -435,8 +435,8 @@ TEST_F(DataWindowTest, TheAveragePopularityTakesTheFinalOddsWhereTheRowsHoldNone
     odds::OddsTables t;
     odds::InitOddsTable(t);
     for (size_t i = 0; i < 6; ++i) t.OddsTansho[i].Odds = tansho[i];
-    std::array<bool, 7> kinds{};
-    kinds[odds::kTansho - 1] = true;
+    odds::BetKindSet kinds{};
+    kinds.set(odds::kTansho);
     finalodds::StoreRace(db(), race, t, kinds, vt::null);
   };
   store(race1, {5.0, 2.0, 3.0, 10.0, 20.0, 30.0});

@@ -44,6 +44,9 @@
 #include "platform/vbformat.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/combinedlive.h"
+#include "prediction/learn/engines.h"
+#include "prediction/learn/inforce.h"
+#include "prediction/learn/model.h"
 #include "prediction/yosomode.h"
 #include "racecard/shusohyoexplain.h"
 #include "support/dbtesting.h"
@@ -836,7 +839,7 @@ class StoredOddsWindow : public OddsWindow {
     basData::RaceDatabase = vt::Database();
   }
   void Store(qint32 lngRaceID, const odds::OddsTables& tables, const vt::Nullable<double>& datUpdate,
-             std::array<bool, 7> kinds = {true, true, true, true, true, true, true}) {
+             odds::BetKindSet kinds = odds::BetKindSet::All()) {
     vt::Database& db = basData::RaceDatabase;
     finalodds::EnsureTable(db);
     db.BeginTrans();
@@ -1134,7 +1137,7 @@ class KeptOddsWindow : public StoredOddsWindow {
     odds::InitOddsTable(t);
     odds::OddsPageFacts facts;
     facts.datOddsDate = kRaceDay;
-    const std::array<bool, 7> all = {true, true, true, true, true, true, true};
+    const odds::BetKindSet all = odds::BetKindSet::All();
     for (int p = 1; p <= odds::kOddsPages; ++p)
       odds::ReadOddsTable(p, sitepage::Page(pages.Page(p)), all, t, facts);
     return t;
@@ -1167,7 +1170,7 @@ class KeptOddsWindow : public StoredOddsWindow {
     now = now.addSecs(31);
     Button(u"cmdRefresh"_s)->click();
   }
-  const std::array<bool, 7> kAll = {true, true, true, true, true, true, true};
+  const odds::BetKindSet kAll = odds::BetKindSet::All();
 };
 
 TEST_F(KeptOddsWindow, ALiveFetchKeepsTheRacesOddsAndTheNextReplacesThem) {
@@ -1340,7 +1343,7 @@ class CombinedOddsWindow : public OddsWindow {
     odds::InitOddsTable(t);
     odds::OddsPageFacts facts;
     facts.datOddsDate = kRaceDay;
-    const std::array<bool, 7> all = {true, true, true, true, true, true, true};
+    const odds::BetKindSet all = odds::BetKindSet::All();
     for (int p = 1; p <= odds::kOddsPages; ++p)
       odds::ReadOddsTable(p, sitepage::Page(site.pages.Page(p)), all, t, facts);
     return t;
@@ -1520,7 +1523,7 @@ TEST_F(CombinedOddsWindow, AUserTheoryPredictionAsksNoLiveWeights) {
   EXPECT_EQ(asked, 0);
   EXPECT_EQ(combined::LiveFitCount(), fits);
   EXPECT_EQ(session.strChancesStatus, u"予想の確率なし"_s);
-  EXPECT_EQ(session.chances.blnKnown, (std::array<bool, 7>{}));
+  EXPECT_EQ(session.chances.blnKnown, (odds::BetKindSet{}));
 
   card.method = LearnedMethod();
   session.LoadChances(card);
@@ -1537,7 +1540,7 @@ TEST_F(CombinedOddsWindow, APastRaceIsCombinedWithItsStoredFinalOdds) {
   vt::Database& db = basData::RaceDatabase;
   finalodds::EnsureTable(db);
   db.BeginTrans();
-  finalodds::StoreRace(db, RaceID(), stored, {true, true, true, true, true, true, true}, At(14, 52));
+  finalodds::StoreRace(db, RaceID(), stored, odds::BetKindSet::All(), At(14, 52));
   db.CommitTrans();
   frmOdds::ShowForm(RaceID());
   ChooseChances(1);

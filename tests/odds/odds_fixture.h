@@ -29,7 +29,7 @@ class FakeRaceCard : public odds::OddsRaceCard {
  public:
   FakeRaceCard() {
     for (size_t b = 0; b < 6; ++b) names[b] = u"選手"_s + QString::number(b + 1);
-    hatubai.fill(true);
+    hatubai = odds::BetKindSet::All();
     odds::SetRaceCard(this);
   }
   ~FakeRaceCard() override { odds::SetRaceCard(nullptr); }
@@ -37,7 +37,7 @@ class FakeRaceCard : public odds::OddsRaceCard {
   FakeRaceCard& operator=(const FakeRaceCard&) = delete;
 
   QString SenshuName(qint16 intTeiban) const override { return names[static_cast<size_t>(intTeiban - 1)]; }
-  bool FunakenHatubai(qint16 intRensho) const override { return hatubai[static_cast<size_t>(intRensho - 1)]; }
+  bool FunakenHatubai(qint16 intRensho) const override { return hatubai.has(intRensho); }
   qint16 YosoFunaken(qint16 intRensho, qint16 intIndex) const override {
     if (intRensho < 1 || intRensho > 5) return 0;
     return yoso[static_cast<size_t>(intRensho - 1)][static_cast<size_t>(intIndex - 1)];
@@ -67,7 +67,7 @@ class FakeRaceCard : public odds::OddsRaceCard {
   vt::Nullable<double> Shimekiri(qint32) const override { return shimekiri; }
 
   std::array<QString, 6> names;
-  std::array<bool, 7> hatubai{};
+  odds::BetKindSet hatubai{};
   std::array<std::array<qint16, 8>, 5> yoso{};
   market::Chances chances;              // knows no kind unless a test fills it
   prediction::PredictionMethod method;  // the soft method unless a test says another

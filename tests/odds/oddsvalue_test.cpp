@@ -233,7 +233,7 @@ TEST_F(ValueView, AScoredRaceGivesTheValueOfItsFinishingOrders) {
   basYosoDefault::SanrentanTable sanrentan;
   basYosoDefault::CalcFunakenRate(race.senshu, nirentan, sanrentan);
   chances = prediction::FromScored(race.senshu, nirentan, sanrentan).orders->chances;
-  ASSERT_TRUE(chances.blnKnown[odds::kSanrentan - 1]);
+  ASSERT_TRUE(chances.blnKnown.has(odds::kSanrentan));
   // Odds 10.0, 10.1, .. in table order.
   for (size_t i = 0; i < tables.Odds3Tan.size(); ++i)
     tables.Odds3Tan[i].Odds = 10.0 + 0.1 * static_cast<double>(i);

@@ -1,8 +1,6 @@
 // The learned prediction's course figures: a racer's races of the days
 // before the race's day, counted per course by hand; the same whether many
 // races are read in one pass or one race alone.
-#include "prediction/basYosoLearnCourse.h"
-
 #include <gtest/gtest.h>
 
 #include <QScopeGuard>
@@ -18,9 +16,12 @@
 #include "data/raceschema.h"
 #include "platform/dayserial.h"
 #include "prediction/basYosoCommon.h"
-#include "prediction/basYosoLearn.h"
-#include "prediction/basYosoLearnStages.h"
-#include "prediction/learnexplain.h"
+#include "prediction/learn/course.h"
+#include "prediction/learn/explain.h"
+#include "prediction/learn/features.h"
+#include "prediction/learn/inforce.h"
+#include "prediction/learn/model.h"
+#include "prediction/learn/stages.h"
 #include "prediction/raceprediction.h"
 #include "prediction/session.h"
 #include "prediction/yosomode.h"

@@ -18,10 +18,13 @@
 #include "data/raceschema.h"
 #include "platform/dayserial.h"
 #include "prediction/basYosoCommon.h"
-#include "prediction/basYosoLearn.h"
-#include "prediction/basYosoLearnCourse.h"
-#include "prediction/basYosoLearnStages.h"
-#include "prediction/learntrees.h"
+#include "prediction/learn/course.h"
+#include "prediction/learn/features.h"
+#include "prediction/learn/fit.h"
+#include "prediction/learn/model.h"
+#include "prediction/learn/predict.h"
+#include "prediction/learn/stages.h"
+#include "prediction/learn/treestages.h"
 #include "prediction/yosorows.h"
 #include "support/learnmodels.h"
 #include "support/meetingraces.h"
@@ -342,7 +345,8 @@ TEST_F(LearnFitMeetingTest, ARacesOwnResultNeverReachesItsFigures) {
   {
     const basYosoLearn::RaceFeatures& f = after.at(changed).features;
     const std::vector<QString>& names = basYosoLearn::FeatureNames(f.tenji);
-    const size_t form = static_cast<size_t>(std::find(names.begin(), names.end(), u"近況勝率"_s) - names.begin());
+    const size_t form =
+        static_cast<size_t>(std::find(names.begin(), names.end(), u"近況勝率"_s) - names.begin());
     ASSERT_LT(form, names.size());
     for (size_t r = 0; r < static_cast<size_t>(f.starters); ++r) {
       for (size_t k = form - basYosoLearn::kLineupFeatures; k < form + basYosoLearn::kFormFeatures; ++k) {

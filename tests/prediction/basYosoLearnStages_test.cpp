@@ -1,7 +1,5 @@
 // The linear engine's second and third place: stages that read the placed
 // boats' courses, their chances, their fit and their model file.
-#include "prediction/basYosoLearnStages.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +8,14 @@
 
 #include "platform/dayserial.h"
 #include "platform/vberror.h"
-#include "prediction/basYosoLearn.h"
+#include "prediction/learn/engines.h"
+#include "prediction/learn/features.h"
+#include "prediction/learn/fit.h"
+#include "prediction/learn/linear.h"
+#include "prediction/learn/model.h"
+#include "prediction/learn/modelfile.h"
+#include "prediction/learn/predict.h"
+#include "prediction/learn/stages.h"
 #include "support/learnmodels.h"
 
 using namespace Qt::StringLiterals;

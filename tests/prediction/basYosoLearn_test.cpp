@@ -1,7 +1,5 @@
 // The learned prediction: the fit of the three stages, the probabilities of
 // a race by the chain of its stages, the model file and the model in force.
-#include "prediction/basYosoLearn.h"
-
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -23,7 +21,15 @@
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoDefault.h"
-#include "prediction/basYosoLearnCourse.h"
+#include "prediction/learn/course.h"
+#include "prediction/learn/features.h"
+#include "prediction/learn/fit.h"
+#include "prediction/learn/inforce.h"
+#include "prediction/learn/linear.h"
+#include "prediction/learn/model.h"
+#include "prediction/learn/modelfile.h"
+#include "prediction/learn/predict.h"
+#include "prediction/learn/stages.h"
 #include "prediction/scoringsettings.h"
 #include "support/craftedtrees.h"
 #include "support/learnmodels.h"

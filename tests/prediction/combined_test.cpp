@@ -79,7 +79,7 @@ TEST(CombinedOrders, ChancesOfOrdersReadBackByBothSides) {
 TEST(CombinedOrders, MarketWithoutTanshoKnowsNoWinnerButItsStarters) {
   market::Chances c;
   combined::OrderChances(PlackettLuce({1, 1, 1, 1, 0, 1}), c);
-  c.blnKnown[odds::kTansho - 1] = false;
+  c.blnKnown.set(odds::kTansho, false);
   Orders q;
   combined::MarketOrders(c, q);
   EXPECT_EQ(q.known, (std::array<bool, 3>{false, true, true}));

@@ -1,4 +1,4 @@
-#include "prediction/fitgram.h"
+#include "prediction/learn/fitgram.h"
 
 #include <gtest/gtest.h>
 

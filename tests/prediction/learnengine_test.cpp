@@ -25,12 +25,21 @@
 #include "platform/boostedtrees.h"
 #include "platform/dayserial.h"
 #include "platform/vberror.h"
-#include "prediction/basYosoLearn.h"
-#include "prediction/basYosoLearnBlend.h"
-#include "prediction/basYosoLearnFit.h"
-#include "prediction/basYosoLearnTrees.h"
-#include "prediction/learnexplain.h"
-#include "prediction/learntrees.h"
+#include "prediction/learn/blend.h"
+#include "prediction/learn/engines.h"
+#include "prediction/learn/explain.h"
+#include "prediction/learn/features.h"
+#include "prediction/learn/fit.h"
+#include "prediction/learn/fitting.h"
+#include "prediction/learn/inforce.h"
+#include "prediction/learn/linear.h"
+#include "prediction/learn/model.h"
+#include "prediction/learn/modelfile.h"
+#include "prediction/learn/predict.h"
+#include "prediction/learn/stages.h"
+#include "prediction/learn/trees.h"
+#include "prediction/learn/treestages.h"
+#include "prediction/learn/walkforward.h"
 #include "support/learnmodels.h"
 #include "support/raised.h"
 #include "support/testpaths.h"
@@ -270,7 +279,8 @@ TEST(LearnEngineTest, NoCountOfFeaturesBelongsToBothModels) {
     EXPECT_FALSE(ofFirst && ofSecond) << n;
   }
   for (const int lacking : kLacking) {
-    EXPECT_TRUE(lacking == 0 || basYosoLearn::EarlierFeatures(EarlierCount(false, lacking), false)) << lacking;
+    EXPECT_TRUE(lacking == 0 || basYosoLearn::EarlierFeatures(EarlierCount(false, lacking), false))
+        << lacking;
     EXPECT_TRUE(lacking == 0 || basYosoLearn::EarlierFeatures(EarlierCount(true, lacking), true)) << lacking;
   }
 }
@@ -311,7 +321,8 @@ LearnModel TreeModel(bool tenji, Rows rows = Rows::Linear, int lacking = 0, unsi
   m.holdoutWinHit = 0.57;
   m.holdoutLogLikelihood = -1.2;
   for (int model = 0; model < (tenji ? 2 : 1); ++model) {
-    const int p = rows == Rows::Own ? learntrees::OwnLayout(model == 1).features : EarlierCount(model == 1, lacking);
+    const int p =
+        rows == Rows::Own ? learntrees::OwnLayout(model == 1).features : EarlierCount(model == 1, lacking);
     for (int st = 0; st < 3; ++st) {
       TreeStage& s = model == 0 ? TreesOf(m).pre[st] : TreesOf(m).tenji[st];
       s.features = p;
@@ -1971,8 +1982,8 @@ TEST_P(BlendDamagedMonthTest, MovesThePowersAndTheTreesTemperaturesLittle) {
   // place before. The months before it damaged train its trees and linear
   // model, whose temperatures then rightly move.
   if (GetParam().month == 5) {
-    ExpectTemperaturesNear(std::get<basYosoLearn::TreeStages>(fitted.trees.stages),
-                           std::get<basYosoLearn::TreeStages>(clean_.trees.stages));
+    ExpectTemperaturesNear(fitted.trees.stages.get<basYosoLearn::TreeStages>(),
+                           clean_.trees.stages.get<basYosoLearn::TreeStages>());
   }
 }
 
@@ -1985,7 +1996,7 @@ TEST(TreeEngineDamagedMonthTest, KeepsTheTemperaturesOfAMonthWalkedForward) {
     CountSteps steps;
     basYosoLearn::FitWalkForward(months, races, steps, 100, Engine::Trees);
     EXPECT_NE(months[0].model, nullptr);
-    return months[0].model ? std::get<basYosoLearn::TreeStages>(months[0].model->stages)
+    return months[0].model ? months[0].model->stages.get<basYosoLearn::TreeStages>()
                            : basYosoLearn::TreeStages{};
   };
   std::vector<basYosoLearn::FitRace> races = WalkRaces(1500, 0.7, 0.2);
@@ -2023,7 +2034,7 @@ TEST(ProposedEngineTest, IsTheBestOnlyByMoreThanTheMargin) {
       {"the current one without figures", {-1.22, -1.21, 0}, 2, 1},
   };
   for (const Case& c : cases) {
-    std::array<basYosoLearn::FitReport, 3> reports;
+    std::vector<basYosoLearn::FitReport> reports(3);
     for (size_t e = 0; e < 3; ++e) {
       reports[e].learned.races = c.figures[e] == 0 ? 0 : 4600;
       reports[e].learned.logLikelihood = c.figures[e];

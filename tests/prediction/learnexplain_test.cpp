@@ -2,8 +2,6 @@
 // the themes add up to the boat's score (linear and trees), and the chances
 // they give are those the prediction gives.
 
-#include "prediction/learnexplain.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +9,10 @@
 #include <random>
 
 #include "common/globals.h"
+#include "prediction/learn/explain.h"
+#include "prediction/learn/features.h"
+#include "prediction/learn/model.h"
+#include "prediction/learn/predict.h"
 #include "prediction/scoringsettings.h"
 #include "support/learnmodels.h"
 #include "support/yoso_race.h"

@@ -1,5 +1,3 @@
-#include "prediction/learntrees.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +7,8 @@
 #include <memory>
 #include <random>
 
+#include "prediction/learn/features.h"
+#include "prediction/learn/treestages.h"
 #include "support/learnmodels.h"
 #include "support/raised.h"
 #include "support/yoso_race.h"

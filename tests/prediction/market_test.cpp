@@ -2,7 +2,6 @@
 // its finishing-order tables, and a ticket's value: chance times odds.
 
 #include "prediction/market.h"
-#include "data/sitepage.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +13,8 @@
 #include <vector>
 
 #include "data/oddspage.h"
+#include "data/sitepage.h"
 #include "prediction/YosoSettings.h"
-#include "prediction/basYosoLearn.h"
 #include "support/testpaths.h"
 
 namespace {
@@ -104,7 +103,7 @@ TEST(MarketChances, OneOverTheOddsAddsUpToTheKindsWinningCombinations) {
                                         {odds::kSanrenfuku, false}, {odds::kTansho, true},
                                         {odds::kFukusho, true}};
   for (const auto& [k, isKnown] : known) {
-    EXPECT_EQ(c.blnKnown[static_cast<size_t>(k - 1)], isKnown) << "kind " << k;
+    EXPECT_EQ(c.blnKnown.has(k), isKnown) << "kind " << k;
     if (!isKnown) {
       EXPECT_EQ(Sum(c, k), 0.0) << "kind " << k;
     }
@@ -168,8 +167,8 @@ TEST(MarketChances, OfARealFinalPageWithAScratchedBoat) {
     GTEST_SKIP() << "the real odds pages are not there: " << path.toStdString();
   odds::OddsTables t = Unread();
   odds::OddsPageFacts facts;
-  std::array<bool, 7> onSale;
-  onSale.fill(true);
+  odds::BetKindSet onSale;
+  onSale = odds::BetKindSet::All();
   odds::ReadOddsTable(1, sitepage::Page(odds::DecodeOddsPage(f.readAll(), QString())), onSale, t, facts);
 
   double inverse = 0, smallest = 0;
@@ -236,7 +235,7 @@ TEST_P(ChancesFromOrders, EveryKindIsTheSumOfTheOrdersThatPayIt) {
   const Orders o;
   market::Chances c;
   market::ChancesFromOrders(o.s, o.n, c);
-  EXPECT_TRUE(c.blnKnown[static_cast<size_t>(p.kind - 1)]);
+  EXPECT_TRUE(c.blnKnown.has(p.kind));
   double expectedSum = 0;
   const odds::OddsTables unread = Unread();  // Table() gives a reference into it: it must outlive the loop
   for (const odds::OddsData& d : unread.Table(p.kind)) {
@@ -270,10 +269,9 @@ TEST(ChancesFromOrdersTables, KindsOfATableWithoutAnyEntryAreNotKnown) {
   for (auto& row : o.n) row.fill(vt::null);
   market::Chances c;
   market::ChancesFromOrders(o.s, o.n, c);
-  for (int k : {odds::kSanrentan, odds::kSanrenfuku, odds::kKakurenfuku})
-    EXPECT_TRUE(c.blnKnown[static_cast<size_t>(k - 1)]) << k;
+  for (int k : {odds::kSanrentan, odds::kSanrenfuku, odds::kKakurenfuku}) EXPECT_TRUE(c.blnKnown.has(k)) << k;
   for (int k : {odds::kNirentan, odds::kNirenfuku, odds::kTansho, odds::kFukusho}) {
-    EXPECT_FALSE(c.blnKnown[static_cast<size_t>(k - 1)]) << k;
+    EXPECT_FALSE(c.blnKnown.has(k)) << k;
     EXPECT_EQ(Sum(c, k), 0.0) << k;
   }
 }

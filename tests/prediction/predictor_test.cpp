@@ -8,7 +8,7 @@
 
 #include "data/oddstables.h"
 #include "prediction/YosoSettings.h"
-#include "prediction/basYosoLearn.h"
+#include "prediction/learn/inforce.h"
 #include "prediction/raceprediction.h"
 #include "prediction/session.h"
 #include "prediction/yosomode.h"

@@ -18,6 +18,8 @@
 #include "platform/dayserial.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
+#include "prediction/learn/inforce.h"
+#include "prediction/learn/model.h"
 #include "prediction/session.h"
 #include "prediction/yosomode.h"
 #include "support/dbtesting.h"
@@ -172,7 +174,7 @@ TEST_P(RacePredictionTest, TwoRacesInTurnsAsEachAlone) {
   const std::unique_ptr<Predictor> one = GetParam().make(first_), two = GetParam().make(second_);
   const RacePrediction firstAlone = Alone(*one, first_), secondAlone = Alone(*two, second_);
   ASSERT_EQ(firstAlone.GivesChances(), GetParam().orders);
-  ASSERT_EQ(firstAlone.TicketChances().blnKnown[odds::kSanrentan - 1], GetParam().orders);
+  ASSERT_EQ(firstAlone.TicketChances().blnKnown.has(odds::kSanrentan), GetParam().orders);
   EXPECT_FALSE(secondAlone.starters[2]);
 
   YosoSenshuArray a = first_.senshu, b = second_.senshu, again = first_.senshu;
@@ -397,11 +399,11 @@ TEST(UserPredictionTest, KnowsNoOrderAfterASoftRace) {
   basYosoCommon::ScoreSoft(race.senshu, race.Facts(), prediction::ScoringInForce(), nirentan, sanrentan);
   const RacePrediction soft = prediction::FromScored(race.senshu, nirentan, sanrentan);
   ASSERT_TRUE(soft.GivesChances());
-  ASSERT_TRUE(soft.orders->chances.blnKnown[odds::kSanrentan - 1]);
+  ASSERT_TRUE(soft.orders->chances.blnKnown.has(odds::kSanrentan));
   const RacePrediction user = prediction::FromScored(race.senshu);
   EXPECT_FALSE(user.GivesChances());
   EXPECT_FALSE(user.orders.has_value());
-  EXPECT_EQ(user.TicketChances().blnKnown, (std::array<bool, 7>{}));
+  EXPECT_EQ(user.TicketChances().blnKnown, (odds::BetKindSet{}));
   for (const double p : user.TicketChances().Sanrentan) EXPECT_EQ(p, 0.0);
 }
 

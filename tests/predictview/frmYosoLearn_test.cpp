@@ -27,7 +27,11 @@
 #include "platform/flexgrid.h"
 #include "platform/ui.h"
 #include "platform/vberror.h"
-#include "prediction/basYosoLearn.h"
+#include "prediction/learn/engines.h"
+#include "prediction/learn/fit.h"
+#include "prediction/learn/inforce.h"
+#include "prediction/learn/model.h"
+#include "prediction/learn/modelfile.h"
 #include "support/learnmodels.h"
 #include "support/racefixture.h"
 #include "support/yoso_race.h"
@@ -504,7 +508,7 @@ TEST_P(YosoLearnProposalTest, ProposesTheBestByMoreThanTheMarginAndTheUserDecide
   QTest::mouseClick(dlg.cmdSave(), Qt::LeftButton);
   ASSERT_TRUE(basYosoLearn::HasModel());
   EXPECT_EQ(basYosoLearn::CurrentModel()->EngineKind(),
-            basYosoLearn::kEngines[static_cast<size_t>(c.proposed)]);
+            basYosoLearn::OfferedEngines()[static_cast<size_t>(c.proposed)]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, YosoLearnProposalTest,

@@ -9,15 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
-#include <QFile>
 #include <array>
 #include <ostream>
 
-#include "common/basHTML.h"
 #include "data/racepage.h"
 #include "data/sitepage.h"
 #include "prerace/racepages.h"
-#include "support/testpaths.h"
+#include "support/realpages.h"
 
 using namespace Qt::StringLiterals;
 
@@ -149,13 +147,9 @@ int Value(const NullInt& n) { return n.hasValue() ? n.value() : kBlank; }
 class RealBeforeInfo : public testing::TestWithParam<ShownPage> {
  protected:
   void SetUp() override {
-    const QString path =
-        testsupport::SharedPath(u"official-pages/real/"_s + QString::fromLatin1(GetParam().file));
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-      GTEST_SKIP() << "the real pages are not beside the checkout (" << path.toStdString()
-                   << "): they are not part of the project";
-    page_ = sitepage::Page(basHTML::DecodePage(f.readAll(), QString()));
+    QString why;
+    page_ = testsupport::RealSitePage(u"real/"_s + QString::fromLatin1(GetParam().file), &why);
+    if (page_.IsEmpty()) GTEST_SKIP() << why.toStdString();
   }
   qint32 Race() const {
     const ShownPage& p = GetParam();

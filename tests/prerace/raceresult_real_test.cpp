@@ -9,18 +9,16 @@
 // The tables below were written from the pages by eye, not by the reader.
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <climits>
 
 #include "common/basFunction.h"
-#include "common/basHTML.h"
 #include "data/oddstables.h"
 #include "data/payoutrule.h"
 #include "data/racepage.h"
 #include "data/sitepage.h"
 #include "platform/dayserial.h"
 #include "prerace/racepages.h"
-#include "support/testpaths.h"
+#include "support/realpages.h"
 
 using namespace Qt::StringLiterals;
 
@@ -142,13 +140,9 @@ int Shown(const NullInt& n) { return n.hasValue() ? n.value() : kNotShown; }
 class RealResultPage : public testing::TestWithParam<RealPage> {
  protected:
   void SetUp() override {
-    const QString path =
-        testsupport::SharedPath(u"official-pages/real/"_s + QString::fromLatin1(GetParam().file));
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-      GTEST_SKIP() << "the real result pages are not beside the checkout (" << path.toStdString()
-                   << "): they are not part of the project";
-    page_ = sitepage::Page(basHTML::DecodePage(f.readAll(), QString()));
+    QString why;
+    page_ = testsupport::RealSitePage(u"real/"_s + QString::fromLatin1(GetParam().file), &why);
+    if (page_.IsEmpty()) GTEST_SKIP() << why.toStdString();
     const RealPage& c = GetParam();
     id_ = basFunction::MakeRaceID(vt::ToSerial(c.year, c.month, c.day), c.jcd, c.race);
   }

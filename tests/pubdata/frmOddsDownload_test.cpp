@@ -61,25 +61,26 @@ class OddsDownloadWindowTest : public testing_odds_download::OddsDownloadTest {
   // left checked); then "ダウンロード".
   void Choose(std::initializer_list<int> chosen) {
     // A copy: the dialog shows after this returns.
-    testsupport::WhenShown(u"frmPublicDownloadSelect"_s, [this, kinds = std::vector<int>(chosen)](QWidget* w) {
-      w->findChild<QDateEdit*>(u"dtpFrom"_s)->setDate(vt::SerialToDate(kDay1));
-      w->findChild<QDateEdit*>(u"dtpTo"_s)->setDate(vt::SerialToDate(kDay2));
-      for (const char16_t* name : {u"chkProgram", u"chkResults", u"chkHandbook"}) {
-        w->findChild<QCheckBox*>(QString::fromUtf16(name))->setChecked(false);
-      }
-      auto* odds = w->findChild<QCheckBox*>(u"chkOdds"_s);
-      oddsOffered_ = odds->isChecked();
-      kindEnabledBefore_ = w->findChild<QCheckBox*>(u"chkOddsKind4"_s)->isEnabled();
-      odds->setChecked(true);
-      for (int k = 1; k <= 7; ++k) {
-        auto* chk = w->findChild<QCheckBox*>(u"chkOddsKind%1"_s.arg(k));
-        kindTexts_ << chk->text();
-        EXPECT_TRUE(chk->isEnabled());
-        EXPECT_GE(chk->width(), chk->sizeHint().width()) << chk->text().toStdString();
-        chk->setChecked(std::find(kinds.begin(), kinds.end(), k) != kinds.end());
-      }
-      w->findChild<QPushButton*>(u"cmdOK"_s)->click();
-    });
+    testsupport::WhenShown(u"frmPublicDownloadSelect"_s,
+                           [this, kinds = std::vector<int>(chosen)](QWidget* w) {
+                             w->findChild<QDateEdit*>(u"dtpFrom"_s)->setDate(vt::SerialToDate(kDay1));
+                             w->findChild<QDateEdit*>(u"dtpTo"_s)->setDate(vt::SerialToDate(kDay2));
+                             for (const char16_t* name : {u"chkProgram", u"chkResults", u"chkHandbook"}) {
+                               w->findChild<QCheckBox*>(QString::fromUtf16(name))->setChecked(false);
+                             }
+                             auto* odds = w->findChild<QCheckBox*>(u"chkOdds"_s);
+                             oddsOffered_ = odds->isChecked();
+                             kindEnabledBefore_ = w->findChild<QCheckBox*>(u"chkOddsKind4"_s)->isEnabled();
+                             odds->setChecked(true);
+                             for (int k = 1; k <= 7; ++k) {
+                               auto* chk = w->findChild<QCheckBox*>(u"chkOddsKind%1"_s.arg(k));
+                               kindTexts_ << chk->text();
+                               EXPECT_TRUE(chk->isEnabled());
+                               EXPECT_GE(chk->width(), chk->sizeHint().width()) << chk->text().toStdString();
+                               chk->setChecked(std::find(kinds.begin(), kinds.end(), k) != kinds.end());
+                             }
+                             w->findChild<QPushButton*>(u"cmdOK"_s)->click();
+                           });
   }
   void RunCommand() {
     testsupport::WindowAnswerer answer(u"frmPublicImportReport"_s, [this](QWidget* w) {
@@ -126,9 +127,9 @@ TEST_F(OddsDownloadWindowTest, TheOddsChosenAreToldBeforehandThenStoredAndTheCou
   for (qint32 race : {a_, b_}) {
     finalodds::StoredOdds stored;
     ASSERT_TRUE(finalodds::LoadRace(db_, race, stored));
-    EXPECT_TRUE(stored.blnHeld[odds::kSanrentan - 1]);
-    EXPECT_TRUE(stored.blnHeld[odds::kFukusho - 1]);
-    EXPECT_FALSE(stored.blnHeld[odds::kNirentan - 1]);
+    EXPECT_TRUE(stored.blnHeld.has(odds::kSanrentan));
+    EXPECT_TRUE(stored.blnHeld.has(odds::kFukusho));
+    EXPECT_FALSE(stored.blnHeld.has(odds::kNirentan));
   }
 }
 
@@ -198,8 +199,8 @@ TEST_F(OddsDownloadWindowTest, AKindRefusedIsInTheReportAndTheRaceKeepsItsOtherK
           u"2024年06月28日 平和島 2R 3連複|取得できません|オッズ データの読み込み中にエラーが発生しました。"_s}));
   finalodds::StoredOdds stored;
   ASSERT_TRUE(finalodds::LoadRace(db_, b_, stored));
-  EXPECT_TRUE(stored.blnHeld[odds::kSanrentan - 1]);
-  EXPECT_FALSE(stored.blnHeld[odds::kSanrenfuku - 1]);
+  EXPECT_TRUE(stored.blnHeld.has(odds::kSanrentan));
+  EXPECT_FALSE(stored.blnHeld.has(odds::kSanrenfuku));
 
   server_.clearRequests();
   site_.Publish(b_, FinalPages(2));
@@ -209,7 +210,7 @@ TEST_F(OddsDownloadWindowTest, AKindRefusedIsInTheReportAndTheRaceKeepsItsOtherK
   EXPECT_EQ(server_.requestCount(), 1);
   EXPECT_EQ(site_.Asked(2, b_), 1);
   ASSERT_TRUE(finalodds::LoadRace(db_, b_, stored));
-  EXPECT_TRUE(stored.blnHeld[odds::kSanrenfuku - 1]);
+  EXPECT_TRUE(stored.blnHeld.has(odds::kSanrenfuku));
 }
 
 // "中止" while a page is under way: the race of that page is not stored,

@@ -44,7 +44,7 @@ void ExpectStoredAsPages(vt::Database& db, qint32 race, const testsupport::OddsP
   EXPECT_FALSE(stored.blnNoOdds);
   for (int k = 1; k <= 7; ++k) {
     if (!kinds.has(k)) continue;
-    ASSERT_TRUE(stored.blnHeld[static_cast<size_t>(k - 1)]) << "kind " << k;
+    ASSERT_TRUE(stored.blnHeld.has(k)) << "kind " << k;
     const std::span<odds::OddsData> table = stored.tables.Table(k);
     odds::SortOddsByKumiban(table);
     const QStringList& texts = pages.texts[static_cast<size_t>(k - 1)];
@@ -197,7 +197,7 @@ TEST_F(OddsDownloadTest, KindsNotOnSaleAreStoredWithoutOddsAndAskNothing) {
   EXPECT_EQ(site_.Asked(none), 0);
   finalodds::StoredOdds stored;
   ASSERT_TRUE(finalodds::LoadRace(db_, a, stored));
-  EXPECT_TRUE(stored.blnHeld[odds::kSanrentan - 1]);
+  EXPECT_TRUE(stored.blnHeld.has(odds::kSanrentan));
   for (const odds::OddsData& d : stored.tables.Odds3Tan) EXPECT_TRUE(d.Odds.isNull()) << d.Kumiban;
   ASSERT_TRUE(finalodds::LoadRace(db_, none, stored));
   EXPECT_TRUE(stored.blnNoOdds);
@@ -273,7 +273,8 @@ TEST_F(OddsDownloadTest, ANoDataPageIsRefusedAndAskedAgain) {
   EXPECT_EQ(s.stored, 0);
   EXPECT_EQ(s.refused, 1);
   ASSERT_EQ(s.pages.size(), 1u);
-  EXPECT_TRUE(s.pages[0].text.contains(u"サイトにこのレースのオッズがありません。"_s)) << s.pages[0].text.toStdString();
+  EXPECT_TRUE(s.pages[0].text.contains(u"サイトにこのレースのオッズがありません。"_s))
+      << s.pages[0].text.toStdString();
   finalodds::StoredOdds stored;
   EXPECT_FALSE(finalodds::LoadRace(db_, a, stored));
 
@@ -350,9 +351,9 @@ TEST_P(OddsKindRefusedTest, CostsTheRaceThatKindOnlyAndALaterRunAsksOnlyItsPage)
   finalodds::StoredOdds stored;
   ASSERT_TRUE(finalodds::LoadRace(db_, a, stored));
   pubdata::OddsKinds others;
-  for (int k = 1; k <= 7; ++k) {
-    others.kinds[static_cast<size_t>(k - 1)] = k != c.kind;
-    EXPECT_EQ(stored.blnHeld[static_cast<size_t>(k - 1)], k != c.kind) << "kind " << k;
+  for (int k = 1; k <= odds::kBetKindCount; ++k) {
+    others.kinds.set(k, k != c.kind);
+    EXPECT_EQ(stored.blnHeld.has(k), k != c.kind) << "kind " << k;
   }
   ExpectStoredAsPages(db_, a, bad, others);
   ExpectStoredAsPages(db_, b, site_.Pages(b));
@@ -438,7 +439,7 @@ TEST_P(OddsDamageTest, IsRefusedListedAndAskedAgain) {
   } else {
     ASSERT_TRUE(finalodds::LoadRace(db_, a, stored));
     EXPECT_FALSE(stored.blnNoOdds);
-    for (int k = 1; k <= 7; ++k) EXPECT_EQ(stored.blnHeld[static_cast<size_t>(k - 1)], k != kind) << k;
+    for (int k = 1; k <= 7; ++k) EXPECT_EQ(stored.blnHeld.has(k), k != kind) << k;
   }
   ExpectStoredAsPages(db_, b, site_.Pages(b));
 
@@ -514,11 +515,11 @@ TEST_P(OddsOtherRacePageTest, IsRefusedWithNothingOfItStored) {
       << s.pages[0].text.toStdString();
   const std::vector<int> refused = pubdata::OddsKindsOfPage(page);
   pubdata::OddsKinds held;
-  for (int k = 1; k <= 7; ++k) held.kinds[static_cast<size_t>(k - 1)] = pubdata::OddsPageOfKind(k) != page;
+  for (int k = 1; k <= odds::kBetKindCount; ++k) held.kinds.set(k, pubdata::OddsPageOfKind(k) != page);
   finalodds::StoredOdds stored;
   ASSERT_TRUE(finalodds::LoadRace(db_, a, stored));
   EXPECT_FALSE(stored.blnNoOdds);
-  for (int k : refused) EXPECT_FALSE(stored.blnHeld[static_cast<size_t>(k - 1)]) << k;
+  for (int k : refused) EXPECT_FALSE(stored.blnHeld.has(k)) << k;
   ExpectStoredAsPages(db_, a, site_.Pages(a), held);
   ExpectStoredAsPages(db_, b, site_.Pages(b));
 
@@ -598,7 +599,7 @@ TEST_P(OddsFaultTest, ARaceKeepsThePagesBeforeAFaultAndALaterRunAsksTheRest) {
     EXPECT_EQ(first.refused, 1);
     EXPECT_EQ(first.partial, 1);
     ASSERT_TRUE(finalodds::LoadRace(db_, a, stored));
-    EXPECT_EQ(stored.blnHeld, (std::array<bool, 7>{false, false, false, true, true, false, false}));
+    EXPECT_EQ(stored.blnHeld, (odds::BetKindSet::Of({odds::kSanrentan, odds::kSanrenfuku})));
     EXPECT_EQ(site_.Asked(a), 2 + GetParam().times);
     server_.clearRequests();
     const pubdata::OddsSummary second = Download(kDay1, kDay1, {}, &settings);
@@ -766,15 +767,15 @@ TEST_P(RealOddsPageTest, IsStoredWholeWithTheScratchedBoatsCombinationsWithoutOd
   server_.setReply(testing_odds_download::OddsSite::Target(c.page, race),
                    HttpReply::Ok(bytes, "text/html; charset=UTF-8"));
   pubdata::OddsKinds kinds;
-  kinds.kinds.fill(false);
-  for (int k : pubdata::OddsKindsOfPage(c.page)) kinds.kinds[static_cast<size_t>(k - 1)] = true;
+  kinds.kinds = {};
+  for (int k : pubdata::OddsKindsOfPage(c.page)) kinds.kinds.set(k);
 
   const pubdata::OddsSummary s = Download(day, day, kinds);
   EXPECT_EQ(s.stored, 1) << pubdata::OddsSummaryLines(s).join(u'\n').toStdString();
   finalodds::StoredOdds stored;
   ASSERT_TRUE(finalodds::LoadRace(db_, race, stored));
   for (int k : pubdata::OddsKindsOfPage(c.page)) {
-    ASSERT_TRUE(stored.blnHeld[static_cast<size_t>(k - 1)]) << k;
+    ASSERT_TRUE(stored.blnHeld.has(k)) << k;
     double market = 0;
     for (const odds::OddsData& d : stored.tables.Table(k)) {
       const bool scratched = c.scratched > 0 && odds::KumibanHas(d.Kumiban, c.scratched);

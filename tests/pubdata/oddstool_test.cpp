@@ -144,9 +144,9 @@ TEST_F(OddsToolTest, TheProgramSaysHowMuchItAsksThenStoresAndPrintsTheSummary) {
   EXPECT_EQ(server_.requestCount(), 4);
   finalodds::StoredOdds stored;
   ASSERT_TRUE(finalodds::LoadRace(db_, b, stored));
-  EXPECT_TRUE(stored.blnHeld[odds::kSanrentan - 1]);
-  EXPECT_TRUE(stored.blnHeld[odds::kTansho - 1]);
-  EXPECT_FALSE(stored.blnHeld[odds::kSanrenfuku - 1]);
+  EXPECT_TRUE(stored.blnHeld.has(odds::kSanrentan));
+  EXPECT_TRUE(stored.blnHeld.has(odds::kTansho));
+  EXPECT_FALSE(stored.blnHeld.has(odds::kSanrenfuku));
 }
 
 TEST_F(OddsToolTest, ARefusedPageMakesStatus1WithItsLineAndALivePageAloneKeeps0) {
@@ -173,7 +173,8 @@ TEST_F(OddsToolTest, ARefusedPageMakesStatus1WithItsLineAndALivePageAloneKeeps0)
       << refused.out.toStdString();
   finalodds::StoredOdds stored;
   ASSERT_TRUE(finalodds::LoadRace(db_, a, stored));
-  EXPECT_EQ(stored.blnHeld, (std::array<bool, 7>{true, true, true, true, true, true, false}));
+  EXPECT_EQ(stored.blnHeld, (odds::BetKindSet::Of({odds::kNirentan, odds::kNirenfuku, odds::kKakurenfuku,
+                                                   odds::kSanrentan, odds::kSanrenfuku, odds::kTansho})));
 }
 
 // Killed while it waits for a page, then started again: the same odds as a

@@ -88,7 +88,7 @@ TEST_F(PublicImportTest, AReimportOfADayKeepsItsRacesFinalOdds) {
       d.OddsMax = d.Kumiban / 5.0;
     }
   }
-  const std::array<bool, 7> all = {true, true, true, true, true, true, true};
+  const odds::BetKindSet all = odds::BetKindSet::All();
   const QStringList races = Query(u"SELECT レースＩＤ FROM Ｔレース ORDER BY レースＩＤ"_s).split(u';');
   ASSERT_GT(races.size(), 2);
   finalodds::StoreNoOdds(db(), races.front().toInt());

@@ -11,7 +11,7 @@
 
 #include "platform/flexgrid.h"
 #include "platform/picturebox.h"
-#include "prediction/basYosoLearn.h"
+#include "prediction/learn/inforce.h"
 #include "prediction/yosomode.h"
 #include "pubdata/publicshapes.h"
 #include "racecard/racecard_window_fixture.h"

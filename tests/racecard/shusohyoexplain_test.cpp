@@ -12,7 +12,6 @@
 #include <memory>
 #include <ostream>
 
-#include "prediction/basYosoLearn.h"
 #include "prediction/raceprediction.h"
 #include "prediction/yosomode.h"
 

@@ -44,7 +44,7 @@ class TextExport : public PredictedRaceTest {
       s.ShinnyuShisu = 10 * b + 3;
       src_.strTeibanTag[static_cast<size_t>(b - 1)] = QString::fromUtf16(tags[b - 1]);
     }
-    state_.blnHatubai = {true, true, true, true, true, true, true};
+    state_.blnHatubai = odds::BetKindSet::All();
     state_.FunakenNirentan[0] = {12, 5.3f};
     state_.FunakenNirentan[1] = {13, 100.0f};
     state_.FunakenKakuritsu[0] = 100.0;
@@ -103,7 +103,7 @@ TEST_F(TextExport, WritesTheWholeRaceCard) {
 }
 
 TEST_F(TextExport, TicketColumnsStayAlignedWithoutAKindAndWithEmptySlots) {
-  state_.blnHatubai[2] = false;
+  state_.blnHatubai.set(odds::kKakurenfuku, false);
   const QStringList block = TicketBlock();
   ASSERT_EQ(block.size(), 11);
   EXPECT_EQ(block[0], u"   ２連単       ２連複       ３連単        ３連複   "_s);

@@ -50,15 +50,15 @@ TEST_F(PredictedRaceTest, TwoStartersKeepTheTrifectaOnSaleWithoutTickets) {
   const shusohyo::ShusohyoState s = Predict(id);
   // ３連単 is sold but cannot be built with two boats: no tickets, no
   // probability. ２連単 needs no minimum.
-  EXPECT_TRUE(s.blnHatubai[3]);
+  EXPECT_TRUE(s.blnHatubai.has(odds::kSanrentan));
   EXPECT_EQ(Tickets(s.FunakenSanrentan), 0);
   EXPECT_TRUE(s.FunakenKakuritsu[3].isNull());
   EXPECT_GT(Tickets(s.FunakenNirentan), 0);
   EXPECT_FALSE(s.FunakenKakuritsu[0].isNull());
   // ３連複 and 複勝 are not sold (0, null); 単勝 is.
-  EXPECT_FALSE(s.blnHatubai[4]);
-  EXPECT_TRUE(s.blnHatubai[5]);
-  EXPECT_FALSE(s.blnHatubai[6]);
+  EXPECT_FALSE(s.blnHatubai.has(odds::kSanrenfuku));
+  EXPECT_TRUE(s.blnHatubai.has(odds::kTansho));
+  EXPECT_FALSE(s.blnHatubai.has(odds::kFukusho));
   EXPECT_TRUE(s.YosoSenshuList[2].Ketsujo);
 }
 
@@ -66,11 +66,11 @@ TEST_F(PredictedRaceTest, AFullFieldGetsTicketsOfEveryKindOnSale) {
   const qint32 id = PredictedRace(kCardDay, kCardJyo, 1, {{u"拡連複発売"_s, 0}});
   const shusohyo::ShusohyoState s = Predict(id);
   for (int k : {1, 2, 4, 5}) {
-    EXPECT_TRUE(s.blnHatubai[static_cast<size_t>(k - 1)]) << k;
+    EXPECT_TRUE(s.blnHatubai.has(k)) << k;
     EXPECT_GT(Tickets(shusohyo::FunakenOf(s, k)), 0) << k;
     EXPECT_FALSE(s.FunakenKakuritsu[static_cast<size_t>(k - 1)].isNull()) << k;
   }
-  EXPECT_FALSE(s.blnHatubai[2]);
+  EXPECT_FALSE(s.blnHatubai.has(odds::kKakurenfuku));
   EXPECT_EQ(Tickets(s.FunakenKakurenfuku), 0);
   EXPECT_TRUE(s.FunakenKakuritsu[2].isNull());
   // The strongest boat leads the exacta.
@@ -83,8 +83,8 @@ TEST_F(PredictedRaceTest, KeepsTheChanceOfEveryTicketOfTheRaceScored) {
   const qint32 id = PredictedRace(kCardDay, kCardJyo, 1, {}, more);
   const shusohyo::ShusohyoState s = Predict(id);
   const market::Chances& c = s.YosoChances;
-  ASSERT_TRUE(c.blnKnown[odds::kSanrentan - 1]);
-  ASSERT_TRUE(c.blnKnown[odds::kTansho - 1]);
+  ASSERT_TRUE(c.blnKnown.has(odds::kSanrentan));
+  ASSERT_TRUE(c.blnKnown.has(odds::kTansho));
   // In table order (123, 124, .., 654), as the race's prediction orders
   // them; boat 6 does not start.
   const prediction::RacePrediction predicted = prediction::SessionInUse()->Predict(id);
@@ -233,7 +233,8 @@ TEST_P(TicketLayout, DependsOnTheKindAndTheMethod) {
   shusohyo::ShusohyoState s;
   // The prediction shown was made in the case's mode.
   s.blnYosoChances = prediction::GivesChances(c.mode);
-  s.blnHatubai = {true, true, true, true, true, false, false};
+  s.blnHatubai = odds::BetKindSet::Of(
+      {odds::kNirentan, odds::kNirenfuku, odds::kKakurenfuku, odds::kSanrentan, odds::kSanrenfuku});
   s.intFunakenRensho = static_cast<qint16>(c.rensho);
   s.FunakenKakuritsu[static_cast<size_t>(c.rensho - 1)] = 42.25;
   YosoFunakenArray* const arrays[] = {&s.FunakenNirentan, &s.FunakenNirenfuku, &s.FunakenKakurenfuku,
@@ -290,7 +291,7 @@ TEST(TicketGrid, AKindNotOnSaleFallsBackToTheExactaThenTheQuinella) {
   shusohyo::InitFunakenGrid(grd);
   shusohyo::ShusohyoState s;
   s.intFunakenRensho = 4;
-  s.blnHatubai = {true, true, false, false, false, false, false};
+  s.blnHatubai = odds::BetKindSet::Of({odds::kNirentan, odds::kNirenfuku});
   s.FunakenNirentan[0] = {12, 30.0f};
   EXPECT_EQ(shusohyo::ShowFunaken(grd, s), u"２連勝単式"_s);
   EXPECT_EQ(s.intFunakenRensho, 1);
@@ -312,7 +313,7 @@ TEST(TicketGrid, AKindNotOnSaleFallsBackToTheExactaThenTheQuinella) {
 struct NextCase {
   const char* what;
   int from;
-  std::array<bool, 7> hatubai;
+  odds::BetKindSet hatubai;
   int next;
 };
 void PrintTo(const NextCase& c, std::ostream* os) { *os << c.what; }
@@ -326,10 +327,12 @@ TEST_P(BetKindButton, MovesToTheNextKindOnSale) {
   EXPECT_EQ(shusohyo::NextFunakenRensho(s), GetParam().next);
 }
 
-constexpr std::array<bool, 7> kAll{true, true, true, true, true, true, true};
-constexpr std::array<bool, 7> kNoSanrenfuku{true, true, true, true, false, true, true};
-constexpr std::array<bool, 7> kOnlyNirenfuku{false, true, false, false, false, true, true};
-constexpr std::array<bool, 7> kNone{false, false, false, false, false, true, true};
+constexpr odds::BetKindSet kAll = odds::BetKindSet::All();
+constexpr odds::BetKindSet kNoSanrenfuku = odds::BetKindSet::Of(
+    {odds::kNirentan, odds::kNirenfuku, odds::kKakurenfuku, odds::kSanrentan, odds::kTansho, odds::kFukusho});
+constexpr odds::BetKindSet kOnlyNirenfuku =
+    odds::BetKindSet::Of({odds::kNirenfuku, odds::kTansho, odds::kFukusho});
+constexpr odds::BetKindSet kNone = odds::BetKindSet::Of({odds::kTansho, odds::kFukusho});
 
 INSTANTIATE_TEST_SUITE_P(Cases, BetKindButton,
                          testing::Values(NextCase{"1 to 2", 1, kAll, 2}, NextCase{"5 wraps to 1", 5, kAll, 1},

@@ -12,7 +12,7 @@
 #include "data/finalodds.h"
 #include "platform/vbformat.h"
 #include "prediction/YosoSettings.h"
-#include "prediction/basYosoLearn.h"
+#include "prediction/learn/inforce.h"
 #include "prediction/raceprediction.h"
 #include "prediction/session.h"
 #include "prediction/yosomode.h"
@@ -117,7 +117,7 @@ TEST_F(BoardTest, TheMarksAreTheSettings) {
 // shown as such and not settled.
 TEST_F(BoardTest, TheTallySettlesTheTicketsListedBeforeTheClose) {
   vt::Database& db = basData::RaceDatabase;
-  const std::array<bool, 7> kinds{true, false, false, false, false, true, false};  // 2連単, 単勝
+  const odds::BetKindSet kinds = odds::BetKindSet::Of({odds::kNirentan, odds::kTansho});  // 2連単, 単勝
   const auto odds = [](double one, double two, double twoOne) {
     odds::OddsTables t;
     odds::InitOddsTable(t);

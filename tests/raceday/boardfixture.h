@@ -107,9 +107,11 @@ inline void WriteBoardDay(vt::Database& db) {
   testsupport::FillKind(final, odds::kTansho, {{1, 10.0}, {2, 1.0}}, 0);
   testsupport::FillKind(final, odds::kNirentan, {{21, 500.0}}, 0);
   db.BeginTrans();
-  finalodds::StoreRace(db, kSettled, final, {true, false, false, false, false, true, false}, At(10, 31));
-  finalodds::StoreLiveRace(db, kSettled, final, {true, false, false, false, false, true, false}, At(10, 28));
-  finalodds::StoreLiveRace(db, kLive, LiveOdds(), {false, false, false, true, false, true, false},
+  finalodds::StoreRace(db, kSettled, final, odds::BetKindSet::Of({odds::kNirentan, odds::kTansho}),
+                       At(10, 31));
+  finalodds::StoreLiveRace(db, kSettled, final, odds::BetKindSet::Of({odds::kNirentan, odds::kTansho}),
+                           At(10, 28));
+  finalodds::StoreLiveRace(db, kLive, LiveOdds(), odds::BetKindSet::Of({odds::kSanrentan, odds::kTansho}),
                            At(10, 38));
   db.CommitTrans();
   WritePayout(db, kSettled, 1, 1, 1000);

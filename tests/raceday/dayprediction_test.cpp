@@ -14,7 +14,7 @@
 #include "common/globals_db.h"
 #include "data/finalodds.h"
 #include "prediction/YosoSettings.h"
-#include "prediction/basYosoLearn.h"
+#include "prediction/learn/inforce.h"
 #include "prediction/session.h"
 #include "prediction/yosomode.h"
 #include "raceday/boardfixture.h"
@@ -152,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
                   [] {
                     basData::RaceDatabase.BeginTrans();
                     finalodds::StoreLiveRace(basData::RaceDatabase, kLate, boardtest::LiveOdds(),
-                                             {false, false, false, true, false, true, false}, At(10, 55));
+                                             odds::BetKindSet::Of({odds::kSanrentan, odds::kTansho}),
+                                             At(10, 55));
                     basData::RaceDatabase.CommitTrans();
                   },
                   {}}),

@@ -42,8 +42,9 @@
 #include "platform/vbformat.h"
 #include "prediction/TheoryIni.h"
 #include "prediction/YosoSettings.h"
-#include "prediction/basYosoLearn.h"
 #include "prediction/combinedlive.h"
+#include "prediction/learn/inforce.h"
+#include "prediction/learn/modelfile.h"
 #include "prediction/raceprediction.h"
 #include "prediction/session.h"
 #include "prediction/yosomode.h"
@@ -217,8 +218,8 @@ TEST_F(DayRunTest, ADayReplayedTakesEachPageWhenDueAndNotBefore) {
               u"-1"_s);
     finalodds::StoredOdds final;
     ASSERT_TRUE(finalodds::LoadRace(db(), race.lngRaceID, final));
-    EXPECT_TRUE(final.blnHeld[odds::kSanrentan - 1]);
-    EXPECT_FALSE(final.blnHeld[odds::kSanrenfuku - 1]);
+    EXPECT_TRUE(final.blnHeld.has(odds::kSanrentan));
+    EXPECT_FALSE(final.blnHeld.has(odds::kSanrenfuku));
   }
   EXPECT_NE(run->Chances(raceA)->Sanrentan, before.Sanrentan) << "the exhibition changed the chances";
 }
@@ -429,7 +430,8 @@ TEST_F(DayRunTest, AFinalKindThatDoesNotReadIsAskedAloneWhenTheRunStartsAgain) {
       << failed.back().text.toStdString();
   finalodds::StoredOdds final;
   ASSERT_TRUE(finalodds::LoadRace(db(), raceA, final));
-  EXPECT_EQ(final.blnHeld, (std::array<bool, 7>{true, true, true, true, false, true, true}));
+  EXPECT_EQ(final.blnHeld, (odds::BetKindSet::Of({odds::kNirentan, odds::kNirenfuku, odds::kKakurenfuku,
+                                                  odds::kSanrentan, odds::kTansho, odds::kFukusho})));
   run.reset();
 
   testsupport::OddsPages mended = bad;
@@ -446,7 +448,7 @@ TEST_F(DayRunTest, AFinalKindThatDoesNotReadIsAskedAloneWhenTheRunStartsAgain) {
   EXPECT_EQ(site.Count(u"odds3f"_s, raceA), trio + 1);
   EXPECT_EQ(Of(raceA, What::FinalOdds).size(), 1u);
   ASSERT_TRUE(finalodds::LoadRace(db(), raceA, final));
-  EXPECT_EQ(final.blnHeld, (std::array<bool, 7>{true, true, true, true, true, true, true}));
+  EXPECT_EQ(final.blnHeld, (odds::BetKindSet::All()));
   EXPECT_EQ(final.tables.Odds3Fuku[0].Kumiban, 123);
   EXPECT_EQ(final.tables.Odds3Fuku[0].Odds.value(), 12.3);
 }
@@ -467,7 +469,7 @@ TEST_F(DayRunTest, ARefusedFinalOddsPageIsAskedAgainLaterInTheRun) {
       << failed[0].text.toStdString();
   finalodds::StoredOdds final;
   ASSERT_TRUE(finalodds::LoadRace(db(), raceA, final));
-  EXPECT_EQ(final.blnHeld, (std::array<bool, 7>{true, true, true, true, true, true, true}));
+  EXPECT_EQ(final.blnHeld, (odds::BetKindSet::All()));
   EXPECT_EQ(Of(raceA, What::FinalOdds).size(), 2u) << "the kinds read, then the rest";
   for (const QString& page : {u"odds3t"_s, u"odds3f"_s})
     EXPECT_EQ(AskedAt(page, raceA).size(), 3u) << "two marks and the final odds";
@@ -517,7 +519,7 @@ TEST_F(DayRunTest, AFinalKindThatDoesNotReadIsAskedAgainLaterForThatKindAlone) {
   EXPECT_TRUE(failed[0].text.contains(u"最終オッズ 2連複: "_s)) << failed[0].text.toStdString();
   finalodds::StoredOdds final;
   ASSERT_TRUE(finalodds::LoadRace(db(), raceA, final));
-  EXPECT_EQ(final.blnHeld, (std::array<bool, 7>{true, true, true, true, true, true, true}));
+  EXPECT_EQ(final.blnHeld, (odds::BetKindSet::All()));
   const auto odds = [](std::span<const odds::OddsData> table, int kumiban) {
     for (const odds::OddsData& d : table)
       if (d.Kumiban == kumiban) return d.Odds.valueOr(-1);
@@ -533,7 +535,7 @@ TEST_F(DayRunTest, AFinalKindThatDoesNotReadIsAskedAgainLaterForThatKindAlone) {
 // page has a row twice at both marks; its 3連単 is kept, valued and listed
 // at each mark all the same, the 3連複 reported, and its final 3連単 kept.
 TEST_F(DayRunTest, ALiveKindThatDoesNotReadCostsThatKindOnly) {
-  settings.kinds.kinds = {false, false, false, true, true, false, false};  // 3連単, 3連複
+  settings.kinds.kinds = odds::BetKindSet::Of({odds::kSanrentan, odds::kSanrenfuku});  // 3連単, 3連複
   settings.threshold = 0.2;
   testsupport::OddsPages bad;
   bad.lngRaceID = raceA;
@@ -560,8 +562,8 @@ TEST_F(DayRunTest, ALiveKindThatDoesNotReadCostsThatKindOnly) {
   EXPECT_TRUE(failed[1].text.startsWith(u"桐生 7R オッズ(3分前) 3連複: "_s)) << failed[1].text.toStdString();
   finalodds::StoredOdds live;
   ASSERT_TRUE(finalodds::LoadLiveRace(db(), raceA, live));
-  EXPECT_TRUE(live.blnHeld[odds::kSanrentan - 1]);
-  EXPECT_FALSE(live.blnHeld[odds::kSanrenfuku - 1]);
+  EXPECT_TRUE(live.blnHeld.has(odds::kSanrentan));
+  EXPECT_FALSE(live.blnHeld.has(odds::kSanrenfuku));
   // What the run lists, the board and a run started again settle.
   const std::vector<odds::ValueTicket>& tickets = run->Tickets(raceA);
   ASSERT_EQ(tickets.size(), listed.back().tickets.size());
@@ -569,14 +571,14 @@ TEST_F(DayRunTest, ALiveKindThatDoesNotReadCostsThatKindOnly) {
     EXPECT_EQ(tickets[i].intKumiban, listed.back().tickets[i].intKumiban);
   // Race 8 has both kinds.
   ASSERT_TRUE(finalodds::LoadLiveRace(db(), raceB, live));
-  EXPECT_TRUE(live.blnHeld[odds::kSanrenfuku - 1]);
+  EXPECT_TRUE(live.blnHeld.has(odds::kSanrenfuku));
 
   Replay(*run);
   EXPECT_TRUE(run->Done());
   finalodds::StoredOdds final;
   ASSERT_TRUE(finalodds::LoadRace(db(), raceA, final));
-  EXPECT_TRUE(final.blnHeld[odds::kSanrentan - 1]);
-  EXPECT_FALSE(final.blnHeld[odds::kSanrenfuku - 1]);
+  EXPECT_TRUE(final.blnHeld.has(odds::kSanrentan));
+  EXPECT_FALSE(final.blnHeld.has(odds::kSanrenfuku));
   EXPECT_EQ(site.Count(u"odds3t"_s, raceA), 3) << "two marks and the final odds, once";
 }
 
@@ -656,7 +658,7 @@ TEST_F(DayRunTest, TheFinalOddsAreTakenThoughTheResultPageNeverComesRight) {
   ASSERT_EQ(Of(raceA, What::FinalOdds).size(), 1u);
   finalodds::StoredOdds final;
   ASSERT_TRUE(finalodds::LoadRace(db(), raceA, final));
-  EXPECT_TRUE(final.blnHeld[odds::kSanrentan - 1]);
+  EXPECT_TRUE(final.blnHeld.has(odds::kSanrentan));
   ASSERT_FALSE(results.empty());
   const std::vector<QDateTime> odds = AskedAt(u"odds3t"_s, raceA);
   ASSERT_EQ(odds.size(), 3u);
@@ -788,41 +790,43 @@ std::vector<FaultCase> FaultCases() {
                  EXPECT_GE(t.Of(t.raceA, What::Failed).size(), 10u);
                  EXPECT_EQ(t.Of(t.raceA, What::Odds).size(), 2u) << "its odds are taken all the same";
                }});
-  v.push_back({"an odds page that does not read",
-               [](DayRace& race, testsupport::RaceDaySite& s, raceday::DayRunSettings& settings) {
-                 settings.kinds = pubdata::OddsKinds();  // the five pages, the faulty one first
-                 testsupport::OddsPages p;
-                 p.lngRaceID = race.lngRaceID;
-                 p.intRNumber = basFunction::RaceIDRace(race.lngRaceID);
-                 p.intExtraKind = odds::kSanrentan;
-                 p.intExtraRow = 2;
-                 s.Fault(u"odds3t"_s, race.lngRaceID,
-                         HttpReply::Ok(p.Page(1).toUtf8(), "text/html; charset=UTF-8"));
-               },
-               [](DayRunFaultTest& t) {
-                 // It costs its kind only: the other kinds are taken at
-                 // both marks and as final odds.
-                 EXPECT_EQ(t.Of(t.raceA, What::Odds).size(), 2u);
-                 EXPECT_EQ(t.Of(t.raceA, What::FinalOdds).size(), 1u);
-                 // Two marks, then the final 3連単 asked every three minutes
-                 // until two hours after the close (at most 40 times),
-                 // failing each time.
-                 const int asked = t.site.Count(u"odds3t"_s, t.raceA);
-                 EXPECT_GT(asked, 2 + 30);
-                 EXPECT_LE(asked, 2 + 40);
-                 const std::vector<RaceChange> failed = t.Of(t.raceA, What::Failed);
-                 EXPECT_EQ(failed.size(), static_cast<size_t>(asked));
-                 for (const RaceChange& c : failed)
-                   EXPECT_TRUE(c.text.contains(u" 3連単: "_s)) << c.text.toStdString();
-                 finalodds::StoredOdds kept;
-                 ASSERT_TRUE(finalodds::LoadLiveRace(t.db(), t.raceA, kept));
-                 EXPECT_EQ(kept.blnHeld, (std::array<bool, 7>{true, true, true, false, true, true, true}));
-                 ASSERT_TRUE(finalodds::LoadRace(t.db(), t.raceA, kept));
-                 EXPECT_EQ(kept.blnHeld, (std::array<bool, 7>{true, true, true, false, true, true, true}));
-                 EXPECT_EQ(t.Shusso(u"着順"_s, t.raceA, 1), u"1"_s);
-                 EXPECT_EQ(t.site.Count(u"oddstf"_s, t.raceA), 3) << "the other pages asked all the same";
-                 EXPECT_EQ(t.site.Count(u"oddstf"_s, t.raceB), 3);
-               }});
+  v.push_back(
+      {"an odds page that does not read",
+       [](DayRace& race, testsupport::RaceDaySite& s, raceday::DayRunSettings& settings) {
+         settings.kinds = pubdata::OddsKinds();  // the five pages, the faulty one first
+         testsupport::OddsPages p;
+         p.lngRaceID = race.lngRaceID;
+         p.intRNumber = basFunction::RaceIDRace(race.lngRaceID);
+         p.intExtraKind = odds::kSanrentan;
+         p.intExtraRow = 2;
+         s.Fault(u"odds3t"_s, race.lngRaceID, HttpReply::Ok(p.Page(1).toUtf8(), "text/html; charset=UTF-8"));
+       },
+       [](DayRunFaultTest& t) {
+         // It costs its kind only: the other kinds are taken at
+         // both marks and as final odds.
+         EXPECT_EQ(t.Of(t.raceA, What::Odds).size(), 2u);
+         EXPECT_EQ(t.Of(t.raceA, What::FinalOdds).size(), 1u);
+         // Two marks, then the final 3連単 asked every three minutes
+         // until two hours after the close (at most 40 times),
+         // failing each time.
+         const int asked = t.site.Count(u"odds3t"_s, t.raceA);
+         EXPECT_GT(asked, 2 + 30);
+         EXPECT_LE(asked, 2 + 40);
+         const std::vector<RaceChange> failed = t.Of(t.raceA, What::Failed);
+         EXPECT_EQ(failed.size(), static_cast<size_t>(asked));
+         for (const RaceChange& c : failed)
+           EXPECT_TRUE(c.text.contains(u" 3連単: "_s)) << c.text.toStdString();
+         finalodds::StoredOdds kept;
+         ASSERT_TRUE(finalodds::LoadLiveRace(t.db(), t.raceA, kept));
+         EXPECT_EQ(kept.blnHeld, (odds::BetKindSet::Of({odds::kNirentan, odds::kNirenfuku, odds::kKakurenfuku,
+                                                        odds::kSanrenfuku, odds::kTansho, odds::kFukusho})));
+         ASSERT_TRUE(finalodds::LoadRace(t.db(), t.raceA, kept));
+         EXPECT_EQ(kept.blnHeld, (odds::BetKindSet::Of({odds::kNirentan, odds::kNirenfuku, odds::kKakurenfuku,
+                                                        odds::kSanrenfuku, odds::kTansho, odds::kFukusho})));
+         EXPECT_EQ(t.Shusso(u"着順"_s, t.raceA, 1), u"1"_s);
+         EXPECT_EQ(t.site.Count(u"oddstf"_s, t.raceA), 3) << "the other pages asked all the same";
+         EXPECT_EQ(t.site.Count(u"oddstf"_s, t.raceB), 3);
+       }});
   v.push_back(
       {"a boat missing (欠場) in the exhibition",
        [](DayRace& race, testsupport::RaceDaySite&, raceday::DayRunSettings&) { race.missingBoat = 3; },

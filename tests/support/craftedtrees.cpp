@@ -10,8 +10,10 @@
 
 #include "platform/boostedtrees.h"
 #include "platform/dayserial.h"
-#include "prediction/basYosoLearn.h"
-#include "prediction/learntrees.h"
+#include "prediction/learn/model.h"
+#include "prediction/learn/modelfile.h"
+#include "prediction/learn/trees.h"
+#include "prediction/learn/treestages.h"
 
 namespace testsupport {
 

@@ -11,8 +11,14 @@
 
 #include "platform/boostedtrees.h"
 #include "platform/dayserial.h"
-#include "prediction/basYosoLearn.h"
-#include "prediction/basYosoLearnStages.h"
+#include "prediction/learn/blend.h"
+#include "prediction/learn/engines.h"
+#include "prediction/learn/features.h"
+#include "prediction/learn/fit.h"
+#include "prediction/learn/linear.h"
+#include "prediction/learn/model.h"
+#include "prediction/learn/stages.h"
+#include "prediction/learn/trees.h"
 
 namespace yosotest {
 
@@ -20,24 +26,24 @@ namespace yosotest {
 // linear part; and the trees of a tree model or a blend. A model of another
 // engine throws.
 inline basYosoLearn::LinearStages& LinearOf(basYosoLearn::LearnModel& m) {
-  if (auto* b = std::get_if<basYosoLearn::BlendStages>(&m.stages)) return b->linear;
-  return std::get<basYosoLearn::LinearStages>(m.stages);
+  if (auto* b = m.stages.get_if<basYosoLearn::BlendStages>()) return b->linear;
+  return m.stages.get<basYosoLearn::LinearStages>();
 }
 inline const basYosoLearn::LinearStages& LinearOf(const basYosoLearn::LearnModel& m) {
   return LinearOf(const_cast<basYosoLearn::LearnModel&>(m));
 }
 inline basYosoLearn::TreeStages& TreesOf(basYosoLearn::LearnModel& m) {
-  if (auto* b = std::get_if<basYosoLearn::BlendStages>(&m.stages)) return b->trees;
-  return std::get<basYosoLearn::TreeStages>(m.stages);
+  if (auto* b = m.stages.get_if<basYosoLearn::BlendStages>()) return b->trees;
+  return m.stages.get<basYosoLearn::TreeStages>();
 }
 inline const basYosoLearn::TreeStages& TreesOf(const basYosoLearn::LearnModel& m) {
   return TreesOf(const_cast<basYosoLearn::LearnModel&>(m));
 }
 inline basYosoLearn::BlendStages& BlendOf(basYosoLearn::LearnModel& m) {
-  return std::get<basYosoLearn::BlendStages>(m.stages);
+  return m.stages.get<basYosoLearn::BlendStages>();
 }
 inline const basYosoLearn::BlendStages& BlendOf(const basYosoLearn::LearnModel& m) {
-  return std::get<basYosoLearn::BlendStages>(m.stages);
+  return m.stages.get<basYosoLearn::BlendStages>();
 }
 
 // `m` made a model of `engine` where only the engine in force matters: a
@@ -122,7 +128,7 @@ inline basYosoLearn::LearnModel RandomModel(unsigned seed) {
 }
 
 // RandomModel(seed) whose second and third places also read the placed
-// boats' courses (basYosoLearnStages.h), with random weights on them; with
+// boats' courses (learn/stages.h), with random weights on them; with
 // `relations`, and the candidate's relations to the placed boats, as a fit
 // of this version makes them (else as an earlier version's did).
 inline basYosoLearn::LearnModel PlacedModel(unsigned seed, bool relations = false) {

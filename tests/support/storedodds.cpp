@@ -35,8 +35,8 @@ void FillKind(odds::OddsTables& tables, int intRensho, std::initializer_list<Lis
 
 void StoreOdds(vt::Database& db, qint32 lngRaceID, const odds::OddsTables& tables,
                std::initializer_list<int> kinds) {
-  std::array<bool, 7> held{};
-  for (int k : kinds) held[static_cast<size_t>(k - 1)] = true;
+  odds::BetKindSet held{};
+  for (int k : kinds) held.set(k);
   db.BeginTrans();
   finalodds::StoreRace(db, lngRaceID, tables, held, vt::null);
   db.CommitTrans();

@@ -47,8 +47,7 @@ int WriteMarket(vt::Database& db, double datFrom, double datTo, const MarketSpec
     rs.Close();
   }
   finalodds::EnsureTable(db);
-  std::array<bool, 7> kinds{};
-  kinds[odds::kNirentan - 1] = kinds[odds::kSanrentan - 1] = kinds[odds::kTansho - 1] = true;
+  const odds::BetKindSet kinds = odds::BetKindSet::Of({odds::kNirentan, odds::kSanrentan, odds::kTansho});
   db.BeginTrans();
   int written = 0;
   for (const auto& [id, finish] : finishes) {

@@ -27,7 +27,12 @@
 #include "platform/cp932.h"
 #include "platform/dayserial.h"
 #include "platform/dbengine.h"
-#include "prediction/basYosoLearn.h"
+#include "prediction/learn/engines.h"
+#include "prediction/learn/features.h"
+#include "prediction/learn/inforce.h"
+#include "prediction/learn/model.h"
+#include "prediction/learn/modelfile.h"
+#include "prediction/learn/stages.h"
 #include "support/craftedtrees.h"
 #include "support/learnmodels.h"
 #include "support/racefixture.h"
@@ -619,7 +624,8 @@ TEST(BacktestToolTest, TheMarketStandsBesideTheModeWhereOddsAreStored) {
   ASSERT_EQ(text.status, 0) << text.err.toStdString();
   EXPECT_TRUE(text.out.contains(u"races with final odds: 2  market log-likelihood: -0.9163 on 1 races"_s))
       << text.out.toStdString();
-  EXPECT_TRUE(text.out.contains(u"favourite won: 100.0% (likeliest: 100.0%  ◎: 100.0%)"_s)) << text.out.toStdString();
+  EXPECT_TRUE(text.out.contains(u"favourite won: 100.0% (likeliest: 100.0%  ◎: 100.0%)"_s))
+      << text.out.toStdString();
   EXPECT_TRUE(text.out.contains(u"races: 2  likeliest won: 50.0%  ◎ (予想指数) won: 50.0%"_s))
       << text.out.toStdString();
   const qsizetype at = text.out.indexOf(u"3連単"_s);
@@ -707,8 +713,8 @@ class BacktestValueTest : public testing::Test {
         odds::InitOddsTable(t);
         const double tansho[6] = {2, 4, 8, 10, 20, 30};
         for (size_t i = 0; i < 6; ++i) t.OddsTansho[i].Odds = tansho[i];
-        std::array<bool, 7> kinds{};
-        kinds[odds::kTansho - 1] = true;
+        odds::BetKindSet kinds{};
+        kinds.set(odds::kTansho);
         finalodds::StoreRace(db, id, t, kinds, vt::null);
         testing_race::AddRow(db, u"Ｔ払戻金"_s,
                              {{u"レースＩＤ"_s, id},
@@ -833,7 +839,8 @@ TEST_F(BacktestValueTest, TheCapsAreSharesOfTheBankrollUnlessGiven) {
   EXPECT_EQ(settings({u"--day-cap"_s, u"0"_s, u"--bankroll"_s, u"50000"_s}).value(u"day_cap"_s).toInteger(),
             0);
   // The day stakes that share at most: three tickets of 100 yen here.
-  Outcome r = Run({u"--min-ev"_s, u"0.0001"_s, u"--bankroll"_s, u"3000"_s, u"--race-cap"_s, u"0"_s, u"--json"_s});
+  Outcome r =
+      Run({u"--min-ev"_s, u"0.0001"_s, u"--bankroll"_s, u"3000"_s, u"--race-cap"_s, u"0"_s, u"--json"_s});
   EXPECT_EQ(Json(r).value(u"value"_s).toObject().value(u"stake"_s).toInteger(), 300);
   // A first race that offers more than the day's cap does not take the
   // whole day: with 500 yen a ticket (3,000 yen a race against a day's
@@ -897,8 +904,8 @@ TEST(BacktestThresholdTest, EachMonthIsBetAtTheThresholdChosenOnTheMonthsBefore)
       odds::OddsTables t;
       odds::InitOddsTable(t);
       for (size_t i = 0; i < 6; ++i) t.OddsTansho[i].Odds = i == 0 ? 500.0 : 1.0;
-      std::array<bool, 7> kinds{};
-      kinds[odds::kTansho - 1] = true;
+      odds::BetKindSet kinds{};
+      kinds.set(odds::kTansho);
       finalodds::StoreRace(db, id, t, kinds, vt::null);
       testing_race::AddRow(db, u"Ｔ払戻金"_s,
                            {{u"レースＩＤ"_s, id},
@@ -1303,10 +1310,11 @@ class BacktestRealMonthsTest : public testing::Test {
       return;
     }
     i.db = i.dir.filePath(u"Race.mdb"_s);
-    const Outcome import = RunProgram(QStringLiteral(VT_VANTOREL_IMPORT), QStringList{u"--db"_s, i.db} + texts,
-                                      i.dir.path(), 280000);
+    const Outcome import = RunProgram(QStringLiteral(VT_VANTOREL_IMPORT),
+                                      QStringList{u"--db"_s, i.db} + texts, i.dir.path(), 280000);
     if (import.status != 0) {
-      i.failure = "the import ended with " + std::to_string(import.status) + ": " + import.err.right(2000).toStdString();
+      i.failure = "the import ended with " + std::to_string(import.status) + ": " +
+                  import.err.right(2000).toStdString();
     }
   }
   static void TearDownTestSuite() {
