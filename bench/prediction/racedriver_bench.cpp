@@ -21,6 +21,7 @@
 #include "prediction/raceprediction.h"
 #include "prediction/session.h"
 #include "support/racefixture.h"
+#include "support/testsession.h"
 #include "support/yoso_race.h"
 
 namespace {
@@ -88,7 +89,7 @@ void UseMethod(int mode) {
 
 double Predict(vt::Recordset& race, vt::Recordset& shusohyo, YosoSenshuArray& senshu,
                basYosoCommon::RaceFunaken& funaken) {
-  const std::shared_ptr<const prediction::Predictor> predictor = prediction::SessionInUse()->PredictorOf();
+  const std::shared_ptr<const prediction::Predictor> predictor = testsupport::StoredSession()->PredictorOf();
   const qint16 n = basYosoCommon::LoadYosoSenshu(senshu, shusohyo, false, predictor->ScoresSoft());
   const prediction::RacePrediction predicted = prediction::PredictBy(*predictor, senshu, race);
   basYosoCommon::CalcRaceFunaken(funaken, senshu, predicted, race, n,

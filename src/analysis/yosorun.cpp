@@ -323,9 +323,9 @@ bool RunRaces(const RunSpec& spec, RunProgress& progress, const std::function<vo
   // The learned mode's meeting figures, read on this thread with the blocks.
   std::optional<basYosoLearn::MeetingScan> meetings;
   std::optional<basYosoLearn::CourseScan> courses;
-  // The run's predictor, taken once.
-  const std::shared_ptr<const prediction::Predictor> predictor =
-      spec.predictor ? spec.predictor : prediction::SessionInUse()->PredictorOf();
+  // The run's predictor, the caller's session's.
+  const std::shared_ptr<const prediction::Predictor> predictor = spec.predictor;
+  if (!predictor) vt::Raise(vt::ErrFailure, u"予想方法が指定されていません。"_s);
   if (spec.modelOf || predictor->Model()) {
     meetings.emplace(basData::RaceDatabase, ListWithoutOrder(spec.strListSQL));
     courses.emplace(basData::RaceDatabase, ListWithoutOrder(spec.strListSQL));

@@ -24,7 +24,6 @@
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
 #include "prediction/learn/inforce.h"
-#include "prediction/session.h"
 
 using namespace Qt::StringLiterals;
 
@@ -715,10 +714,7 @@ void frmOption::cmdOK_Click() {
     return;
   }
   // The learned model of the database now in use.
-  if (switched) {
-    basYosoLearn::LoadModelReported();
-    prediction::RenewSession();
-  }
+  if (switched) basYosoLearn::LoadModelReported();
   if (!ApplyDailyUpdate()) return;
   accept();
 }

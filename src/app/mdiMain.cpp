@@ -297,12 +297,12 @@ mdiMain::mdiMain() {
   SetMenuDBChange();
   // The views open one another through the shell's table of openers.
   basModule::RegisterViewOpeners();
+  // The prediction session of what the selectors choose, made anew and
+  // handed on at every change.
+  session_ = ChosenSession();
   // The views and the selectors' refresh reach this window from here on.
   g_instance = this;
   SetInstance(this);
-  // The prediction session of what the selectors choose, made anew and
-  // handed on at every change.
-  prediction::SetSessionMaker(ChosenSession);
   AddTheoryList();
   PrintStatusBar();
   SetMenuToolBar();
@@ -313,8 +313,6 @@ mdiMain::~mdiMain() {
   if (g_instance == this) {
     g_instance = nullptr;
     SetInstance(nullptr);
-    prediction::SetSessionMaker(nullptr);
-    prediction::HandSession(nullptr);
   }
 }
 
@@ -692,8 +690,13 @@ void mdiMain::SetMenuToolBar() {
 
 void mdiMain::RefreshPredictionWindows() {
   // The session of what is chosen now, handed on before the windows show it.
-  prediction::RenewSession();
+  RenewSession();
   ChildNotices::RefreshPredictionWindows();
+}
+
+void mdiMain::RenewSession() {
+  session_ = ChosenSession();
+  for (ChildForm* form : ChildForm::Forms()) form->HandPredictionSession(session_);
 }
 
 void mdiMain::ArrangeIcons() {
@@ -900,7 +903,16 @@ void mdiMain::ExecuteMenu(const QString& strItemKey) {
       const qint16 oldDefaultMode = basData::intDefaultMode;
       const qint16 oldDefaultIndicator = basData::intDefaultIndicator;
       const qint16 oldTheory = basData::intYosoTheory;
-      if (frmYosoCustomaize::ShowForm(this)) KeepTheoryList(oldDefaultMode, oldDefaultIndicator, oldTheory);
+      // A model learned in the dialog is put in force: the session is made
+      // anew with it, and the open views of the learned method show it.
+      const auto learned = [this] {
+        RenewSession();
+        if (session_->PredictsIn() != prediction::Mode::Learned) return;
+        ChildNotices::RefreshPredictionWindows();
+        ChildNotices::ClearPredictionResults();
+      };
+      if (frmYosoCustomaize::ShowForm(this, learned))
+        KeepTheoryList(oldDefaultMode, oldDefaultIndicator, oldTheory);
     } else if (key == u"ToolImport") {
       frmToolImport::ShowForm(this);
     } else if (key == u"ToolDBCompact") {
@@ -964,7 +976,7 @@ void mdiMain::SwitchDatabaseCommand() {
     basData::lngUseDatabase = mode;
     // The learned model of the database now in use, in the session made anew.
     basYosoLearn::LoadModelReported();
-    prediction::RenewSession();
+    RenewSession();
     SetMenuDBChange();
     PrintStatusBar();
     vt::RestoreCursor();
@@ -996,6 +1008,8 @@ void mdiMain::OptionCommand() {
     const bool changed = basData::lngUseDatabase == 2
                              ? basData::strDatabaseSub != strDatabaseSub
                              : basData::lngUseDatabase != lngUse || basData::strDatabase != strDatabase;
+    // The learned model of the database now in use.
+    if (changed) RenewSession();
     SetMenuDBChange();
     PrintStatusBar();
     if (changed) basMenu::DownloadDataCommand(true, false);

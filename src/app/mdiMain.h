@@ -56,6 +56,13 @@ class mdiMain : public QMainWindow, public ChildFormHost {
   void SetMenuToolBar() override;
   bool EndUnload() const override { return blnEndUnload_; }
   QWidget* MainWindow() override { return this; }
+  // The one prediction session, of the method, indicator or theory and
+  // model the user chose.
+  std::shared_ptr<const prediction::Session> PredictionSession() const override { return session_; }
+  // Makes the session anew from what is chosen now (the selectors, the
+  // model in force, the prediction settings) and hands it to every open
+  // view; they show by it from their next refresh.
+  void RenewSession();
 
   // --- Commands ---
   // Runs the command of a key: a window kind ("frm...") brings that view to
@@ -106,6 +113,7 @@ class mdiMain : public QMainWindow, public ChildFormHost {
   void SaveToolbarLayout();
   void BuildWindowMenu();
   void RefreshPredictionWindows();
+  std::shared_ptr<const prediction::Session> session_;
   void FillTheoryList();
   void ArrangeIcons();
   // Whether a point of the client area lies on a view.

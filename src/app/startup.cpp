@@ -410,9 +410,16 @@ int Main(int argc, char** argv) {
   racertotals::SetAfterTotals(analyze::KeepAnalysesAfterTotals);
   // The board of today's races keeps itself up to date from the official
   // site, as the settings name it.
+  // It predicts by the session the shell handed the board, and the shell
+  // makes its session anew when the run puts another model file in force.
   frmToday::SetScheduleMaker([](double datDay, QObject* parent) {
-    return new raceday::ScheduleRunner(basData::RaceDatabase, datDay, raceday::ProgramDayRunSettings(),
-                                       parent);
+    raceday::DayRunSettings settings = raceday::ProgramDayRunSettings();
+    const QPointer<ChildForm> board(qobject_cast<ChildForm*>(parent));
+    settings.session = [board] { return board ? board->PredictionSession() : nullptr; };
+    settings.renewSession = [] {
+      if (mdiMain* shell = mdiMain::Instance()) shell->RenewSession();
+    };
+    return new raceday::ScheduleRunner(basData::RaceDatabase, datDay, std::move(settings), parent);
   });
   if (!Startup(args)) return 1;
   QObject::connect(mdiMain::Instance(), &QObject::destroyed, &app, &QCoreApplication::quit);

@@ -10,7 +10,7 @@
 // sheets, the back-test and the prediction search all do it so, the three
 // steps in one go:
 //
-//   const auto predictor = prediction::SessionInUse()->PredictorOf();  // once, the session's
+//   const auto predictor = session.PredictorOf();  // once, the session's it was handed
 //   YosoSenshuArray senshu;                                  // the caller's records
 //   const qint16 n =
 //       basYosoCommon::LoadYosoSenshu(senshu, rsShusohyo, blnSTenjiInput, predictor->ScoresSoft());

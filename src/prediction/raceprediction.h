@@ -13,7 +13,7 @@
 // handed (prediction/session.h), whose predictor comes from the one
 // factory:
 //
-//   const std::shared_ptr<const prediction::Predictor> predictor = prediction::SessionInUse()->PredictorOf();
+//   const std::shared_ptr<const prediction::Predictor>& predictor = session.PredictorOf();
 //   basYosoCommon::LoadYosoSenshu(senshu, rsShusohyo, blnSTenjiInput, predictor->ScoresSoft());
 //   const prediction::RacePrediction p = predictor->Predict(senshu, rsKaisaiRace);
 //   if (p.orders) v = market::Value(p.orders->chances, odds::kSanrentan, tables.Odds3Tan[i]);

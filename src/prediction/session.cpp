@@ -1,7 +1,5 @@
 #include "prediction/session.h"
 
-#include <atomic>
-#include <mutex>
 #include <utility>
 
 #include "prediction/learn/inforce.h"
@@ -53,52 +51,6 @@ SessionSettings StoredSessionSettings(Mode mode) {
   if (mode == Mode::Learned) settings.predictor.model = basYosoLearn::CurrentModel();
   settings.predictor.scoring = std::make_shared<const ScoringSettings>(ScoringInForce());
   return settings;
-}
-
-namespace {
-
-struct Handed {
-  std::mutex lock;
-  std::shared_ptr<const Session> session;
-  SessionMaker maker;
-};
-
-Handed& HandedSlot() {
-  static Handed handed;
-  return handed;
-}
-
-}  // namespace
-
-void HandSession(std::shared_ptr<const Session> session) {
-  Handed& h = HandedSlot();
-  const std::lock_guard guard(h.lock);
-  h.session = std::move(session);
-}
-
-std::shared_ptr<const Session> SessionInUse() {
-  {
-    Handed& h = HandedSlot();
-    const std::lock_guard guard(h.lock);
-    if (h.session) return h.session;
-  }
-  return Session::Make(StoredSessionSettings());
-}
-
-void SetSessionMaker(SessionMaker maker) {
-  Handed& h = HandedSlot();
-  const std::lock_guard guard(h.lock);
-  h.maker = std::move(maker);
-}
-
-void RenewSession() {
-  SessionMaker maker;
-  {
-    Handed& h = HandedSlot();
-    const std::lock_guard guard(h.lock);
-    maker = h.maker;
-  }
-  if (maker) HandSession(maker());
 }
 
 }  // namespace prediction

@@ -5,13 +5,17 @@
 // odds are found) and handed on whole.
 //
 // The program's shell makes it from the method the user chose and hands it
-// on (HandSession); when the user chooses another method, or another model
-// is put in force, the shell makes a new one and hands that on, and the
+// down: each view is handed it when it is made (ChildForm::PredictionSession),
+// the race day's board and run through their owner, printing through the view
+// that starts it; data functions take it (or its predictor) from their
+// window. When the user chooses another method, or another model is put in
+// force, the shell makes a new one and hands that to the open views, and the
 // windows that show a prediction show the new one. A tool's main makes its
-// own from its options. A session never changes: what was handed out keeps
-// predicting as it was made.
+// own from its options and passes it down. Nothing reads a session from a
+// global. A session never changes: what was handed out keeps predicting as
+// it was made.
 //
-//   const std::shared_ptr<const prediction::Session> session = prediction::SessionInUse();
+//   const std::shared_ptr<const prediction::Session>& session = PredictionSession();  // in a view
 //   const prediction::RacePrediction p = session->Predict(lngRaceID);
 //   label->setText(prediction::MethodName(p));
 //   if (p.orders) v = market::Value(p.TicketChances(), odds::kSanrentan, tables.Odds3Tan[i]);
@@ -90,20 +94,5 @@ class Session {
 SessionSettings StoredSessionSettings();
 // The same with the mode `mode`.
 SessionSettings StoredSessionSettings(Mode mode);
-
-// The shell hands on the session it made: every window, the race day and
-// the tools then predict by it (null: none handed).
-void HandSession(std::shared_ptr<const Session> session);
-// The session handed on; a program part that runs with none handed (a
-// tool, a test) gets one of the stored settings (StoredSessionSettings).
-std::shared_ptr<const Session> SessionInUse();
-// The shell's way of making its session anew from what the user chose
-// (null: none, as in a tool).
-using SessionMaker = std::function<std::shared_ptr<const Session>()>;
-void SetSessionMaker(SessionMaker maker);
-// Something a session is made from changed (another model put in force,
-// the prediction settings saved): the shell makes its session anew and
-// hands it on. Nothing without a shell.
-void RenewSession();
 
 }  // namespace prediction

@@ -24,7 +24,6 @@
 #include "platform/updown.h"
 #include "platform/vberror.h"
 #include "prediction/basYosoCustomaize.h"
-#include "prediction/session.h"
 #include "prediction/yosomode.h"
 #include "predictview/frmYosoLearn.h"
 #include "predictview/frmYosoTheory.h"
@@ -155,10 +154,11 @@ frmYosoCustomaize::frmYosoCustomaize(QWidget* parent) : QDialog(parent) {
   UseSelection_Change();
 }
 
-bool frmYosoCustomaize::ShowForm(QWidget* parent) {
+bool frmYosoCustomaize::ShowForm(QWidget* parent, std::function<void()> learned) {
   bool blnOK = false;
   try {
     frmYosoCustomaize dlg(parent != nullptr ? parent : QApplication::activeWindow());
+    dlg.learned_ = std::move(learned);
     dlg.exec();
     blnOK = dlg.blnOK_;
   } catch (...) {
@@ -743,12 +743,9 @@ void frmYosoCustomaize::cmdOK_Click() {
 void frmYosoCustomaize::cmdLearn_Click() {
   try {
     if (!frmYosoLearn::ShowDialog(this)) return;
-    // The session is made anew with the model put in force; the open views
-    // of the learned method predicted with the model before.
-    prediction::RenewSession();
-    if (prediction::SessionInUse()->PredictsIn() != prediction::Mode::Learned) return;
-    ChildNotices::RefreshPredictionWindows();
-    ChildNotices::ClearPredictionResults();
+    // The shell makes its session anew with the model put in force; the
+    // open views of the learned method predicted with the model before.
+    if (learned_) learned_();
   } catch (...) {
     basModule::ShowErrorMessage();
   }

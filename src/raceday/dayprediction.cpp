@@ -152,12 +152,14 @@ Races DayRaces(double datDay) {
 
 }  // namespace
 
-DayPredictions::DayPredictions(double datDay, Predictor predictor)
-    : datDay_(datDay), predictor_(std::move(predictor)) {}
+DayPredictions::DayPredictions(double datDay, SessionSource session, Predictor predictor)
+    : datDay_(datDay), session_(std::move(session)), predictor_(std::move(predictor)) {}
 
 std::shared_ptr<const prediction::Predictor> DayPredictions::Follow() {
   // Every race of the reading by one predictor, taken once.
-  std::shared_ptr<const prediction::Predictor> predictor = prediction::SessionInUse()->PredictorOf();
+  const std::shared_ptr<const prediction::Session> session = session_ ? session_() : nullptr;
+  if (!session) vt::Raise(vt::ErrFailure, u"予想の方法が渡されていません。"_s);
+  std::shared_ptr<const prediction::Predictor> predictor = session->PredictorOf();
   const PredictionBasis basis = BasisOf(*predictor);
   const quint64 print = BasisFingerprint(*predictor);
   if (!blnBasis_ || !(basis == basis_) || print != basisPrint_) {
@@ -285,7 +287,10 @@ std::shared_ptr<const HeldPrediction> DayPredictions::Find(qint32 lngRaceID) con
   return it == races_.end() ? nullptr : it->second.held;
 }
 
-bool DayPredictions::BasisChanged() const { return !blnBasis_ || !(PredictionBasisInForce() == basis_); }
+bool DayPredictions::BasisChanged() const {
+  const std::shared_ptr<const prediction::Session> session = session_ ? session_() : nullptr;
+  return !blnBasis_ || !session || !(BasisOf(*session->PredictorOf()) == basis_);
+}
 
 void DayPredictions::Forget() {
   blnBasis_ = false;

@@ -132,7 +132,7 @@ DayRun::DayRun(vt::Database db, double datDay, DayRunSettings settings)
       datDay_(std::floor(datDay)),
       settings_(std::move(settings)),
       site_(std::make_unique<DaySite>(settings_.download)),
-      predictions_(std::make_shared<DayPredictions>(datDay_)),
+      predictions_(std::make_shared<DayPredictions>(datDay_, settings_.session)),
       values_(settings_.weights ? settings_.weights : WeightsSource(KeptWeights)) {
   settings_.schedule.oddsPages.clear();
   for (int page = 1; page <= odds::kOddsPages; ++page) {
@@ -407,7 +407,9 @@ std::vector<qint32> DayRun::TellPredicted(const std::vector<qint32>& predicted) 
 
 void DayRun::FollowPrediction() {
   QString error;
-  if (!FollowModelFile(modelFile_, &error)) Fail(0, u"学習予想のモデル"_s, error);
+  bool read = false;
+  if (!FollowModelFile(modelFile_, &error, &read)) Fail(0, u"学習予想のモデル"_s, error);
+  if (read && settings_.renewSession) settings_.renewSession();
   // Another method or model: the day predicted again, once.
   if (predictions_->BasisChanged()) PredictDay();
 }

@@ -102,6 +102,12 @@ struct DayRunSettings {
   WeightsSource weights;
   pubdata::DownloadSettings download;  // the sites, the time-outs, the proxy
   QString cacheFolder;                 // of the public files; empty: pubdata::DefaultCacheFolder()
+  // The session the day is predicted by, handed by the run's owner (the
+  // board's, vantorel-today's); without one the run predicts nothing.
+  SessionSource session;
+  // Another model file was put in force (the run follows the file): the
+  // owner makes its session anew, which `session` then gives.
+  std::function<void()> renewSession;
 };
 
 // The settings as the program keeps them: the public download's sites,

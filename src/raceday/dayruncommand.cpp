@@ -197,14 +197,15 @@ void OpenDatabase(const QString& given, QTextStream& err) {
   }
 }
 
-// Puts the command's method in force for its session: the method the user
-// last chose in the program (kept in the user's settings, with its
-// indicator or theory), else the one the program starts in; `mode`
-// (--method) instead when given, with the default indicator and the
-// automatic theory.
-void ChooseMethod(const std::optional<prediction::Mode>& mode) {
-  if (mode || !basModule::UseChosenMethod())
-    prediction::KeepChosenMode(mode.value_or(prediction::DefaultMode()));
+// The command's method: `mode` (--method) when given, with the indicator
+// and theory the database's settings start with (the default indicator, the
+// automatic theory); else the method the user last chose in the program
+// (kept in the user's settings, read with its indicator or theory), else the
+// one the program starts in.
+prediction::Mode CommandMode(const std::optional<prediction::Mode>& mode) {
+  if (mode) return *mode;
+  if (basModule::UseChosenMethod()) return prediction::ChosenMode();
+  return prediction::DefaultMode();
 }
 
 }  // namespace
@@ -326,16 +327,14 @@ int RunTodayCommand(const QStringList& args, QTextStream& out, QTextStream& err,
   }
   // The command's session, handed to the day's run: of the method chosen,
   // made anew when another model is put in force (a model file replaced).
-  ChooseMethod(o.mode);
-  prediction::SetSessionMaker([] { return prediction::Session::Make(prediction::StoredSessionSettings()); });
-  prediction::RenewSession();
-  struct Unhand {
-    ~Unhand() {
-      prediction::SetSessionMaker(nullptr);
-      prediction::HandSession(nullptr);
-    }
-  } unhand;
+  const prediction::Mode mode = CommandMode(o.mode);
+  std::shared_ptr<const prediction::Session> session =
+      prediction::Session::Make(prediction::StoredSessionSettings(mode));
   DayRunSettings settings = ProgramDayRunSettings();
+  settings.session = [&session] { return session; };
+  settings.renewSession = [&session, mode] {
+    session = prediction::Session::Make(prediction::StoredSessionSettings(mode));
+  };
   if (!o.site.isEmpty() && !pubdata::ReplaceSites(settings.download, o.site)) {
     err << u"vantorel-today: --site needs an http(s) address with a host"_s << Qt::endl;
     return kTodayUsage;

@@ -252,7 +252,9 @@ void frmToday::StartSchedule() {
 void frmToday::LoadDay() {
   const double today = vt::Today();
   if (!predictions_ || predictions_->Day() != today) {
-    predictions_ = std::make_shared<raceday::DayPredictions>(today);
+    // The day is predicted by the session the shell handed the board.
+    predictions_ = std::make_shared<raceday::DayPredictions>(
+        today, [self = QPointer<frmToday>(this)] { return self ? self->PredictionSession() : nullptr; });
   }
   board_ = board::LoadBoard(
       today, vt::Now(), odds::ValueThreshold(), *predictions_,

@@ -41,11 +41,10 @@ PredictionBasis BasisOf(const prediction::Predictor& predictor) {
   return basis;
 }
 
-PredictionBasis PredictionBasisInForce() { return BasisOf(*prediction::SessionInUse()->PredictorOf()); }
-
 bool PredictionReadsOdds(const PredictionBasis& basis) { return basis.blnOdds; }
 
-bool FollowModelFile(ModelFileStamp& seen, QString* error) {
+bool FollowModelFile(ModelFileStamp& seen, QString* error, bool* read) {
+  if (read != nullptr) *read = false;
   const QString path = basYosoLearn::ModelFilePath();
   ModelFileStamp now;
   now.blnSeen = true;
@@ -69,17 +68,16 @@ bool FollowModelFile(ModelFileStamp& seen, QString* error) {
     QFile file(path);
     if (file.open(QIODevice::ReadOnly) && file.readAll() == basYosoLearn::FormatModel(*current)) return true;
   }
-  bool read = true;
+  // Another model in force (without one, the learned method predicts as the
+  // soft one): the owner's session is made anew.
+  if (read != nullptr) *read = true;
   try {
     basYosoLearn::LoadModel();
   } catch (const vt::VbError& e) {
     *error = e.Description();
-    read = false;
+    return false;
   }
-  // The session is made anew with the model now in force (without one, the
-  // learned method predicts as the soft one).
-  prediction::RenewSession();
-  return read;
+  return true;
 }
 
 }  // namespace raceday

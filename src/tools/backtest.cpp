@@ -424,27 +424,36 @@ double Share(qint64 part, qint64 whole) {
   return whole > 0 ? static_cast<double>(part) / static_cast<double>(whole) : 0.0;
 }
 
-valuebet::Request ValueRequest(const Arguments& a) {
+// The request's days and months, which come before any session (the first
+// day read, the months fitted).
+valuebet::Request ValueDays(const Arguments& a) {
   valuebet::Request r;
   r.datFrom = a.from;
   r.datTo = a.to;
   r.blnCombined = a.combined;
   r.intCombinedMonths = a.combinedMonths;
   if (a.walkForward > 0) r.intModelMonths = a.walkForward;
+  r.settings = a.settings;
+  return r;
+}
+
+// The whole request, predicted by the run's session.
+valuebet::Request ValueRequest(const Arguments& a, const prediction::Session& session) {
+  valuebet::Request r = ValueDays(a);
+  r.predictor = session.PredictorOf();
   // The combination's races are predicted by models of the engine of the
   // learned prediction it combines: the one fitted or walked forward, else
-  // the stored model's.
-  const std::shared_ptr<const basYosoLearn::LearnModel> model = prediction::SessionInUse()->Model();
+  // the session's model's.
+  const std::shared_ptr<const basYosoLearn::LearnModel> model = session.Model();
   r.engine = a.fit || a.walkForward > 0 ? a.engine
              : model                    ? model->EngineKind()
                                         : basYosoLearn::kDefaultEngine;
-  r.settings = a.settings;
   return r;
 }
 
 // The first day the run reads: with --combined the months its weights are
 // fitted on come before --from.
-double ValueFrom(const Arguments& a) { return a.combined ? valuebet::FitFrom(ValueRequest(a)) : a.from; }
+double ValueFrom(const Arguments& a) { return a.combined ? valuebet::FitFrom(ValueDays(a)) : a.from; }
 
 QString Iso(double day) { return vt::FormatDate(day, u"yyyy-mm-dd"_s); }
 
@@ -770,7 +779,7 @@ walkforward::Plan WalkForward(const Arguments& a, QTextStream& err) {
   // The combination fits on the months before those tested that have odds:
   // they are predicted as walked forward too.
   const walkforward::Plan plan =
-      walkforward::Fit(a.combined ? valuebet::FirstFitDay(ValueRequest(a)) : a.from, a.to, a.walkForward,
+      walkforward::Fit(a.combined ? valuebet::FirstFitDay(ValueDays(a)) : a.from, a.to, a.walkForward,
                        fitting, basYosoLearn::kMinFitRaces, a.engine);
   for (const basYosoLearn::WalkMonth& m : plan.months) {
     err << u"walk forward "_s << vt::FormatDate(m.datFrom, u"yyyy-mm"_s) << u": "_s;
@@ -827,7 +836,7 @@ void RunRaces(const Arguments& a, const prediction::Session& session, const walk
       t.logSum += std::log(std::max(1e-12, w.Kakuritsu1.hasValue() ? w.Kakuritsu1.value() : 0.0));
   };
   if (a.value || a.combined) {
-    valuebet::Request request = ValueRequest(a);
+    valuebet::Request request = ValueRequest(a, session);
     request.strListSQL = spec.strListSQL;
     request.modelOf = spec.modelOf;
     request.blnExplain = spec.blnExplain;
@@ -1249,7 +1258,6 @@ int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
   if (a.walkForward == 0) settings.predictor.model = basYosoLearn::CurrentModel();
   settings.predictor.scoring = std::move(scoring);
   const std::shared_ptr<const prediction::Session> session = prediction::Session::Make(std::move(settings));
-  prediction::HandSession(session);
   const bool inSample = InSample(a, *session, err);
   const walkforward::Plan plan = a.walkForward > 0 ? WalkForward(a, err) : walkforward::Plan{};
   Tallies t;

@@ -84,7 +84,12 @@ TEST_F(SelectorTest, TheLearnedMethodShowsTheIndicatorListAsTheSoftOneAndRefresh
   card_->calls.clear();
   mode->setCurrentIndex(2);
   EXPECT_EQ(basData::intYosoMode, prediction::ModeNumber(prediction::Mode::Learned));
-  EXPECT_TRUE(prediction::SessionInUse()->PredictorOf()->GivesChances());
+  // The shell made a session of the learned method and handed it to the
+  // open view before it refreshed.
+  ASSERT_NE(main_->PredictionSession(), nullptr);
+  EXPECT_EQ(main_->PredictionSession()->PredictsIn(), prediction::Mode::Learned);
+  EXPECT_TRUE(main_->PredictionSession()->GivesChances());
+  EXPECT_EQ(card_->PredictionSession(), main_->PredictionSession());
   EXPECT_EQ(basData::intYosoIndicator, 2);
   EXPECT_EQ(basData::intYosoTheory, 0);
   EXPECT_TRUE(MainButton(u"Indicator"_s)->isVisible());
@@ -116,7 +121,7 @@ TEST_F(SelectorTest, TheLearnedMethodWithoutAModelSaysOnceThatItPredictsAsTheSof
   EXPECT_TRUE(messages_[0].endsWith(u"ソフト予想で予想します。"_s));
   EXPECT_EQ(buttons_[0], vbExclamation);
   EXPECT_EQ(basData::intYosoMode, prediction::ModeNumber(prediction::Mode::Learned));
-  EXPECT_TRUE(prediction::SessionInUse()->PredictorOf()->GivesChances());
+  EXPECT_TRUE(main_->PredictionSession()->GivesChances());
   EXPECT_EQ(Refreshes(), 1);
 
   // The indicator does not ask again.

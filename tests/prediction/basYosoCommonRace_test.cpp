@@ -28,6 +28,7 @@
 #include "support/dbtesting.h"
 #include "support/learnmodels.h"
 #include "support/racefixture.h"
+#include "support/testsession.h"
 #include "support/yoso_race.h"
 
 namespace {
@@ -85,7 +86,7 @@ class RaceDriverTest : public testing::Test {
               const QString& query = kShusohyo) {
     vt::Recordset rs = yosotest::OpenRaceQuery(db_, query, id);
     return basYosoCommon::LoadYosoSenshu(senshu, rs, blnSTenjiInput,
-                                         prediction::SessionInUse()->PredictorOf()->ScoresSoft());
+                                         testsupport::StoredSession()->PredictorOf()->ScoresSoft());
   }
 
   // The three steps of a race before it is run.
@@ -95,8 +96,8 @@ class RaceDriverTest : public testing::Test {
     vt::Recordset rs = yosotest::OpenRaceQuery(db_, query, id);
     const qint16 n =
         basYosoCommon::LoadYosoSenshu(senshu, rs, race.Fields(QStringLiteral("Ｓ展示入力")).Value().toBool(),
-                                      prediction::SessionInUse()->PredictorOf()->ScoresSoft());
-    predicted_ = prediction::PredictBy(*prediction::SessionInUse()->PredictorOf(), senshu, race);
+                                      testsupport::StoredSession()->PredictorOf()->ScoresSoft());
+    predicted_ = prediction::PredictBy(*testsupport::StoredSession()->PredictorOf(), senshu, race);
     basYosoCommon::CalcRaceFunaken(funaken, senshu, predicted_, race, n, caller);
   }
   // The order tables of the race predicted last.
@@ -311,7 +312,7 @@ TEST_P(LoadErrorTest, Raises) {
   YosoSenshuArray senshu;
   EXPECT_EQ(testing_db::ErrorOf([&] {
               basYosoCommon::LoadYosoSenshu(senshu, rs, false,
-                                            prediction::SessionInUse()->PredictorOf()->ScoresSoft());
+                                            testsupport::StoredSession()->PredictorOf()->ScoresSoft());
             }),
             GetParam().error);
 }
@@ -422,7 +423,7 @@ TEST_F(RaceDriverTest, ARaceWithoutGradeCannotBeScored) {
   Load(senshu, id);
   vt::Recordset race = yosotest::OpenRaceQuery(db_, kKaisaiRace, id);
   EXPECT_EQ(testing_db::ErrorOf(
-                [&] { prediction::PredictBy(*prediction::SessionInUse()->PredictorOf(), senshu, race); }),
+                [&] { prediction::PredictBy(*testsupport::StoredSession()->PredictorOf(), senshu, race); }),
             vt::ErrInvalidUseOfNull);
 }
 
@@ -701,7 +702,7 @@ TEST_F(RaceDriverTest, TheLearnedModelIsTakenOncePerRace) {
     basYosoLearn::InstallModel(model);
     vt::Recordset race = yosotest::OpenRaceQuery(db_, kKaisaiRace, id);
     vt::Recordset rs = yosotest::OpenRaceQuery(db_, kShusohyo, id);
-    const auto method = prediction::SessionInUse()->PredictorOf();
+    const auto method = testsupport::StoredSession()->PredictorOf();
     basYosoCommon::LoadYosoSenshu(got, rs, false, method->ScoresSoft());
     basYosoLearn::InstallModel(between);
     prediction::PredictBy(*method, got, basYosoCommon::RecordsetRows(race));

@@ -28,6 +28,7 @@
 #include "prediction/yosorows.h"
 #include "support/learnmodels.h"
 #include "support/racefixture.h"
+#include "support/testsession.h"
 #include "support/yoso_race.h"
 
 using namespace Qt::StringLiterals;
@@ -901,8 +902,8 @@ TEST_F(LearnCourseTest, ARaceExplainedAloneReadsThemAsItsPredictionDoes) {
   basData::RaceDatabase.Execute(
       u"INSERT INTO Ｔ登録レース情報 (日付, 競走成績内容) VALUES (#2024/09/01#, 2)"_s);
 
-  const prediction::RacePrediction predicted = prediction::SessionInUse()->Predict(race_);
-  const std::optional<learnexplain::RaceExplanation> explained = prediction::SessionInUse()->Explain(race_);
+  const prediction::RacePrediction predicted = testsupport::StoredSession()->Predict(race_);
+  const std::optional<learnexplain::RaceExplanation> explained = testsupport::StoredSession()->Explain(race_);
   ASSERT_TRUE(explained.has_value());
   ASSERT_TRUE(explained->pre.known);
   ASSERT_FALSE(explained->tenji.known);

@@ -27,6 +27,7 @@
 #include "prediction/yosomode.h"
 #include "support/learnmodels.h"
 #include "support/raised.h"
+#include "support/testsession.h"
 #include "support/walkmonths.h"
 #include "support/yoso_race.h"
 
@@ -103,7 +104,8 @@ TEST(RaceMethodTest, AnotherModelLeavesTheModelInForce) {
   EXPECT_FALSE(other->ScoresSoft());
   EXPECT_EQ(basYosoLearn::CurrentModel(), inForce);
   EXPECT_EQ(
-      std::async(std::launch::async, [] { return prediction::SessionInUse()->PredictorOf()->Model(); }).get(),
+      std::async(std::launch::async, [] { return testsupport::StoredSession()->PredictorOf()->Model(); })
+          .get(),
       inForce);
   EXPECT_TRUE(prediction::MakePredictor(prediction::SettingsWithModel(prediction::ChosenMode(), nullptr))
                   ->ScoresSoft());

@@ -14,6 +14,7 @@
 #include "prediction/yosomode.h"
 #include "support/learnmodels.h"
 #include "support/testpredictor.h"
+#include "support/testsession.h"
 #include "support/yoso_race.h"
 
 namespace {
@@ -63,13 +64,13 @@ TEST(PredictorInForce, KeepsTheModeAndModelItWasMadeWith) {
   const auto model = yosotest::OneFeatureModel(u"勝率"_s, 1.0);
   basYosoLearn::InstallModel(model);
   basData::intYosoMode = prediction::ModeNumber(Mode::Learned);
-  const auto learned = prediction::SessionInUse()->PredictorOf();
+  const auto learned = testsupport::StoredSession()->PredictorOf();
   basData::intYosoMode = prediction::ModeNumber(Mode::User);
   basYosoLearn::InstallModel(nullptr);
   EXPECT_EQ(learned->PredictsIn(), Mode::Learned);
   EXPECT_EQ(learned->Model(), model);
   EXPECT_TRUE(learned->GivesChances());
-  EXPECT_FALSE(prediction::SessionInUse()->PredictorOf()->GivesChances());
+  EXPECT_FALSE(testsupport::StoredSession()->PredictorOf()->GivesChances());
   basData::intYosoMode = saved;
 }
 
@@ -79,11 +80,11 @@ TEST(PredictorInForce, ATestsFactoryGivesEveryCallerItsPredictorUntilItGoes) {
   {
     predictortest::ScopedPredictor use({1, 1, 1, 1, 1, 10});
     EXPECT_NE(dynamic_cast<const predictortest::StrengthPredictor*>(
-                  prediction::SessionInUse()->PredictorOf().get()),
+                  testsupport::StoredSession()->PredictorOf().get()),
               nullptr);
     EXPECT_EQ(use.Made(), 1);
   }
-  EXPECT_NE(dynamic_cast<const prediction::UserPredictor*>(prediction::SessionInUse()->PredictorOf().get()),
+  EXPECT_NE(dynamic_cast<const prediction::UserPredictor*>(testsupport::StoredSession()->PredictorOf().get()),
             nullptr);
   basData::intYosoMode = saved;
 }

@@ -25,6 +25,7 @@
 #include "support/dbtesting.h"
 #include "support/learnmodels.h"
 #include "support/racefixture.h"
+#include "support/testsession.h"
 #include "support/yoso_race.h"
 
 namespace {
@@ -145,7 +146,7 @@ class RacePredictionTest : public testing::TestWithParam<PredictorCase> {
     }
     vt::Recordset rs = yosotest::OpenRaceQuery(db_, QStringLiteral("Ｑ出走表"), id);
     basYosoCommon::LoadYosoSenshu(out.senshu, rs, false,
-                                  prediction::SessionInUse()->PredictorOf()->ScoresSoft());
+                                  testsupport::StoredSession()->PredictorOf()->ScoresSoft());
     vt::Recordset race = yosotest::OpenRaceQuery(db_, QStringLiteral("Ｑ開催＆レース"), id);
     out.row = basYosoCommon::RowTable::Columns(race);
     out.row.AppendRow(race);
@@ -328,8 +329,8 @@ TEST_P(AskedByNumberTest, AsFromTheRowsTheRaceCardReads) {
   const vt::Database saved = basData::RaceDatabase;
   basData::RaceDatabase = db_;
   const std::unique_ptr<Predictor> predictor = GetParam().make(second_);
-  const RacePrediction asked = prediction::SessionInUse()->Predict(second_.id);
-  const RacePrediction none = prediction::SessionInUse()->Predict(second_.id + 50);
+  const RacePrediction asked = testsupport::StoredSession()->Predict(second_.id);
+  const RacePrediction none = testsupport::StoredSession()->Predict(second_.id + 50);
   basData::RaceDatabase = saved;
   ExpectSame(asked, Alone(*predictor, second_), "the second race");
   EXPECT_EQ(none.starters, (std::array<bool, 6>{}));
@@ -362,9 +363,10 @@ TEST_P(ExplainedByNumberTest, ByTheModelInForceOnly) {
   ResultsComplete();
   const vt::Database saved = basData::RaceDatabase;
   basData::RaceDatabase = db_;
-  const std::optional<learnexplain::RaceExplanation> asked = prediction::SessionInUse()->Explain(second_.id);
+  const std::optional<learnexplain::RaceExplanation> asked =
+      testsupport::StoredSession()->Explain(second_.id);
   const std::optional<learnexplain::RaceExplanation> none =
-      prediction::SessionInUse()->Explain(second_.id + 50);
+      testsupport::StoredSession()->Explain(second_.id + 50);
   basData::RaceDatabase = saved;
   basYosoLearn::InstallModel(nullptr);
   EXPECT_FALSE(none.has_value());

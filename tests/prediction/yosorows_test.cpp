@@ -21,6 +21,7 @@
 #include "prediction/yosomode.h"
 #include "support/dbtesting.h"
 #include "support/racefixture.h"
+#include "support/testsession.h"
 #include "support/yoso_race.h"
 
 namespace {
@@ -90,10 +91,10 @@ class YosoRowsTest : public testing::Test {
       vt::Recordset race = yosotest::OpenRaceQuery(db_, u"Ｑ開催＆レース"_s, id);
       vt::Recordset shusso = yosotest::OpenRaceQuery(db_, u"Ｑ予想集計用出走表"_s, id);
       YosoSenshuArray senshu;
-      const qint16 n = basYosoCommon::LoadYosoSenshu(senshu, shusso, false,
-                                                     prediction::SessionInUse()->PredictorOf()->ScoresSoft());
+      const qint16 n = basYosoCommon::LoadYosoSenshu(
+          senshu, shusso, false, testsupport::StoredSession()->PredictorOf()->ScoresSoft());
       const prediction::RacePrediction predicted =
-          prediction::PredictBy(*prediction::SessionInUse()->PredictorOf(), senshu, race);
+          prediction::PredictBy(*testsupport::StoredSession()->PredictorOf(), senshu, race);
       RaceFunaken funaken;
       basYosoCommon::CalcRaceFunaken(funaken, senshu, predicted, race, n,
                                      basYosoCommon::FunakenCaller::AfterRace);
@@ -131,9 +132,9 @@ class YosoRowsTest : public testing::Test {
     basYosoCommon::TableRows shusso(entrants_, first, end - first);
     YosoSenshuArray senshu;
     const qint16 n = basYosoCommon::LoadYosoSenshu(
-        senshu, shusso, false, prediction::SessionInUse()->PredictorOf()->ScoresSoft(), lookup);
+        senshu, shusso, false, testsupport::StoredSession()->PredictorOf()->ScoresSoft(), lookup);
     const prediction::RacePrediction predicted =
-        prediction::PredictBy(*prediction::SessionInUse()->PredictorOf(), senshu, race);
+        prediction::PredictBy(*testsupport::StoredSession()->PredictorOf(), senshu, race);
     RaceFunaken funaken;
     basYosoCommon::CalcRaceFunaken(funaken, senshu, predicted, race, n,
                                    basYosoCommon::FunakenCaller::AfterRace);
@@ -187,7 +188,7 @@ TEST_F(YosoRowsTest, TheWeightAtTheInspectionIsReadBothWays) {
     vt::Recordset shusso = yosotest::OpenRaceQuery(db_, u"Ｑ予想集計用出走表"_s, id);
     YosoSenshuArray senshu;
     basYosoCommon::LoadYosoSenshu(senshu, shusso, false,
-                                  prediction::SessionInUse()->PredictorOf()->ScoresSoft());
+                                  testsupport::StoredSession()->PredictorOf()->ScoresSoft());
     check(senshu, "the saved query");
   }
   ReadTables();
@@ -206,14 +207,14 @@ TEST_F(YosoRowsTest, ARaceWithoutEntrantRowsHasSixAbsentBoatsAndNoTickets) {
   vt::Recordset none = yosotest::OpenRaceQuery(db_, u"Ｑ予想集計用出走表"_s, 999999999);
   YosoSenshuArray senshu;
   const qint16 n = basYosoCommon::LoadYosoSenshu(senshu, none, false,
-                                                 prediction::SessionInUse()->PredictorOf()->ScoresSoft());
+                                                 testsupport::StoredSession()->PredictorOf()->ScoresSoft());
   EXPECT_EQ(n, 0);
   for (size_t i = 0; i < 6; ++i) {
     EXPECT_TRUE(senshu[i].Ketsujo);
     EXPECT_EQ(senshu[i].Teiban, i + 1);
   }
   const prediction::RacePrediction predicted =
-      prediction::PredictBy(*prediction::SessionInUse()->PredictorOf(), senshu, race);
+      prediction::PredictBy(*testsupport::StoredSession()->PredictorOf(), senshu, race);
   RaceFunaken funaken;
   basYosoCommon::CalcRaceFunaken(funaken, senshu, predicted, race, n,
                                  basYosoCommon::FunakenCaller::AfterRace);

@@ -31,10 +31,12 @@
 #include "racecard/racecard_window_fixture.h"
 #include "racecard/shusohyocommands.h"
 #include "racecard/shusohyoexplain.h"
+#include "support/handsession.h"
 #include "support/learnmodels.h"
 #include "support/raised.h"
 #include "support/storedodds.h"
 #include "support/testpredictor.h"
+#include "support/testsession.h"
 
 namespace testing_racecard {
 namespace {
@@ -213,23 +215,22 @@ class InsideFirstPredictor final : public prediction::Predictor {
 };
 
 TEST_F(ShusohyoWindow, APredictorAddedByItsClassAndOneLineIsShownThroughTheSession) {
-  const auto restore = qScopeGuard([] {
-    prediction::SetPredictorFactory({});
-    prediction::HandSession(nullptr);
-  });
+  const auto restore = qScopeGuard([] { prediction::SetPredictorFactory({}); });
   prediction::SetPredictorFactory([](const prediction::PredictorSettings& s) {
     return std::make_shared<const InsideFirstPredictor>(prediction::SettingsOrInForce(s.scoring));
   });
-  // As the shell does when the user chooses a method.
-  prediction::HandSession(prediction::Session::Make(prediction::StoredSessionSettings()));
+  // As the shell does when the user chooses a method: its session, handed
+  // to the windows it opens.
+  host_.session = prediction::Session::Make(prediction::StoredSessionSettings());
   const qint32 id = PredictedRace(kCardDay, kCardJyo, 1);
-  const prediction::RacePrediction p = prediction::SessionInUse()->Predict(id);
+  const prediction::RacePrediction p = host_.session->Predict(id);
   EXPECT_EQ(prediction::MethodName(p), u"イン逃げ予想"_s);
   ASSERT_TRUE(p.GivesChances());
   EXPECT_DOUBLE_EQ(p.orders->win[0].value(), 6.0 / 21.0);
   EXPECT_DOUBLE_EQ(p.TicketChances().Tansho[5], 1.0 / 21.0);
 
   frmShusohyo::ShowForm(id);
+  EXPECT_EQ(Card().PredictionSession(), host_.session);
   vt::FlexGrid& card = Grid(u"grdShusohyo"_s);
   vt::FlexGrid& tickets = Grid(u"grdFunaken"_s);
   EXPECT_EQ(card.TextMatrix(0, 1), u"イン逃げ予想"_s);
@@ -268,7 +269,9 @@ TEST_F(ShusohyoWindow, TheLearnedMethodShowsItsModelsMarksAndProbabilities) {
   EXPECT_FALSE(tickets.TextMatrix(2, 6).isEmpty());
   EXPECT_EQ(messages_, QStringList());
 
+  // Another model in force: the shell hands the window a new session.
   basYosoLearn::InstallModel(nullptr);
+  Card().HandPredictionSession(testsupport::StoredSession());
   Card().ShowRefresh();
   EXPECT_EQ(card.TextMatrix(2, 1), u"◎"_s);
   EXPECT_EQ(tickets.TextMatrix(2, 1), u"1"_s);
@@ -367,6 +370,7 @@ TEST_F(ShusohyoWindow, TheReasonsTabShowsTheLearnedModelsThemesPerBoat) {
 
   // Without a model in the learned mode: said so.
   basYosoLearn::InstallModel(nullptr);
+  testsupport::HandStoredSession();  // as the shell does
   Card().ShowRefresh();
   EXPECT_FALSE(g.isVisible());
   EXPECT_FALSE(unit->isVisible());
@@ -374,6 +378,7 @@ TEST_F(ShusohyoWindow, TheReasonsTabShowsTheLearnedModelsThemesPerBoat) {
   EXPECT_EQ(notice->text(), u"学習モデルがありません"_s);
   // The soft prediction explains nothing: the notice instead.
   basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Soft);
+  testsupport::HandStoredSession();  // as the shell does
   Card().ShowRefresh();
   EXPECT_FALSE(g.isVisible());
   EXPECT_TRUE(notice->isVisible());

@@ -31,6 +31,7 @@
 #include "support/dbtesting.h"
 #include "support/preracepages.h"
 #include "support/racedaysite.h"
+#include "support/testsession.h"
 
 namespace testing_raceday {
 namespace {
@@ -169,7 +170,7 @@ TEST_F(DayPayoutsTest, TheDayEndsWithItsTallyAndTheResultsFileReplacesItsPayouts
     ASSERT_TRUE(finalodds::LoadRace(db, static_cast<qint32>(id), stored));
     std::vector<std::pair<int, int>> atFinal;
     for (const odds::ValueTicket& t :
-         odds::ValueTickets(prediction::SessionInUse()->Predict(static_cast<qint32>(id)).TicketChances(),
+         odds::ValueTickets(testsupport::StoredSession()->Predict(static_cast<qint32>(id)).TicketChances(),
                             stored.tables, kThreshold))
       atFinal.emplace_back(t.intRensho, t.intKumiban);
     if (atFinal != kept) ++differ;

@@ -58,6 +58,7 @@
 #include "raceday/freshboard.h"
 #include "raceday/frmToday.h"
 #include "raceday/schedulerunner.h"
+#include "support/handsession.h"
 #include "support/httptestserver.h"
 #include "support/learnmodels.h"
 #include "support/oddspages.h"
@@ -65,6 +66,7 @@
 #include "support/racedaysite.h"
 #include "support/settings_sandbox.h"
 #include "support/testpredictor.h"
+#include "support/testsession.h"
 #include "support/valueodds.h"
 #include "support/viewhost.h"
 #include "support/walkmonths.h"
@@ -165,7 +167,12 @@ class DayRunTest : public testing_prerace::PreRaceTest {
   testsupport::RaceDaySite site;
   qint32 raceA = 0, raceB = 0;
   DayRace a, b;
-  raceday::DayRunSettings settings;
+  // The day predicted by the session of the settings as the test leaves them.
+  raceday::DayRunSettings settings = [] {
+    raceday::DayRunSettings s;
+    s.session = testsupport::StoredSession;
+    return s;
+  }();
   std::vector<RaceChange> changes;
 };
 
@@ -332,7 +339,7 @@ TEST_F(DayRunTest, TheTicketsListedAreTheOddsWindowsForTheSameOdds) {
   window.InitOddsTable();
   window.ResetRaceFacts();
   window.DownloadOdds(card);
-  window.LoadChances(card);
+  window.LoadChances(card, *testsupport::StoredSession());
   const std::vector<odds::ValueTicket> shown =
       odds::ValueTickets(window.chances, window.tables, settings.threshold);
   ASSERT_EQ(listed[0].tickets.size(), shown.size());
@@ -832,7 +839,7 @@ std::vector<FaultCase> FaultCases() {
        [](DayRace& race, testsupport::RaceDaySite&, raceday::DayRunSettings&) { race.missingBoat = 3; },
        [](DayRunFaultTest& t) {
          EXPECT_EQ(t.Input(u"欠場"_s, t.raceA, 3), u"-1"_s);
-         const prediction::RacePrediction p = prediction::SessionInUse()->Predict(t.raceA);
+         const prediction::RacePrediction p = testsupport::StoredSession()->Predict(t.raceA);
          EXPECT_EQ(std::count(p.starters.begin(), p.starters.end(), true), 5);
          EXPECT_EQ(p.orders->chances.Tansho[2], 0.0);
          EXPECT_EQ(t.Of(t.raceA, What::Predicted).size(), 2u);
@@ -1173,7 +1180,7 @@ TEST_F(TodayCommandTest, ThePredictedObjectsCarryTheMarksAndTheChances) {
     EXPECT_NE(p[0].value(u"chances"_s), p[1].value(u"chances"_s)) << "the exhibition changed them";
     // After the exhibition: the race as the program predicts it now.
     basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Soft);
-    const prediction::RacePrediction now = prediction::SessionInUse()->Predict(id);
+    const prediction::RacePrediction now = testsupport::StoredSession()->Predict(id);
     const QJsonArray marks = p[1].value(u"marks"_s).toArray(), chances = p[1].value(u"chances"_s).toArray();
     for (int b = 0; b < 6; ++b) {
       EXPECT_EQ(chances[b].toDouble(), now.orders->win[static_cast<size_t>(b)].value()) << b;
@@ -1208,7 +1215,6 @@ TEST_P(TodayAgreesTest, TheBoardHoldsEveryChanceTheCommandPrinted) {
   const auto restore = qScopeGuard([&] {
     basData::intYosoMode = mode;
     basData::intYosoTheory = theory;
-    prediction::HandSession(nullptr);
     basYosoLearn::InstallModel(nullptr);
   });
   basData::intDefaultMode = prediction::ModeNumber(prediction::Mode::Soft);
@@ -1236,8 +1242,8 @@ TEST_P(TodayAgreesTest, TheBoardHoldsEveryChanceTheCommandPrinted) {
   basModule::UseDatabaseFolder(tdb_.Path());
   basYosoLearn::LoadModel();
   ASSERT_EQ(basYosoLearn::HasModel(), c.blnModel);
-  prediction::HandSession(prediction::Session::Make(prediction::StoredSessionSettings(c.mode)));
   testsupport::ViewHost host;
+  host.session = prediction::Session::Make(prediction::StoredSessionSettings(c.mode));
   frmToday::ShowForm();
   frmToday* f = frmToday::Instance();
   ASSERT_NE(f, nullptr);
@@ -1446,7 +1452,7 @@ void TodayValuesTest::ExpectOddsObjectsSayWhatTheirValuesAreOf() {
     finalodds::StoredOdds kept;
     ASSERT_TRUE(finalodds::LoadLiveRace(db(), id, kept));
     basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Soft);
-    prediction::RacePrediction p = prediction::SessionInUse()->Predict(id);
+    prediction::RacePrediction p = testsupport::StoredSession()->Predict(id);
     ASSERT_TRUE(p.GivesChances());
     const std::vector<odds::ValueTicket> alone = odds::ValueTickets(p.TicketChances(), kept.tables, 0.6);
     if (c.market) {
@@ -1975,6 +1981,8 @@ TEST_F(BoardScheduleTest, AChangeOfTheModelInForcePredictsTheDayOnce) {
 
   basYosoLearn::InstallModel(yosotest::OneFeatureModel(u"勝率"_s, -3.0));
   basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
+  // As the shell does: the session of what is now in force, handed on.
+  testsupport::HandStoredSession();
   ChildNotices::RefreshPredictionWindows();
   EXPECT_EQ(PredictionCount(), 4);
   EXPECT_EQ(Row(*f, raceA).strMethod, u"学習・展示前"_s);
@@ -1998,12 +2006,12 @@ TEST_F(BoardScheduleTest, TheOddsWindowValuesByTheBoardsPrediction) {
   frmToday* f = frmToday::Instance();
   ASSERT_NE(f, nullptr);
   market::Chances shown;
-  ASSERT_TRUE(odds::RaceCard().YosoChances(raceA, shown));
+  ASSERT_TRUE(odds::RaceCard().YosoChances(raceA, *testsupport::StoredSession(), shown));
   EXPECT_EQ(shown.Tansho[0], 0.5);
   EXPECT_EQ(shown.Tansho, f->Predictions()->Find(raceA)->prediction.orders->chances.Tansho);
   f->Unload();
-  ASSERT_TRUE(odds::RaceCard().YosoChances(raceA, shown));
-  EXPECT_EQ(shown.Tansho, prediction::SessionInUse()->Predict(raceA).TicketChances().Tansho);
+  ASSERT_TRUE(odds::RaceCard().YosoChances(raceA, *testsupport::StoredSession(), shown));
+  EXPECT_EQ(shown.Tansho, testsupport::StoredSession()->Predict(raceA).TicketChances().Tansho);
   EXPECT_NE(shown.Tansho[0], 0.5);
 }
 
