@@ -36,6 +36,7 @@
 #include "platform/dbengine.h"
 #include "platform/flexgrid.h"
 #include "support/benchdatabase.h"
+#include "support/testsession.h"
 #include "support/yoso_race.h"
 
 namespace {
@@ -106,7 +107,7 @@ void BM_MarketBackTestYear(benchmark::State& state) {
     account::Tally tally;
     account::MarketTally market;
     if (withMarket) market.LoadOdds(basData::RaceDatabase, kFrom, kTo);
-    yosorun::RunRaces(spec, progress, [&](yosorun::YosoRace& race) {
+    yosorun::RunRaces(testsupport::PredictedByStored(spec), progress, [&](yosorun::YosoRace& race) {
       tally.TallyRace(race);
       if (withMarket) market.TallyRace(race);
     });

@@ -31,6 +31,7 @@
 #include "prediction/learn/engines.h"
 #include "prediction/raceprediction.h"
 #include "support/benchdatabase.h"
+#include "support/testsession.h"
 #include "support/valueodds.h"
 #include "support/yoso_race.h"
 
@@ -86,7 +87,7 @@ void BM_ValueBackTestYear(benchmark::State& state) {
   double cpu = 0;
   for (auto _ : state) {
     const std::clock_t start = std::clock();
-    result = valuebet::Run(request, progress);
+    result = valuebet::Run(testsupport::PredictedByStored(request), progress);
     cpu += static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     benchmark::DoNotOptimize(result.figures.payout);
   }

@@ -33,6 +33,7 @@
 #include "prediction/learn/inforce.h"
 #include "prediction/learn/model.h"
 #include "support/benchdatabase.h"
+#include "support/testsession.h"
 #include "support/yoso_race.h"
 
 namespace {
@@ -64,7 +65,7 @@ void RunYear(benchmark::State& state, int intThreads) {
   for (auto _ : state) {
     account::Tally tally;
     races = 0;
-    yosorun::RunRaces(spec, progress, [&](yosorun::YosoRace& race) {
+    yosorun::RunRaces(testsupport::PredictedByStored(spec), progress, [&](yosorun::YosoRace& race) {
       tally.TallyRace(race);
       ++races;
     });

@@ -50,6 +50,7 @@
 #include "prediction/learn/stages.h"
 #include "prediction/learn/trees.h"
 #include "prediction/learn/treestages.h"
+#include "prediction/scoringsettings.h"
 #include "support/benchdatabase.h"
 #include "support/learnmodels.h"
 #include "support/memorywatch.h"
@@ -291,7 +292,7 @@ void PredictRaces(benchmark::State& state, const basYosoLearn::LearnModel& model
   for (auto _ : state) {
     yosotest::GeneratedRace& race = races[next];
     next = (next + 1) % races.size();
-    basYosoLearn::CalcYosoLearn(model, race.senshu, false, 0);
+    basYosoLearn::CalcYosoLearn(model, race.senshu, false, 0, prediction::IndicatorInForce());
     benchmark::DoNotOptimize(race.senshu[0].Kakuritsu1);
   }
 }

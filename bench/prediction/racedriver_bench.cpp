@@ -19,7 +19,9 @@
 #include "prediction/basYosoCommon.h"
 #include "prediction/basYosoCourse.h"
 #include "prediction/raceprediction.h"
+#include "prediction/session.h"
 #include "support/racefixture.h"
+#include "support/testsession.h"
 #include "support/yoso_race.h"
 
 namespace {
@@ -87,8 +89,9 @@ void UseMethod(int mode) {
 
 double Predict(vt::Recordset& race, vt::Recordset& shusohyo, YosoSenshuArray& senshu,
                basYosoCommon::RaceFunaken& funaken) {
-  const qint16 n = basYosoCommon::LoadYosoSenshu(senshu, shusohyo, false);
-  const prediction::RacePrediction predicted = prediction::PredictInForce(senshu, race);
+  const std::shared_ptr<const prediction::Predictor> predictor = testsupport::StoredSession()->PredictorOf();
+  const qint16 n = basYosoCommon::LoadYosoSenshu(senshu, shusohyo, false, predictor->ScoresSoft());
+  const prediction::RacePrediction predicted = prediction::PredictBy(*predictor, senshu, race);
   basYosoCommon::CalcRaceFunaken(funaken, senshu, predicted, race, n,
                                  basYosoCommon::FunakenCaller::BeforeRace);
   return funaken.Kakuritsu[0].valueOr(0);

@@ -21,6 +21,7 @@
 #include "printing/clsPrintYoso.h"
 #include "support/benchmain.h"
 #include "support/racefixture.h"
+#include "support/testsession.h"
 #include "support/yoso_race.h"
 
 using namespace Qt::StringLiterals;
@@ -96,6 +97,7 @@ void BM_ListSheetToPdf(benchmark::State& state) {
   vt::Printer().SetCurrent(vt::InstalledPrinters().back());
   for (auto _ : state) {
     clsPrintYoso sheet;
+    sheet.PredictBy(testsupport::StoredSession()->PredictorOf());
     sheet.Start(kDay, kJyo);
     for (int r = 1; r <= 12; ++r) sheet.PrintRace(basFunction::MakeRaceID(kDay, kJyo, r));
     vt::Printer().SetOutputFileName(db.Pdf());

@@ -22,6 +22,7 @@
 #include "printing/sinbundata.h"
 #include "support/benchdatabase.h"
 #include "support/dbtesting.h"
+#include "support/testsession.h"
 #include "support/yoso_race.h"
 
 using namespace Qt::StringLiterals;
@@ -61,6 +62,7 @@ void BM_RaceFormToPdf(benchmark::State& state) {
   const double day = basFunction::RaceIDDate(setup.lngRaceID);
   for (auto _ : state) {
     clsPrintSinbun sheet;
+    sheet.PredictBy(testsupport::StoredSession()->PredictorOf());
     sheet.Start(day, static_cast<qint16>(basFunction::RaceIDJyo(setup.lngRaceID)));
     sheet.PrintRace(setup.lngRaceID);
     vt::Printer().NewPage();
@@ -80,7 +82,7 @@ void BM_RaceFormData(benchmark::State& state) {
   sinbun::RaceFormData data;
   data.Open(basFunction::RaceIDDate(setup.lngRaceID));
   for (auto _ : state) {
-    data.Load(setup.lngRaceID);
+    data.Load(setup.lngRaceID, *testsupport::StoredSession()->PredictorOf());
     data.CloseRace();
   }
   // The six racers' recent starts, to show the histories are real.

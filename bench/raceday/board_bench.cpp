@@ -30,6 +30,7 @@
 #include "support/benchmain.h"
 #include "support/racefixture.h"
 #include "support/storedodds.h"
+#include "support/testsession.h"
 #include "support/valueodds.h"
 #include "support/viewhost.h"
 #include "support/yoso_race.h"
@@ -141,7 +142,7 @@ void BM_BoardPass(benchmark::State& state) {
     const std::clock_t start = std::clock();
     // A board opened afresh, every race of the day predicted (not taken
     // from the predictions the last pass kept in the database).
-    raceday::DayPredictions predictions(kDay);
+    raceday::DayPredictions predictions(kDay, testsupport::StoredSession);
     predictions.Forget();
     b = board::LoadBoard(kDay, kDay + 0.55, 1.0, predictions);
     cpu += static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
@@ -160,7 +161,7 @@ BENCHMARK(BM_BoardPass)->Unit(benchmark::kMillisecond);
 // of an open board costs once its races are predicted).
 void BM_BoardReload(benchmark::State& state) {
   UseDay();
-  raceday::DayPredictions predictions(kDay);
+  raceday::DayPredictions predictions(kDay, testsupport::StoredSession);
   board::Board b = board::LoadBoard(kDay, kDay + 0.55, 1.0, predictions);
   double cpu = 0;
   for (auto _ : state) {
@@ -187,7 +188,7 @@ void BM_BoardReloadCombined(benchmark::State& state) {
     live.races = 1000;
     return std::optional<combined::LiveModel>(live);
   };
-  raceday::DayPredictions predictions(kDay);
+  raceday::DayPredictions predictions(kDay, testsupport::StoredSession);
   board::Board b = board::LoadBoard(kDay, kDay + 0.55, 1.0, predictions, weights);
   double cpu = 0;
   for (auto _ : state) {

@@ -57,7 +57,7 @@ struct Setup {
   SettingsSandbox sandbox;
   QString missing;
   double lastDay = 0;
-  qint32 lngRaceID = 0;  // the last race 12 with results
+  qint32 lngRaceID = 0;     // the last race 12 with results
   std::vector<int> racers;  // the two racers with the most races
   Setup() {
     const vtgen::RealBenchDatabase& real = vtgen::RealMonthsDatabase();
@@ -69,9 +69,10 @@ struct Setup {
     vtbench::UseRaceDatabase(sandbox, real.path, real.lastDay);
     lastDay = real.lastDay;
     basModule::LoadTheoryIni();
-    lngRaceID = testing_db::Query(basData::RaceDatabase,
-                                  u"SELECT Max(レースＩＤ) FROM Ｔレース WHERE 競走番号 = 12 AND 競走成績 = True"_s)
-                    .toInt();
+    lngRaceID =
+        testing_db::Query(basData::RaceDatabase,
+                          u"SELECT Max(レースＩＤ) FROM Ｔレース WHERE 競走番号 = 12 AND 競走成績 = True"_s)
+            .toInt();
     vt::Recordset rs = basData::RaceDatabase.OpenRecordset(
         u"SELECT TOP 2 登録番号 FROM Ｔ出走選手 GROUP BY 登録番号 ORDER BY Count(*) DESC, 登録番号"_s,
         vt::RecordsetType::ForwardOnly);
@@ -224,11 +225,11 @@ void BM_RealSwitchMethod(benchmark::State& state) {
     state.SkipWithError("the race did not load");
     return;
   }
-  host.Main().SelectYosoMode(0);
-  int position = 0;
+  host.Main().SelectYosoMode(prediction::Mode::Soft);
+  bool soft = true;
   for (auto _ : state) {
-    position = 1 - position;
-    host.Main().SelectYosoMode(position);
+    soft = !soft;
+    host.Main().SelectYosoMode(soft ? prediction::Mode::Soft : prediction::Mode::User);
     QApplication::processEvents();
   }
 }

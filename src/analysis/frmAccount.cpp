@@ -42,6 +42,7 @@
 #include "prediction/YosoSettings.h"
 #include "prediction/learn/model.h"
 #include "prediction/raceprediction.h"
+#include "prediction/session.h"
 
 using namespace Qt::StringLiterals;
 
@@ -218,7 +219,7 @@ void frmAccount::ShowForm() {
 
 void frmAccount::Clear() {
   ClearResult();
-  state_.tally.blnChances = prediction::PredictorInForce()->GivesChances();
+  state_.tally.blnChances = PredictionSession()->PredictorOf()->GivesChances();
   account::InitKenGroupRows(state_);
 }
 
@@ -258,6 +259,7 @@ void frmAccount::Execute(frmProgress& progress) {
 void frmAccount::Execute(yosorun::RunProgress& progress) {
   const double datFrom = Serial(*dtpKikan1_), datTo = Serial(*dtpKikan2_);
   yosorun::RunSpec spec;
+  spec.predictor = PredictionSession()->PredictorOf();
   spec.strStep = u"集計レースの選択処理中 . . ."_s;
   spec.strListSQL = account::MakeResultSQL(JokenRace, datFrom, datTo);
   spec.strEntrantQuery = u"Ｑ予想集計用出走表"_s;
@@ -270,20 +272,21 @@ void frmAccount::Execute(yosorun::RunProgress& progress) {
   // command line, the ticket tallies taken on its way.
   const bool blnValue = chkValue_->isChecked(), blnCombined = chkCombined_->isChecked();
   valuebet::Request request;
+  request.predictor = spec.predictor;
   request.datFrom = datFrom;
   request.datTo = datTo;
   request.blnCombined = blnCombined;
   request.intCombinedMonths = spnCombinedMonths_->value();
-  request.engine = walkforward::EngineInForce();
+  request.engine = walkforward::EngineOf(*PredictionSession());
   request.settings = ValueSettings();
   try {
-    if (yosowindow::WalksForward(walk_)) {
+    if (yosowindow::WalksForward(walk_, *PredictionSession())) {
       // The combination fits on the months before those tested, predicted
       // as walked forward too, each by a model of as many months before its
       // own (as vantorel-backtest --walk-forward takes them).
       request.intModelMonths = walk_.spnFitMonths->value();
       plan = walkforward::Fit(valuebet::FirstFitDay(request), datTo, walk_.spnFitMonths->value(), progress,
-                              basYosoLearn::kMinFitRaces, walkforward::EngineInForce());
+                              basYosoLearn::kMinFitRaces, walkforward::EngineOf(*PredictionSession()));
       spec.modelOf = plan->ModelOf();
     }
     const auto each = [&](yosorun::YosoRace& race) {
@@ -327,10 +330,11 @@ void frmAccount::Execute(yosorun::RunProgress& progress) {
 
 void frmAccount::ShowLearn(const walkforward::Plan* plan, double datFrom, double datTo) {
   bool warning = false;
-  const QString text = walkforward::LearnSummary(plan, datFrom, datTo, warning);
+  const QString text = walkforward::LearnSummary(*PredictionSession(), plan, datFrom, datTo, warning);
   yosowindow::ShowLearnLabel(*lblLearn_, text, warning);
-  yosowindow::FillLearnGrid(
-      *grdLearn_, plan != nullptr ? walkforward::PlanRows(*plan) : walkforward::ModelRows(datFrom, datTo));
+  yosowindow::FillLearnGrid(*grdLearn_, plan != nullptr
+                                            ? walkforward::PlanRows(*plan)
+                                            : walkforward::ModelRows(*PredictionSession(), datFrom, datTo));
 }
 
 void frmAccount::resizeEvent(QResizeEvent* event) {
@@ -387,11 +391,11 @@ void frmAccount::ClearResult() {
 
 void frmAccount::cmdExecute_Click() {
   try {
-    if (!yosowindow::ConfirmYosoMethod()) return;
+    if (!yosowindow::ConfirmYosoMethod(*PredictionSession())) return;
     vt::BusyCursor busy;
     basFunction::CheckDateRange(*dtpKikan1_, *dtpKikan2_);
     ClearResult();
-    state_.tally.blnChances = prediction::PredictorInForce()->GivesChances();
+    state_.tally.blnChances = PredictionSession()->PredictorOf()->GivesChances();
     account::InitKenGroupRows(state_);
     OfferStoredKinds();
     frmProgress::ShowForm(*this);

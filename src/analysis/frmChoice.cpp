@@ -28,6 +28,7 @@
 #include "prediction/YosoSettings.h"
 #include "prediction/learn/model.h"
 #include "prediction/raceprediction.h"
+#include "prediction/session.h"
 
 using namespace Qt::StringLiterals;
 
@@ -178,14 +179,14 @@ void frmChoice::Execute(yosorun::RunProgress& progress) {
   const bool blnJoken = JokenYoso.JokenSetting();
   const int rensho = state_.intRensho;
   ClearChoiceList();
-  spec.predictor = prediction::PredictorInForce();
+  spec.predictor = PredictionSession()->PredictorOf();
   state_.blnListKakuritsu = spec.predictor->GivesChances();
   std::optional<walkforward::Plan> plan;
   bool done = false;
   try {
-    if (yosowindow::WalksForward(walk_)) {
+    if (yosowindow::WalksForward(walk_, *PredictionSession())) {
       plan = walkforward::Fit(datDate, datDate, walk_.spnFitMonths->value(), progress,
-                              basYosoLearn::kMinFitRaces, walkforward::EngineInForce());
+                              basYosoLearn::kMinFitRaces, walkforward::EngineOf(*PredictionSession()));
       spec.modelOf = plan->ModelOf();
     }
     done = yosorun::RunRaces(spec, progress, [&](yosorun::YosoRace& race) {
@@ -204,7 +205,8 @@ void frmChoice::Execute(yosorun::RunProgress& progress) {
     choice::SortChoiceList(state_);
     choice::ShowChoiceList(state_);
     bool warning = false;
-    const QString text = walkforward::LearnSummary(plan ? &*plan : nullptr, datDate, datDate, warning);
+    const QString text =
+        walkforward::LearnSummary(*PredictionSession(), plan ? &*plan : nullptr, datDate, datDate, warning);
     yosowindow::ShowLearnLabel(*lblLearn_, text, warning);
   } else {
     ClearChoiceList();
@@ -234,7 +236,7 @@ void frmChoice::ClearChoiceList() {
 
 void frmChoice::cmdExecute_Click() {
   try {
-    if (!yosowindow::ConfirmYosoMethod()) return;
+    if (!yosowindow::ConfirmYosoMethod(*PredictionSession())) return;
     {
       vt::BusyCursor busy;
       ClearChoiceList();

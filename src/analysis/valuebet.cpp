@@ -29,6 +29,7 @@
 #include "prediction/learn/model.h"
 #include "prediction/learn/walkforward.h"
 #include "prediction/raceprediction.h"
+#include "prediction/session.h"
 
 using namespace Qt::StringLiterals;
 
@@ -743,6 +744,7 @@ yosorun::RunSpec BaseSpec(const Request& request) {
   spec.intThreads = request.intThreads;
   spec.modelOf = request.modelOf;
   spec.blnExplain = request.blnExplain;
+  spec.predictor = request.predictor;
   return spec;
 }
 
@@ -764,7 +766,8 @@ yosorun::RunSpec TestSpec(const Request& request) {
 
 Result Run(const Request& request, yosorun::RunProgress& progress,
            const std::function<void(yosorun::YosoRace&)>& each) {
-  const std::shared_ptr<const prediction::Predictor> predictor = prediction::PredictorInForce();
+  const std::shared_ptr<const prediction::Predictor>& predictor = request.predictor;
+  if (!predictor) vt::Raise(vt::ErrFailure, u"予想方法が指定されていません。"_s);
   if (!predictor->GivesChances()) {
     vt::Raise(vt::ErrFailure, u"期待値買いには確率で予想する予想方法（ソフト予想、学習予想）が必要です。"_s);
   }

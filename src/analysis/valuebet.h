@@ -44,6 +44,7 @@
 #include "prediction/learn/engines.h"
 #include "prediction/learn/model.h"
 #include "prediction/market.h"
+#include "prediction/raceprediction.h"
 
 namespace yosorun {
 class RunProgress;
@@ -300,6 +301,8 @@ class ValueBook {
 
 struct Request {
   double datFrom = 0, datTo = 0;  // the days tested (day serials)
+  // The predictor tested (the session's of the window or tool that runs it).
+  std::shared_ptr<const prediction::Predictor> predictor;
   // Combine the prediction with the market, each month's weights fitted on
   // the `intCombinedMonths` months before it.
   bool blnCombined = false;

@@ -88,8 +88,8 @@ QStringList MonthLines(const Plan& plan, int minRaces) {
   return lines;
 }
 
-basYosoLearn::Engine EngineInForce() {
-  const std::shared_ptr<const basYosoLearn::LearnModel> model = basYosoLearn::CurrentModel();
+basYosoLearn::Engine EngineOf(const prediction::Session& session) {
+  const std::shared_ptr<const basYosoLearn::LearnModel> model = session.Model();
   return model ? model->EngineKind() : basYosoLearn::kDefaultEngine;
 }
 
@@ -109,9 +109,9 @@ std::vector<LearnRow> PlanRows(const Plan& plan, int minRaces) {
   return rows;
 }
 
-std::vector<LearnRow> ModelRows(double datFrom, double datTo) {
-  if (prediction::ModeInForce() != prediction::Mode::Learned) return {};
-  const std::shared_ptr<const basYosoLearn::LearnModel> model = basYosoLearn::CurrentModel();
+std::vector<LearnRow> ModelRows(const prediction::Session& session, double datFrom, double datTo) {
+  if (session.PredictsIn() != prediction::Mode::Learned) return {};
+  const std::shared_ptr<const basYosoLearn::LearnModel> model = session.Model();
   if (model == nullptr) return {};
   const bool inSample = basYosoLearn::FittedWithin(*model, datFrom, datTo);
   return {{DayText(datFrom) + u"～"_s + DayText(datTo),
@@ -119,9 +119,10 @@ std::vector<LearnRow> ModelRows(double datFrom, double datTo) {
            inSample ? u"学習予想（保存したモデル、学習期間と重なる）"_s : u"学習予想（保存したモデル）"_s}};
 }
 
-QString LearnSummary(const Plan* plan, double datFrom, double datTo, bool& blnWarning) {
+QString LearnSummary(const prediction::Session& session, const Plan* plan, double datFrom, double datTo,
+                     bool& blnWarning) {
   blnWarning = false;
-  if (prediction::ModeInForce() != prediction::Mode::Learned) return {};
+  if (session.PredictsIn() != prediction::Mode::Learned) return {};
   if (plan != nullptr) {
     QString text = u"ウォークフォワード：各月をその直前 %1 か月で学習したモデルで予想"_s.arg(plan->fitMonths);
     if (plan->months.size() == 1) {
@@ -132,19 +133,19 @@ QString LearnSummary(const Plan* plan, double datFrom, double datTo, bool& blnWa
     blnWarning = RefusedMonths(*plan) > 0;
     return text;
   }
-  if (QString warning = InSampleWarning(datFrom, datTo); !warning.isEmpty()) {
+  if (QString warning = InSampleWarning(session, datFrom, datTo); !warning.isEmpty()) {
     blnWarning = true;
     return warning;
   }
-  const std::shared_ptr<const basYosoLearn::LearnModel> model = basYosoLearn::CurrentModel();
+  const std::shared_ptr<const basYosoLearn::LearnModel> model = session.Model();
   if (model == nullptr) return u"学習予想のモデルがないため、ソフト予想で予想"_s;
   return u"学習期間（"_s + DayText(model->datFrom) + u"～"_s + DayText(model->datTo) +
          u"）のモデルで予想（学習期間と重なりません）"_s;
 }
 
-QString InSampleWarning(double datFrom, double datTo) {
-  if (prediction::ModeInForce() != prediction::Mode::Learned) return {};
-  const std::shared_ptr<const basYosoLearn::LearnModel> model = basYosoLearn::CurrentModel();
+QString InSampleWarning(const prediction::Session& session, double datFrom, double datTo) {
+  if (session.PredictsIn() != prediction::Mode::Learned) return {};
+  const std::shared_ptr<const basYosoLearn::LearnModel> model = session.Model();
   if (model == nullptr || !basYosoLearn::FittedWithin(*model, datFrom, datTo)) return {};
   return u"学習期間（"_s + DayText(model->datFrom) + u"～"_s + DayText(model->datTo) +
          u"）と重なるため、学習に使ったレースを含みます（成績が実際より良く見えます）"_s;

@@ -21,6 +21,7 @@
 #include "prediction/learn/fit.h"
 #include "prediction/learn/model.h"
 #include "prediction/learn/walkforward.h"
+#include "prediction/session.h"
 
 namespace yosorun {
 class RunProgress;
@@ -57,9 +58,9 @@ class FitSteps final : public basYosoLearn::FitProgress {
   int shown_ = -1;
 };
 
-// The engine the windows walk forward with: that of the model in force
+// The engine the windows walk forward with: that of the session's model
 // (the learning dialog's choice), the linear one without a model.
-basYosoLearn::Engine EngineInForce();
+basYosoLearn::Engine EngineOf(const prediction::Session& session);
 
 // Fits the months of [datFrom, datTo], each on the `intFitMonths` months
 // before it, from the race database in use, by `engine`, telling `progress`
@@ -85,18 +86,19 @@ struct LearnRow {
   QString how;     // 予想方法
 };
 std::vector<LearnRow> PlanRows(const Plan& plan, int minRaces = basYosoLearn::kMinFitRaces);
-// The model in force over [datFrom, datTo] (empty: another mode, or no
+// The session's model over [datFrom, datTo] (empty: another mode, or no
 // model: the soft prediction predicts).
-std::vector<LearnRow> ModelRows(double datFrom, double datTo);
+std::vector<LearnRow> ModelRows(const prediction::Session& session, double datFrom, double datTo);
 // The line the windows show beside the figures: what predicted them
 // (`blnWarning`: in-sample, or months not fitted); empty outside the
-// learned mode.
-QString LearnSummary(const Plan* plan, double datFrom, double datTo, bool& blnWarning);
+// learned mode (the session's).
+QString LearnSummary(const prediction::Session& session, const Plan* plan, double datFrom, double datTo,
+                     bool& blnWarning);
 
 // The warning beside figures of the learned mode over [datFrom, datTo] with
-// the model in force, when its period overlaps them; empty when it does not
-// (or another mode is in force, or there is no model).
-QString InSampleWarning(double datFrom, double datTo);
+// the session's model, when its period overlaps them; empty when it does
+// not (or the session predicts in another mode, or has no model).
+QString InSampleWarning(const prediction::Session& session, double datFrom, double datTo);
 // The same in a line of the command line's language.
 QString InSampleNote(const basYosoLearn::LearnModel& model, double datFrom, double datTo);
 

@@ -19,6 +19,7 @@
 #include "prediction/YosoSettings.h"
 #include "prediction/jokenyoso.h"
 #include "prediction/learn/meeting.h"
+#include "prediction/session.h"
 
 using namespace Qt::StringLiterals;
 
@@ -196,8 +197,8 @@ void Predict(YosoRace& r, const RunSpec& spec, const prediction::Predictor& runP
     // A walk forward predicts by the race's model with the run predictor's
     // settings.
     const std::shared_ptr<const prediction::Predictor> own =
-        spec.modelOf ? prediction::MakePredictor(
-                           prediction::SettingsWithModel(spec.modelOf(r.lngRaceID), runPredictor.Settings()))
+        spec.modelOf ? prediction::MakePredictor(prediction::SettingsWithModel(
+                           runPredictor.PredictsIn(), spec.modelOf(r.lngRaceID), runPredictor.Settings()))
                      : nullptr;
     const prediction::Predictor& predictor = own ? *own : runPredictor;
     const bool blnSTenjiInput = r.Race.Value(u"S展示入力"_s).toBool();
@@ -322,9 +323,9 @@ bool RunRaces(const RunSpec& spec, RunProgress& progress, const std::function<vo
   // The learned mode's meeting figures, read on this thread with the blocks.
   std::optional<basYosoLearn::MeetingScan> meetings;
   std::optional<basYosoLearn::CourseScan> courses;
-  // The run's predictor, taken once.
-  const std::shared_ptr<const prediction::Predictor> predictor =
-      spec.predictor ? spec.predictor : prediction::PredictorInForce();
+  // The run's predictor, the caller's session's.
+  const std::shared_ptr<const prediction::Predictor> predictor = spec.predictor;
+  if (!predictor) vt::Raise(vt::ErrFailure, u"予想方法が指定されていません。"_s);
   if (spec.modelOf || predictor->Model()) {
     meetings.emplace(basData::RaceDatabase, ListWithoutOrder(spec.strListSQL));
     courses.emplace(basData::RaceDatabase, ListWithoutOrder(spec.strListSQL));

@@ -133,8 +133,8 @@ struct RunSpec {
   Source source = Source::SetQueries;
   // When set, the times are added to it.
   RunTimes* times = nullptr;
-  // The predictor of the run (prediction::MakePredictor); null: the one in
-  // force, taken when the run starts.
+  // The predictor of the run: the session's of the window or tool that
+  // runs it (a run without one raises).
   std::shared_ptr<const prediction::Predictor> predictor;
   // When set, each race is predicted with the learned model it gives (null:
   // none) in place of the predictor's, by the predictor the factory makes of

@@ -11,14 +11,17 @@
 #include "platform/flexgrid.h"
 #include "platform/ui.h"
 #include "prediction/YosoSettings.h"
+#include "prediction/session.h"
 #include "prediction/yosomode.h"
 
 using namespace Qt::StringLiterals;
 
 namespace yosowindow {
 
-bool ConfirmYosoMethod() {
-  if (!prediction::ChosenOtherThanDefault()) return true;
+bool ConfirmYosoMethod(const prediction::Session& session) {
+  const std::shared_ptr<const prediction::ScoringSettings> scoring = session.Scoring();
+  if (!prediction::OtherThanDefault(session.Settings().predictor.mode, scoring ? scoring->intTheory : 1))
+    return true;
   return frmMsgBox::ShowForm(
              u"ツール バーで選択されている予想方法が使用されます。\r\n実行してもよろしいですか？"_s,
              vbOKCancel | vbExclamation) != vbCancel;
@@ -109,8 +112,8 @@ WalkForwardChoice MakeWalkForwardChoice(QWidget* parent, int intLeft, int intTop
   return c;
 }
 
-bool WalksForward(const WalkForwardChoice& choice) {
-  return prediction::ModeInForce() == prediction::Mode::Learned && choice.chkWalkForward->isChecked();
+bool WalksForward(const WalkForwardChoice& choice, const prediction::Session& session) {
+  return session.PredictsIn() == prediction::Mode::Learned && choice.chkWalkForward->isChecked();
 }
 
 QLabel* MakeLearnLabel(QWidget* parent, int intLeft, int intTop, int intWidth) {

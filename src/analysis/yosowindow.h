@@ -28,7 +28,7 @@ namespace yosowindow {
 // method, or a user theory is chosen on the toolbar instead of the
 // automatic choice, asks whether to run with the toolbar's method; false
 // when the user cancelled.
-bool ConfirmYosoMethod();
+bool ConfirmYosoMethod(const prediction::Session& session);
 
 // The race conditions' SQL and the 32 texts of the prediction conditions,
 // to compare before and after the condition dialog.
@@ -70,7 +70,7 @@ struct WalkForwardChoice {
 };
 WalkForwardChoice MakeWalkForwardChoice(QWidget* parent, int intLeft, int intTop);
 // Whether a run walks forward: the box checked in the learned mode.
-bool WalksForward(const WalkForwardChoice& choice);
+bool WalksForward(const WalkForwardChoice& choice, const prediction::Session& session);
 
 // The line lblLearn beside the figures, `intWidth` twips wide at (`intLeft`,
 // `intTop`): what predicted them, in red when they are in-sample or months

@@ -53,6 +53,7 @@
 #include "prediction/TheoryIni.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/learn/inforce.h"
+#include "prediction/session.h"
 #include "prediction/yosomode.h"
 #include "predictview/frmYosoCustomaize.h"
 #include "pubdata/frmPublicDownload.h"
@@ -222,6 +223,36 @@ int PositionOfTheory(qint16 t, int R, int builtin) {
   return t - 1 + R;
 }
 
+// The method list's items, in the order shown: the one place that maps a
+// position of the list to a mode.
+struct SelectorMode {
+  prediction::Mode mode;
+  const char16_t* name;
+};
+constexpr std::array<SelectorMode, 3> kSelectorModes{{
+    {prediction::Mode::Soft, u"ソフト予想"},
+    {prediction::Mode::User, u"ユーザー予想"},
+    {prediction::Mode::Learned, u"学習予想"},
+}};
+
+std::optional<prediction::Mode> ModeAtPosition(int intPosition) {
+  if (intPosition < 0 || intPosition >= static_cast<int>(kSelectorModes.size())) return std::nullopt;
+  return kSelectorModes[static_cast<size_t>(intPosition)].mode;
+}
+
+int PositionOfMode(prediction::Mode mode) {
+  for (size_t i = 0; i < kSelectorModes.size(); ++i) {
+    if (kSelectorModes[i].mode == mode) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// The session of the method chosen in the selectors, as the settings keep
+// it, with the model in force.
+std::shared_ptr<const prediction::Session> ChosenSession() {
+  return prediction::Session::Make(prediction::StoredSessionSettings());
+}
+
 }  // namespace
 
 // ============================================================== load
@@ -266,6 +297,9 @@ mdiMain::mdiMain() {
   SetMenuDBChange();
   // The views open one another through the shell's table of openers.
   basModule::RegisterViewOpeners();
+  // The prediction session of what the selectors choose, made anew and
+  // handed on at every change.
+  session_ = ChosenSession();
   // The views and the selectors' refresh reach this window from here on.
   g_instance = this;
   SetInstance(this);
@@ -494,8 +528,7 @@ void mdiMain::BuildToolbars() {
     return cbo;
   };
   cboYosoMode_ = selector(QStringLiteral("cboYosoMode"), QStringLiteral("予想方法の選択"), 1550);
-  cboYosoMode_->addItems(
-      {QStringLiteral("ソフト予想"), QStringLiteral("ユーザー予想"), QStringLiteral("学習予想")});
+  for (const SelectorMode& item : kSelectorModes) cboYosoMode_->addItem(QString::fromUtf16(item.name));
   cboYosoMode_->setCurrentIndex(-1);
   cboYosoIndicator_ =
       selector(QStringLiteral("cboYosoIndicator"), QStringLiteral("予想印と指数の選択"), 1550);
@@ -655,7 +688,16 @@ void mdiMain::SetMenuToolBar() {
   btnWindowClose_->setEnabled(open);
 }
 
-void mdiMain::RefreshPredictionWindows() { ChildNotices::RefreshPredictionWindows(); }
+void mdiMain::RefreshPredictionWindows() {
+  // The session of what is chosen now, handed on before the windows show it.
+  RenewSession();
+  ChildNotices::RefreshPredictionWindows();
+}
+
+void mdiMain::RenewSession() {
+  session_ = ChosenSession();
+  for (ChildForm* form : ChildForm::Forms()) form->HandPredictionSession(session_);
+}
 
 void mdiMain::ArrangeIcons() {
   // The minimised views side by side along the bottom of the client area.
@@ -675,8 +717,8 @@ void mdiMain::AddTheoryList() {
   FillTheoryList();
   cboYosoIndicator_->setCurrentIndex(-1);
   cboYosoTheory_->setCurrentIndex(-1);
-  cboYosoMode_->setCurrentIndex(-1);
-  cboYosoMode_->setCurrentIndex(basData::intDefaultMode - 1);
+  SelectYosoMode(std::nullopt);
+  SelectYosoMode(prediction::DefaultMode());
 }
 
 void mdiMain::KeepTheoryList(qint16 intOldDefaultMode, qint16 intOldDefaultIndicator, qint16 intOldTheory) {
@@ -690,16 +732,16 @@ void mdiMain::KeepTheoryList(qint16 intOldDefaultMode, qint16 intOldDefaultIndic
   // A default changed in the dialog is the user's new choice; otherwise the
   // selectors keep what was chosen (the theory followed its entry in the
   // edited list when the dialog was confirmed).
-  qint16 mode = intYosoMode;
-  if (intDefaultMode != intOldDefaultMode || mode < 1 || mode > cboYosoMode_->count()) mode = intDefaultMode;
-  const bool blnUser = !prediction::GivesChances(prediction::ModeOf(mode));
+  const std::optional<prediction::Mode> chosen = ModeAtPosition(cboYosoMode_->currentIndex());
+  prediction::Mode mode = chosen.value_or(prediction::DefaultMode());
+  if (intDefaultMode != intOldDefaultMode) mode = prediction::DefaultMode();
+  const bool blnUser = !prediction::GivesChances(mode);
   qint16 indicator = intYosoIndicator;
   if (intDefaultIndicator != intOldDefaultIndicator || indicator < 1 ||
       indicator > cboYosoIndicator_->count()) {
     indicator = intDefaultIndicator;
   }
-  qint16 theory = mode == intYosoMode && intYosoTheory >= 1 ? intYosoTheory : 1;
-  const qint16 oldMode = intYosoMode;
+  qint16 theory = chosen && mode == *chosen && intYosoTheory >= 1 ? intYosoTheory : 1;
 
   FillTheoryList();
   const int builtin = intBuiltinTheoryCount;
@@ -710,16 +752,17 @@ void mdiMain::KeepTheoryList(qint16 intOldDefaultMode, qint16 intOldDefaultIndic
     const QSignalBlocker blockMode(cboYosoMode_);
     const QSignalBlocker blockIndicator(cboYosoIndicator_);
     const QSignalBlocker blockTheory(cboYosoTheory_);
-    cboYosoMode_->setCurrentIndex(mode - 1);
+    cboYosoMode_->setCurrentIndex(PositionOfMode(mode));
     btnIndicator_->setVisible(!blnUser);
     btnTheory_->setVisible(blnUser);
     cboYosoIndicator_->setCurrentIndex(blnUser ? -1 : indicator - 1);
     cboYosoTheory_->setCurrentIndex(blnUser ? theoryPosition : -1);
   }
-  intYosoMode = mode;
+  prediction::KeepChosenMode(mode);
   intYosoIndicator = blnUser ? 0 : indicator;
   intYosoTheory = blnUser ? TheoryOfPosition(theoryPosition, registered, builtin) : 0;
-  if (prediction::ModeOf(mode) == prediction::Mode::Learned && oldMode != mode) CheckLearnModel();
+  basModule::KeepChosenMethod();
+  if (mode == prediction::Mode::Learned && chosen != mode) CheckLearnModel();
   // The settings behind every prediction may have changed.
   RefreshPredictionWindows();
 }
@@ -740,7 +783,9 @@ void mdiMain::FillTheoryList() {
   }
 }
 
-void mdiMain::SelectYosoMode(int intPosition) { cboYosoMode_->setCurrentIndex(intPosition); }
+void mdiMain::SelectYosoMode(std::optional<prediction::Mode> mode) {
+  cboYosoMode_->setCurrentIndex(mode ? PositionOfMode(*mode) : -1);
+}
 
 void mdiMain::cboYosoMode_Click() {
   using namespace basData;
@@ -749,20 +794,21 @@ void mdiMain::cboYosoMode_Click() {
     bool& guard;
     ~Off() { guard = false; }
   } off{blnGuard_};
-  const qint16 old = intYosoMode;
-  const bool blnOldChosen = old > 0;
+  const std::optional<prediction::Mode> old = chosenMode_;
+  const std::optional<prediction::Mode> chosen = ModeAtPosition(cboYosoMode_->currentIndex());
   // No position: nothing chosen yet (the selector is being filled).
-  const bool blnChosen = cboYosoMode_->currentIndex() >= 0;
-  intYosoMode = static_cast<qint16>(cboYosoMode_->currentIndex() + 1);
-  if (intYosoMode == old || !blnChosen) return;
-  const prediction::Mode mode = prediction::ModeOf(intYosoMode);
+  chosenMode_ = chosen;
+  if (chosen == old || !chosen) return;
+  const prediction::Mode mode = *chosen;
+  prediction::KeepChosenMode(mode);
   const bool blnUser = !prediction::GivesChances(mode);
   btnIndicator_->setVisible(!blnUser);
   btnTheory_->setVisible(blnUser);
   cboYosoIndicator_->setCurrentIndex(blnUser ? -1 : intDefaultIndicator - 1);
   cboYosoTheory_->setCurrentIndex(blnUser ? 0 : -1);
+  basModule::KeepChosenMethod();
   if (mode == prediction::Mode::Learned) CheckLearnModel();
-  if (blnOldChosen && cboYosoMode_->isVisible()) cboYosoMode_->setFocus();
+  if (old && cboYosoMode_->isVisible()) cboYosoMode_->setFocus();
   RefreshPredictionWindows();
 }
 
@@ -786,7 +832,10 @@ void mdiMain::cboYosoIndicator_Click() {
   using namespace basData;
   const qint16 old = intYosoIndicator;
   intYosoIndicator = static_cast<qint16>(std::max(cboYosoIndicator_->currentIndex(), -1) + 1);
-  if (!blnGuard_ && intYosoIndicator != 0 && intYosoIndicator != old) RefreshPredictionWindows();
+  if (!blnGuard_ && intYosoIndicator != 0 && intYosoIndicator != old) {
+    basModule::KeepChosenMethod();
+    RefreshPredictionWindows();
+  }
 }
 
 void mdiMain::cboYosoTheory_Click() {
@@ -795,7 +844,10 @@ void mdiMain::cboYosoTheory_Click() {
   const int builtin = intBuiltinTheoryCount;
   const int registered = static_cast<int>(UserTheoryList.size()) - builtin;
   intYosoTheory = TheoryOfPosition(cboYosoTheory_->currentIndex(), registered, builtin);
-  if (!blnGuard_ && intYosoTheory != 0 && intYosoTheory != old) RefreshPredictionWindows();
+  if (!blnGuard_ && intYosoTheory != 0 && intYosoTheory != old) {
+    basModule::KeepChosenMethod();
+    RefreshPredictionWindows();
+  }
 }
 
 // ============================================================== commands
@@ -851,7 +903,16 @@ void mdiMain::ExecuteMenu(const QString& strItemKey) {
       const qint16 oldDefaultMode = basData::intDefaultMode;
       const qint16 oldDefaultIndicator = basData::intDefaultIndicator;
       const qint16 oldTheory = basData::intYosoTheory;
-      if (frmYosoCustomaize::ShowForm(this)) KeepTheoryList(oldDefaultMode, oldDefaultIndicator, oldTheory);
+      // A model learned in the dialog is put in force: the session is made
+      // anew with it, and the open views of the learned method show it.
+      const auto learned = [this] {
+        RenewSession();
+        if (session_->PredictsIn() != prediction::Mode::Learned) return;
+        ChildNotices::RefreshPredictionWindows();
+        ChildNotices::ClearPredictionResults();
+      };
+      if (frmYosoCustomaize::ShowForm(this, learned))
+        KeepTheoryList(oldDefaultMode, oldDefaultIndicator, oldTheory);
     } else if (key == u"ToolImport") {
       frmToolImport::ShowForm(this);
     } else if (key == u"ToolDBCompact") {
@@ -913,8 +974,9 @@ void mdiMain::SwitchDatabaseCommand() {
     // again.
     if (!basModule::SwitchDatabase(target)) return;
     basData::lngUseDatabase = mode;
-    // The learned model of the database now in use.
+    // The learned model of the database now in use, in the session made anew.
     basYosoLearn::LoadModelReported();
+    RenewSession();
     SetMenuDBChange();
     PrintStatusBar();
     vt::RestoreCursor();
@@ -946,6 +1008,8 @@ void mdiMain::OptionCommand() {
     const bool changed = basData::lngUseDatabase == 2
                              ? basData::strDatabaseSub != strDatabaseSub
                              : basData::lngUseDatabase != lngUse || basData::strDatabase != strDatabase;
+    // The learned model of the database now in use.
+    if (changed) RenewSession();
     SetMenuDBChange();
     PrintStatusBar();
     if (changed) basMenu::DownloadDataCommand(true, false);

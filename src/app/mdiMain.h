@@ -17,8 +17,10 @@
 #include <QMainWindow>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "common/childform.h"
+#include "prediction/yosomode.h"
 
 class QAction;
 class QActionGroup;
@@ -54,6 +56,13 @@ class mdiMain : public QMainWindow, public ChildFormHost {
   void SetMenuToolBar() override;
   bool EndUnload() const override { return blnEndUnload_; }
   QWidget* MainWindow() override { return this; }
+  // The one prediction session, of the method, indicator or theory and
+  // model the user chose.
+  std::shared_ptr<const prediction::Session> PredictionSession() const override { return session_; }
+  // Makes the session anew from what is chosen now (the selectors, the
+  // model in force, the prediction settings) and hands it to every open
+  // view; they show by it from their next refresh.
+  void RenewSession();
 
   // --- Commands ---
   // Runs the command of a key: a window kind ("frm...") brings that view to
@@ -83,9 +92,8 @@ class mdiMain : public QMainWindow, public ChildFormHost {
   // start again from the defaults (AddTheoryList). The open prediction
   // views refresh once.
   void KeepTheoryList(qint16 intOldDefaultMode, qint16 intOldDefaultIndicator, qint16 intOldTheory);
-  // Start-up: sets the method list to a position (-1 none, 0 soft, 1 user,
-  // 2 learned).
-  void SelectYosoMode(int intPosition);
+  // Start-up: chooses a method in the method list (none: clears it).
+  void SelectYosoMode(std::optional<prediction::Mode> mode);
 
   // The betting site's link: made by the first LinkBet, released when the
   // window closes (before the database).
@@ -105,6 +113,7 @@ class mdiMain : public QMainWindow, public ChildFormHost {
   void SaveToolbarLayout();
   void BuildWindowMenu();
   void RefreshPredictionWindows();
+  std::shared_ptr<const prediction::Session> session_;
   void FillTheoryList();
   void ArrangeIcons();
   // Whether a point of the client area lies on a view.
@@ -159,7 +168,9 @@ class mdiMain : public QMainWindow, public ChildFormHost {
   QLabel* lblPanel2_ = nullptr;
 
   bool blnEndUnload_ = false;
-  bool blnGuard_ = false;   // a change of method is being handled
+  bool blnGuard_ = false;  // a change of method is being handled
+  // The mode chosen in the method list (none: nothing chosen yet).
+  std::optional<prediction::Mode> chosenMode_;
   bool blnClosed_ = false;  // the closing sequence has run
   // The order of the two bars as last laid out (true: the window bar's row
   // first) and whether they stand on separate rows.

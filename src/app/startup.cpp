@@ -46,6 +46,7 @@
 #include "prediction/TheoryIni.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/learn/inforce.h"
+#include "prediction/yosomode.h"
 #include "pubdata/frmPublicDownload.h"
 #include "raceday/dayrun.h"
 #include "raceday/frmToday.h"
@@ -294,8 +295,8 @@ bool Startup(const QStringList& args) {
     splash.reset();
     vt::RestoreCursor();
     // After the splash: the learned method without a model says so.
-    main->SelectYosoMode(-1);
-    main->SelectYosoMode(basData::intDefaultMode - 1);
+    main->SelectYosoMode(std::nullopt);
+    main->SelectYosoMode(prediction::DefaultMode());
     if (qEnvironmentVariableIsSet(kReportStartedVariable)) ReportStartedAndEnd(main.data());
     FollowDailyUpdate();
 
@@ -409,9 +410,16 @@ int Main(int argc, char** argv) {
   racertotals::SetAfterTotals(analyze::KeepAnalysesAfterTotals);
   // The board of today's races keeps itself up to date from the official
   // site, as the settings name it.
+  // It predicts by the session the shell handed the board, and the shell
+  // makes its session anew when the run puts another model file in force.
   frmToday::SetScheduleMaker([](double datDay, QObject* parent) {
-    return new raceday::ScheduleRunner(basData::RaceDatabase, datDay, raceday::ProgramDayRunSettings(),
-                                       parent);
+    raceday::DayRunSettings settings = raceday::ProgramDayRunSettings();
+    const QPointer<ChildForm> board(qobject_cast<ChildForm*>(parent));
+    settings.session = [board] { return board ? board->PredictionSession() : nullptr; };
+    settings.renewSession = [] {
+      if (mdiMain* shell = mdiMain::Instance()) shell->RenewSession();
+    };
+    return new raceday::ScheduleRunner(basData::RaceDatabase, datDay, std::move(settings), parent);
   });
   if (!Startup(args)) return 1;
   QObject::connect(mdiMain::Instance(), &QObject::destroyed, &app, &QCoreApplication::quit);

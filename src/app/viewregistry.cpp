@@ -96,7 +96,7 @@ void RegisterViewOpeners() {
   prerace::InstallWebInput();
   ViewOpeners::Register(ViewOpeners::kPrintSelect, [](const ViewOpeners::OpenArgs& a) {
     basPrint::SelectAndPrint(a.datDate.value(), static_cast<qint16>(a.intJyo),
-                             static_cast<qint16>(a.intRNumber));
+                             static_cast<qint16>(a.intRNumber), a.session);
   });
 }
 

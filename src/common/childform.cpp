@@ -76,6 +76,8 @@ void ChildFormHost::ShowStatusMessage(const QString& strText, int msec) {
 
 ChildForm::ChildForm(const QString& strName, const QString& strTag) : name_(strName), tag_(strTag) {
   setObjectName(strName);
+  // Made by the shell: the view predicts by the shell's session.
+  if (ChildFormHost* host = ChildFormHost::Instance()) predictionSession_ = host->PredictionSession();
   Registry().append(this);
 }
 
@@ -130,7 +132,8 @@ void ChildForm::ShowChild() {
     }
     if (!maxButton_) sub_->setWindowFlags(sub_->windowFlags() & ~Qt::WindowMaximizeButtonHint);
     // The title bar shows the view's own icon, or else the main window's.
-    sub_->setWindowIcon(testAttribute(Qt::WA_SetWindowIcon) ? windowIcon() : g_host->MainWindow()->windowIcon());
+    sub_->setWindowIcon(testAttribute(Qt::WA_SetWindowIcon) ? windowIcon()
+                                                            : g_host->MainWindow()->windowIcon());
     sub_->setAttribute(Qt::WA_DeleteOnClose);
     sub_->installEventFilter(this);
     connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
@@ -316,11 +319,12 @@ void SendMark(std::initializer_list<QStringView> receivers, const std::function<
 }  // namespace
 
 void SendRacerDataMark(int intSenshuID, int intMark) {
-  SendMark({u"frmMarkList", u"frmRacerList", u"frmRacerSenreki", u"frmRacerRancking", u"frmShusohyo",
-            u"frmSeiseki", u"frmSetukan", u"frmMember", u"frmMotorBoatData", u"frmMotorBoatSenreki",
-            u"frmMemoList"},
-           [&](ChildForm& f) { f.UpdateMarkRacer(intSenshuID, intMark); },
-           static_cast<void (ChildForm::*)()>(&ChildForm::UpdateMarkRacer));
+  SendMark(
+      {u"frmMarkList", u"frmRacerList", u"frmRacerSenreki", u"frmRacerRancking", u"frmShusohyo",
+       u"frmSeiseki", u"frmSetukan", u"frmMember", u"frmMotorBoatData", u"frmMotorBoatSenreki",
+       u"frmMemoList"},
+      [&](ChildForm& f) { f.UpdateMarkRacer(intSenshuID, intMark); },
+      static_cast<void (ChildForm::*)()>(&ChildForm::UpdateMarkRacer));
 }
 
 void SendRacerDataMemo(int intSenshuID, const QString& strMemo) {
@@ -329,10 +333,11 @@ void SendRacerDataMemo(int intSenshuID, const QString& strMemo) {
 }
 
 void SendMotorBoatDataMark(qint32 lngMBCode, int intJyo, int intNumber, double datChange, int intMark) {
-  SendMark({u"frmMarkList", u"frmMotorBoatSenreki", u"frmMotorBoatRancking", u"frmShusohyo", u"frmSetukan",
-            u"frmSeiseki", u"frmMember", u"frmMemoList"},
-           [&](ChildForm& f) { f.UpdateMarkMB(lngMBCode, intJyo, intNumber, datChange, intMark); },
-           static_cast<void (ChildForm::*)()>(&ChildForm::UpdateMarkMB));
+  SendMark(
+      {u"frmMarkList", u"frmMotorBoatSenreki", u"frmMotorBoatRancking", u"frmShusohyo", u"frmSetukan",
+       u"frmSeiseki", u"frmMember", u"frmMemoList"},
+      [&](ChildForm& f) { f.UpdateMarkMB(lngMBCode, intJyo, intNumber, datChange, intMark); },
+      static_cast<void (ChildForm::*)()>(&ChildForm::UpdateMarkMB));
 }
 
 void SendMotorBoatDataMemo(qint32 lngMBCode, int intJyo, int intNumber, double datChange,
@@ -342,18 +347,20 @@ void SendMotorBoatDataMemo(qint32 lngMBCode, int intJyo, int intNumber, double d
 }
 
 void SendMarkListRacer(int intSenshuID, int intMark) {
-  SendMark({u"frmRacerData", u"frmRacerList", u"frmRacerSenreki", u"frmRacerRancking", u"frmShusohyo",
-            u"frmSeiseki", u"frmSetukan", u"frmMember", u"frmMotorBoatData", u"frmMotorBoatSenreki",
-            u"frmMemoList"},
-           [&](ChildForm& f) { f.UpdateMarkRacer(intSenshuID, intMark); },
-           static_cast<void (ChildForm::*)()>(&ChildForm::UpdateMarkRacer));
+  SendMark(
+      {u"frmRacerData", u"frmRacerList", u"frmRacerSenreki", u"frmRacerRancking", u"frmShusohyo",
+       u"frmSeiseki", u"frmSetukan", u"frmMember", u"frmMotorBoatData", u"frmMotorBoatSenreki",
+       u"frmMemoList"},
+      [&](ChildForm& f) { f.UpdateMarkRacer(intSenshuID, intMark); },
+      static_cast<void (ChildForm::*)()>(&ChildForm::UpdateMarkRacer));
 }
 
 void SendMarkListMB(qint32 lngMBCode, int intJyo, int intNumber, double datChange, int intMark) {
-  SendMark({u"frmMotorBoatData", u"frmMotorBoatSenreki", u"frmMotorBoatRancking", u"frmShusohyo",
-            u"frmSetukan", u"frmSeiseki", u"frmMember", u"frmMemoList"},
-           [&](ChildForm& f) { f.UpdateMarkMB(lngMBCode, intJyo, intNumber, datChange, intMark); },
-           static_cast<void (ChildForm::*)()>(&ChildForm::UpdateMarkMB));
+  SendMark(
+      {u"frmMotorBoatData", u"frmMotorBoatSenreki", u"frmMotorBoatRancking", u"frmShusohyo", u"frmSetukan",
+       u"frmSeiseki", u"frmMember", u"frmMemoList"},
+      [&](ChildForm& f) { f.UpdateMarkMB(lngMBCode, intJyo, intNumber, datChange, intMark); },
+      static_cast<void (ChildForm::*)()>(&ChildForm::UpdateMarkMB));
 }
 
 void SendMemoListRacer(int intSenshuID) {

@@ -52,10 +52,14 @@
 #include <QWidget>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 
 class QMdiArea;
 class QMdiSubWindow;
 class ChildForm;
+namespace prediction {
+class Session;
+}
 
 // What the views need of the main window; the main window registers itself
 // while it exists.
@@ -89,6 +93,10 @@ class ChildFormHost {
   // once it has finished.
   virtual bool EndUnload() const = 0;
   virtual QWidget* MainWindow() = 0;
+  // The prediction session the shell made from the method and model the
+  // user chose: each view is handed it when it is made, and the shell hands
+  // the open views a new one when the user chooses again.
+  virtual std::shared_ptr<const prediction::Session> PredictionSession() const = 0;
 
  protected:
   static void SetInstance(ChildFormHost* host);
@@ -102,6 +110,15 @@ class ChildForm : public QWidget {
 
   const QString& Name() const { return name_; }
   const QString& Tag() const { return tag_; }
+
+  // The prediction session the view predicts by: the shell's when the view
+  // was made (null without a main window), or the one it was handed since.
+  const std::shared_ptr<const prediction::Session>& PredictionSession() const { return predictionSession_; }
+  // The shell hands on a new session (another method or model chosen): the
+  // view predicts by it from its next showing (ShowRefresh).
+  void HandPredictionSession(std::shared_ptr<const prediction::Session> session) {
+    predictionSession_ = std::move(session);
+  }
 
   // --- Finding and opening views ---
 
@@ -208,10 +225,11 @@ class ChildForm : public QWidget {
 
   QString name_;
   QString tag_;
+  std::shared_ptr<const prediction::Session> predictionSession_;
   QMdiSubWindow* sub_ = nullptr;
   bool maxButton_ = true;
   bool subClosing_ = false;  // the close came through the child window
-  bool closing_ = false;  // inside its unload
+  bool closing_ = false;     // inside its unload
   bool unloaded_ = false;
 };
 

@@ -115,8 +115,10 @@ bool OpenMotorBoatSenreki(int intMotorBoat, int intJyo, int intNumber, double da
 bool OpenMarkList() { return Open(kMarkList); }
 bool OpenMemoList() { return Open(kMemoList); }
 
-bool OpenPrintSelect(double datDate, int intJyo, int intRNumber) {
+bool OpenPrintSelect(double datDate, int intJyo, int intRNumber,
+                     std::shared_ptr<const prediction::Session> session) {
   OpenArgs a;
+  a.session = std::move(session);
   a.datDate = datDate;
   a.intJyo = intJyo;
   a.intRNumber = intRNumber;

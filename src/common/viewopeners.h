@@ -20,8 +20,13 @@
 #include <QString>
 #include <QStringView>
 #include <functional>
+#include <memory>
 
 #include "platform/nullable.h"
+
+namespace prediction {
+class Session;
+}
 
 namespace ViewOpeners {
 
@@ -40,6 +45,8 @@ struct OpenArgs {
   vt::Nullable<double> datDate;       // meeting list, meeting entrants, marked entries
   vt::Nullable<double> datKikanFrom;  // racer and motor/boat data: the caller's period
   vt::Nullable<double> datKikanTo;
+  // The prediction session the caller was handed (printing predicts by it).
+  std::shared_ptr<const prediction::Session> session;
 };
 
 using Opener = std::function<void(const OpenArgs&)>;
@@ -63,8 +70,8 @@ inline constexpr QStringView kMotorBoatData = u"frmMotorBoatData";
 inline constexpr QStringView kMotorBoatSenreki = u"frmMotorBoatSenreki";
 inline constexpr QStringView kMarkList = u"frmMarkList";
 inline constexpr QStringView kMemoList = u"frmMemoList";
-// Printing of a venue-day (the meeting list's "印刷"): datDate, intJyo and
-// intRNumber (0: no race proposed).
+// Printing of a venue-day (the meeting list's "印刷"): datDate, intJyo,
+// intRNumber (0: no race proposed) and the session the races are predicted by.
 inline constexpr QStringView kPrintSelect = u"frmPrintSelect";
 
 // Sets (or, with an empty function, removes) the opener of a kind.
@@ -96,6 +103,7 @@ bool OpenMotorBoatData(int intMotorBoat, int intJyo, int intNumber, vt::Nullable
 bool OpenMotorBoatSenreki(int intMotorBoat, int intJyo, int intNumber, double datChange);
 bool OpenMarkList();
 bool OpenMemoList();
-bool OpenPrintSelect(double datDate, int intJyo, int intRNumber = 0);
+bool OpenPrintSelect(double datDate, int intJyo, int intRNumber,
+                     std::shared_ptr<const prediction::Session> session);
 
 }  // namespace ViewOpeners

@@ -34,6 +34,7 @@
 #include "platform/vberror.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/raceprediction.h"
+#include "prediction/session.h"
 #include "racecard/frmShusohyo.h"
 #include "racecard/shusohyoexplain.h"
 
@@ -597,15 +598,18 @@ void frmOdds::cboChances_Click() {
 
 void frmOdds::LoadChances() {
   session_.blnCombined = cboChances_->currentIndex() == 1;
-  session_.LoadChances(odds::RaceCard());
+  session_.LoadChances(odds::RaceCard(), *PredictionSession());
   lblChancesStatus_->setText(session_.strChancesStatus);
   if (liveFit_) ShowLiveFit();
 }
 
 void frmOdds::ShowExplain() {
   const shusohyo::ExplainTable table = shusohyo::MakeExplainTable(
-      session_.lngOddsRaceID != 0 ? odds::RaceCard().Explanation(session_.lngOddsRaceID) : std::nullopt,
-      prediction::MethodOf(*prediction::PredictorInForce()));
+      session_.lngOddsRaceID != 0 ? odds::RaceCard().Explanation(session_.lngOddsRaceID, *PredictionSession())
+                                  : std::nullopt,
+      // The method of the prediction shown, which the board may hold made
+      // otherwise than the window's session would make it.
+      session_.lngOddsRaceID != 0 ? session_.Shown().method : PredictionSession()->MethodBefore());
   shusohyo::ShowExplain(*grdExplain_, table);
   grdExplain_->setVisible(table.blnShown);
   lblExplainUnit_->setVisible(table.blnShown);

@@ -2,6 +2,7 @@
 
 #include "common/basFunction.h"
 #include "prediction/market.h"
+#include "prediction/session.h"
 #include "racecard/frmShusohyo.h"
 
 namespace odds {
@@ -15,10 +16,11 @@ HeldPrediction& Held() {
 
 void SetHeldPrediction(HeldPrediction held) { Held() = std::move(held); }
 
-bool OddsRaceCard::YosoPrediction(qint32 lngRaceID, prediction::RacePrediction& out) const {
+bool OddsRaceCard::YosoPrediction(qint32 lngRaceID, const prediction::Session& session,
+                                  prediction::RacePrediction& out) const {
   out = prediction::RacePrediction{};
   try {
-    if (!Held() || !Held()(lngRaceID, out)) out = prediction::PredictRace(lngRaceID);
+    if (!Held() || !Held()(lngRaceID, out)) out = session.Predict(lngRaceID);
   } catch (...) {
     // The race card, which predicted the race as it opened this window,
     // said what failed; the values then have no chances.
@@ -28,16 +30,18 @@ bool OddsRaceCard::YosoPrediction(qint32 lngRaceID, prediction::RacePrediction& 
   return out.TicketChances().blnKnown.any();
 }
 
-bool OddsRaceCard::YosoChances(qint32 lngRaceID, market::Chances& out) const {
+bool OddsRaceCard::YosoChances(qint32 lngRaceID, const prediction::Session& session,
+                               market::Chances& out) const {
   prediction::RacePrediction p;
-  const bool known = YosoPrediction(lngRaceID, p);
+  const bool known = YosoPrediction(lngRaceID, session, p);
   out = p.TicketChances();
   return known;
 }
 
-std::optional<learnexplain::RaceExplanation> OddsRaceCard::Explanation(qint32 lngRaceID) const {
+std::optional<learnexplain::RaceExplanation> OddsRaceCard::Explanation(
+    qint32 lngRaceID, const prediction::Session& session) const {
   try {
-    return prediction::ExplainRace(lngRaceID);
+    return session.Explain(lngRaceID);
   } catch (...) {
     // As with the chances: the race card said what failed.
     return std::nullopt;

@@ -14,6 +14,10 @@
 #include "prediction/learn/explain.h"
 #include "prediction/raceprediction.h"
 
+namespace prediction {
+class Session;
+}
+
 namespace odds {
 
 class OddsRaceCard {
@@ -28,18 +32,20 @@ class OddsRaceCard {
   // any other kind.
   virtual qint16 YosoFunaken(qint16 intRensho, qint16 intIndex) const = 0;
   // The prediction of race lngRaceID that the window shows: the one the
-  // race day holds (SetHeldPrediction), else asked of the predictor in force
-  // as the race card predicts the race (prediction::PredictRace); false
+  // race day holds (SetHeldPrediction), else asked of `session` (the one the
+  // window was handed) as the race card predicts the race; false
   // when it gives no chances: the method scores no finishing orders, the
   // database does not hold the race or its prediction fails (`out` then
   // without orders).
-  virtual bool YosoPrediction(qint32 lngRaceID, prediction::RacePrediction& out) const;
+  virtual bool YosoPrediction(qint32 lngRaceID, const prediction::Session& session,
+                              prediction::RacePrediction& out) const;
   // Its chance of every ticket: false, and `out` knowing no kind, without.
-  bool YosoChances(qint32 lngRaceID, market::Chances& out) const;
-  // Why the learned prediction rates the boats of race lngRaceID as it does
-  // (prediction::ExplainRace); none in another mode, without a model, for a
-  // race the database does not hold or when reading it fails.
-  virtual std::optional<learnexplain::RaceExplanation> Explanation(qint32 lngRaceID) const;
+  bool YosoChances(qint32 lngRaceID, const prediction::Session& session, market::Chances& out) const;
+  // Why the learned prediction of `session` rates the boats of race
+  // lngRaceID as it does; none in another mode, without a model, for a race
+  // the database does not hold or when reading it fails.
+  virtual std::optional<learnexplain::RaceExplanation> Explanation(qint32 lngRaceID,
+                                                                   const prediction::Session& session) const;
   // The closing time of race lngRaceID as the race card holds it (a date
   // and time); null when the card shows another race or knows none.
   virtual vt::Nullable<double> Shimekiri(qint32 lngRaceID) const;

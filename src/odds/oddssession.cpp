@@ -215,8 +215,8 @@ bool OddsSession::AsksLiveWeights() const {
          (!live_ || !combined::SameLiveWeights(liveFor_, shown_.method));
 }
 
-void OddsSession::LoadChances(const OddsRaceCard& card) {
-  const bool known = card.YosoPrediction(lngOddsRaceID, shown_);
+void OddsSession::LoadChances(const OddsRaceCard& card, const prediction::Session& session) {
+  const bool known = card.YosoPrediction(lngOddsRaceID, session, shown_);
   chances = shown_.TicketChances();
   blnCombinedInForce = false;
   if (!blnCombined) {

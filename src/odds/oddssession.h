@@ -43,6 +43,10 @@ namespace vt {
 class Database;
 }
 
+namespace prediction {
+class Session;
+}
+
 namespace odds {
 
 class OddsRaceCard;
@@ -127,12 +131,12 @@ class OddsSession {
   // (a read-only database, a full disk), writing nothing.
   void KeepFetchedOdds(vt::Database& db) const;
   // Takes the prediction of lngOddsRaceID to show (through `card`,
-  // OddsRaceCard::YosoPrediction) and its chances, and, while blnCombined,
+  // OddsRaceCard::YosoPrediction, by the window's `session`) and its chances, and, while blnCombined,
   // combines it with the odds of the tables by the live weights of the
   // prediction's method (fitted on the first race of a month that asks,
   // then kept); when the combination cannot be had the prediction's stay,
   // strChancesStatus saying why.
-  void LoadChances(const OddsRaceCard& card);
+  void LoadChances(const OddsRaceCard& card, const prediction::Session& session);
   // Whether LoadChances would ask for the live weights of the prediction
   // shown (a fit, when the session has not kept them): never for one
   // without chances (the user's theories), again when the one shown is
@@ -150,6 +154,10 @@ class OddsSession {
 
   // The pause before the one repeat of a run (2000 ms; tests shorten it).
   static void SetRetryPause(int intMilliseconds);
+
+  // The prediction shown, as LoadChances last took it (the board's held one
+  // when the window was opened from the board).
+  const prediction::RacePrediction& Shown() const { return shown_; }
 
  private:
   sitepage::Page GetOddsHtml(const QUrl& url);

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "common/basRegistry.h"
 #include "common/globals.h"
 #include "common/usermessage.h"
 #include "platform/inifile.h"
@@ -354,6 +355,57 @@ void LoadTheoryIni() {
 }
 
 void SaveTheoryIni() { Save(basData::strTheoryFile, false); }
+
+namespace {
+
+// The key of the method last chosen, under the program's own key.
+const QString kChosenKey = basRegistry::kAppKey + QStringLiteral("\\ChosenMethod");
+
+int ChosenValue(const QString& strName) {
+  return basRegistry::RegReadValue(basRegistry::HKEY_CURRENT_USER, kChosenKey, strName, -1).toInt();
+}
+
+}  // namespace
+
+void KeepChosenMethod() {
+  if (basData::intYosoMode < 1) return;
+  const int mode = ChosenValue(QStringLiteral("Mode"));
+  // Written only when it changes what is kept; while nothing is kept, not
+  // for the method the program starts in (nothing else to keep yet).
+  if (mode == basData::intYosoMode && ChosenValue(QStringLiteral("Indicator")) == basData::intYosoIndicator &&
+      ChosenValue(QStringLiteral("Theory")) == basData::intYosoTheory) {
+    return;
+  }
+  if (mode < 0 && basData::intYosoMode == basData::intDefaultMode && basData::intYosoTheory <= 1 &&
+      (basData::intYosoIndicator == 0 || basData::intYosoIndicator == basData::intDefaultIndicator)) {
+    return;
+  }
+  try {
+    using basRegistry::HKEY_CURRENT_USER, basRegistry::REG_DWORD;
+    basRegistry::RegWriteValue(HKEY_CURRENT_USER, kChosenKey, QStringLiteral("Mode"), REG_DWORD,
+                               static_cast<int>(basData::intYosoMode));
+    basRegistry::RegWriteValue(HKEY_CURRENT_USER, kChosenKey, QStringLiteral("Indicator"), REG_DWORD,
+                               static_cast<int>(basData::intYosoIndicator));
+    basRegistry::RegWriteValue(HKEY_CURRENT_USER, kChosenKey, QStringLiteral("Theory"), REG_DWORD,
+                               static_cast<int>(basData::intYosoTheory));
+  } catch (const vt::VbError&) {
+    // Settings that cannot be written keep no choice: the programs that
+    // read it predict by the default method.
+  }
+}
+
+bool UseChosenMethod() {
+  const int mode = ChosenValue(QStringLiteral("Mode"));
+  if (mode < 1) return false;
+  basData::intYosoMode = static_cast<qint16>(mode);
+  const int indicator = ChosenValue(QStringLiteral("Indicator"));
+  if (indicator >= 0 && indicator <= 3) basData::intYosoIndicator = static_cast<qint16>(indicator);
+  const int theory = ChosenValue(QStringLiteral("Theory"));
+  if (theory >= 0 && theory <= static_cast<int>(basData::UserTheoryList.size()) + 1) {
+    basData::intYosoTheory = static_cast<qint16>(theory);
+  }
+  return true;
+}
 
 void UseDatabaseFolder(const QString& strDatabase) {
   basData::strFolderData = QFileInfo(strDatabase).absolutePath() + u'/';

@@ -32,6 +32,14 @@ void UseDatabaseFolder(const QString& strDatabase);
 // 失敗しました。" and the cause when the write fails (the old file then stays
 // as it was) or when the old file exists but cannot be read.
 void SaveTheoryIni();
+// The method the user last chose in the program's selectors (the mode, the
+// indicator and the theory in force), kept in the user's settings as he
+// chooses it, for the programs that predict as he last did
+// (vantorel-today).
+void KeepChosenMethod();
+// Puts the method last chosen in force as the selectors had it (the mode,
+// the indicator, the theory); false, nothing changed, when none was kept.
+bool UseChosenMethod();
 
 // The default automatic-table line of rule period 1..4 and meeting kind
 // 1..5 (24 built-in theory numbers, negated); empty outside those ranges.

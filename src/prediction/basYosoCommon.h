@@ -10,7 +10,7 @@
 // sheets, the back-test and the prediction search all do it so, the three
 // steps in one go:
 //
-//   const auto predictor = prediction::PredictorInForce();  // once, from the one factory
+//   const auto predictor = session.PredictorOf();  // once, the session's it was handed
 //   YosoSenshuArray senshu;                                  // the caller's records
 //   const qint16 n =
 //       basYosoCommon::LoadYosoSenshu(senshu, rsShusohyo, blnSTenjiInput, predictor->ScoresSoft());
@@ -33,9 +33,8 @@
 // or theory, its order tables and its learned model travel with it (the
 // records, RaceFacts, the RacePrediction, the Predictor). Several threads
 // may therefore predict races at once, as long as nobody changes the
-// settings meanwhile. The predictor is made from the main window's mode
-// (basData::intYosoMode) when it is taken; the indicator and theory in
-// force are the selectors intYosoIndicator and intYosoTheory.
+// settings meanwhile. The predictor is the session's (prediction/session.h),
+// which copied the settings it reads when it was made.
 
 #include <QString>
 #include <array>
@@ -57,15 +56,9 @@ namespace basYosoCommon {
 
 // ---- Predicting one race ----
 
-// LoadYosoSenshu (prediction/basYosoEntrants.h) with the women's adjustment
-// of the predictor in force (prediction::PredictorInForce, ScoresSoft); a
-// caller that predicts by a predictor of its own says the adjustment of
-// that predictor itself (Predictor::ScoresSoft).
-qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTenjiInput);
-inline qint16 LoadYosoSenshu(YosoSenshuArray& senshu, vt::Recordset& rsShusohyo, bool blnSTenjiInput) {
-  RecordsetRows rows(rsShusohyo);
-  return LoadYosoSenshu(senshu, rows, blnSTenjiInput);
-}
+// The records are loaded by LoadYosoSenshu (prediction/basYosoEntrants.h)
+// with the women's adjustment of the predictor that predicts them
+// (Predictor::ScoresSoft).
 
 // The ticket dispatchers of the bet kinds ２連単, ２連複, 拡連複, ３連単 and
 // ３連複 (RenshoCode 1..5), for the race of `senshu` predicted as

@@ -66,10 +66,6 @@ NullDouble Dispatch(int intRensho, YosoFunakenArray& funaken, const YosoSenshuAr
 
 }  // namespace
 
-qint16 LoadYosoSenshu(YosoSenshuArray& senshu, YosoRows& rsShusohyo, bool blnSTenjiInput) {
-  return LoadYosoSenshu(senshu, rsShusohyo, blnSTenjiInput, prediction::PredictorInForce()->ScoresSoft());
-}
-
 NullDouble YosoNirentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
                         const prediction::RacePrediction& prediction, qint16 intHatubai) {
   return Dispatch(1, funaken, senshu, prediction, intHatubai);

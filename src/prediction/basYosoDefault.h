@@ -95,20 +95,15 @@ void CalcFunakenRate(const YosoSenshuArray& senshu, NirentanTable& nirentan, San
 // and intChoiceValue of the kind (1: that many tickets; 2: while the
 // running sum stays within that many percent, the first ticket always).
 NullDouble YosoNirentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, const OrderRates& rates,
-                        qint16 intHatubai,
-    const prediction::TicketRules& rules = prediction::TicketRulesInForce());
+                        qint16 intHatubai, const prediction::TicketRules& rules);
 NullDouble YosoNirenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, const OrderRates& rates,
-                         qint16 intHatubai,
-    const prediction::TicketRules& rules = prediction::TicketRulesInForce());
+                         qint16 intHatubai, const prediction::TicketRules& rules);
 NullDouble YosoKakurenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, const OrderRates& rates,
-                           qint16 intHatubai,
-    const prediction::TicketRules& rules = prediction::TicketRulesInForce());
+                           qint16 intHatubai, const prediction::TicketRules& rules);
 NullDouble YosoSanrentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, const OrderRates& rates,
-                         qint16 intHatubai,
-    const prediction::TicketRules& rules = prediction::TicketRulesInForce());
+                         qint16 intHatubai, const prediction::TicketRules& rules);
 NullDouble YosoSanrenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, const OrderRates& rates,
-                          qint16 intHatubai,
-    const prediction::TicketRules& rules = prediction::TicketRulesInForce());
+                          qint16 intHatubai, const prediction::TicketRules& rules);
 
 // By rank patterns: ticket position p holds the combination whose predicted
 // ranks (YosoJuni) give the kind's pattern p (the rules' rank patterns of
@@ -116,31 +111,30 @@ NullDouble YosoSanrenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& sens
 // and positions after intChoiceValue of the kind are emptied.
 NullDouble YosoNirentanPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
                                const OrderRates& rates, qint16 intHatubai,
-    const prediction::TicketRules& rules = prediction::TicketRulesInForce());
+                               const prediction::TicketRules& rules);
 NullDouble YosoNirenfukuPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
                                 const OrderRates& rates, qint16 intHatubai,
-    const prediction::TicketRules& rules = prediction::TicketRulesInForce());
+                                const prediction::TicketRules& rules);
 NullDouble YosoKakurenfukuPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
                                   const OrderRates& rates, qint16 intHatubai,
-    const prediction::TicketRules& rules = prediction::TicketRulesInForce());
+                                  const prediction::TicketRules& rules);
 NullDouble YosoSanrentanPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
                                 const OrderRates& rates, qint16 intHatubai,
-    const prediction::TicketRules& rules = prediction::TicketRulesInForce());
+                                const prediction::TicketRules& rules);
 NullDouble YosoSanrenfukuPattern(YosoFunakenArray& funaken, const YosoSenshuArray& senshu,
                                  const OrderRates& rates, qint16 intHatubai,
-    const prediction::TicketRules& rules = prediction::TicketRulesInForce());
+                                 const prediction::TicketRules& rules);
 
 // The finishing of a filled list (probabilities 0..1): rounds each to a
 // percent with one decimal, applies the count or the limit of
 // rules.intChoice / intChoiceValue and returns the race hit probability
 // (the sum of the kept tickets' percents; null when none is kept).
 // intRenshoCode is 1, 2, 4 or 5.
-NullDouble FinishFunaken(YosoFunakenArray& funaken, int intRenshoCode,
-                         const prediction::TicketRules& rules = prediction::TicketRulesInForce());
+NullDouble FinishFunaken(YosoFunakenArray& funaken, int intRenshoCode, const prediction::TicketRules& rules);
 // The same for 拡連複, whose tickets overlap: the race hit probability is
 // that of the union of the kept tickets over the trifecta table `sanrentan`
 // (null when no finish is counted under a count; under a limit at least 0.0).
 NullDouble FinishKakurenfuku(YosoFunakenArray& funaken, const SanrentanTable& sanrentan,
-                             const prediction::TicketRules& rules = prediction::TicketRulesInForce());
+                             const prediction::TicketRules& rules);
 
 }  // namespace basYosoDefault

@@ -46,11 +46,10 @@ int GetRulePeriod(const vt::Variant& varSTenjiRule, double datDate);
 // `rsKaisaiRace` is the race's row of Ｑ開催＆レース. A rule, grade or venue
 // outside the table raises the index-out-of-range error; a null date,
 // grade or venue the invalid-use-of-null error.
-// Without `settings`: those in force (tests).
+// `settings`: the prediction settings it reads.
 qint16 SelectUserTheory(const basYosoCommon::YosoRows& rsKaisaiRace,
-                        const prediction::ScoringSettings& settings = prediction::ScoringInForce());
-inline qint16 SelectUserTheory(vt::Recordset& rsKaisaiRace,
-                               const prediction::ScoringSettings& settings = prediction::ScoringInForce()) {
+                        const prediction::ScoringSettings& settings);
+inline qint16 SelectUserTheory(vt::Recordset& rsKaisaiRace, const prediction::ScoringSettings& settings) {
   return SelectUserTheory(basYosoCommon::RecordsetRows(rsKaisaiRace), settings);
 }
 
@@ -64,27 +63,25 @@ inline qint16 SelectUserTheory(vt::Recordset& rsKaisaiRace,
 // Absent and excluded boats get null YosoShisu and YosoJuni. The five
 // probabilities are null for every boat. A theory position outside
 // UserTheoryList raises the index-out-of-range error.
-// Without `settings`: those in force (tests).
+// `settings`: the prediction settings it reads.
 void CalcYosoUser(YosoSenshuArray& senshu, const basYosoCommon::RaceFacts& facts, qint16 intSelectTheory,
-                  const prediction::ScoringSettings& settings = prediction::ScoringInForce());
+                  const prediction::ScoringSettings& settings);
 
 // The tickets of the rank patterns of the ticket rules `rules` (the
-// predictor's; tests leave them to the rules in force): ticket position p holds the combination whose predicted
-// ranks give pattern p (for the unordered kinds the ranks ascending, the
-// boats ascending in the Kumiban); positions whose pattern is 0, matches
-// no combination or repeats an earlier one stay empty. Every ticket of the
-// kind is marked refunded (Henkan) when intHatubai is not 1, and a ticket
-// when one of its boats has a finish code (Chakujun) of 13 or more.
-// Kakuritsu stays 0.
+// predictor's; tests leave them to the rules in force): ticket position p holds the combination whose
+// predicted ranks give pattern p (for the unordered kinds the ranks ascending, the boats ascending in the
+// Kumiban); positions whose pattern is 0, matches no combination or repeats an earlier one stay empty. Every
+// ticket of the kind is marked refunded (Henkan) when intHatubai is not 1, and a ticket when one of its boats
+// has a finish code (Chakujun) of 13 or more. Kakuritsu stays 0.
 void YosoNirentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai,
-                  const prediction::TicketRules& rules = prediction::TicketRulesInForce());
+                  const prediction::TicketRules& rules);
 void YosoNirenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai,
-                  const prediction::TicketRules& rules = prediction::TicketRulesInForce());
+                   const prediction::TicketRules& rules);
 void YosoKakurenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai,
-                  const prediction::TicketRules& rules = prediction::TicketRulesInForce());
+                     const prediction::TicketRules& rules);
 void YosoSanrentan(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai,
-                  const prediction::TicketRules& rules = prediction::TicketRulesInForce());
+                   const prediction::TicketRules& rules);
 void YosoSanrenfuku(YosoFunakenArray& funaken, const YosoSenshuArray& senshu, qint16 intHatubai,
-                  const prediction::TicketRules& rules = prediction::TicketRulesInForce());
+                    const prediction::TicketRules& rules);
 
 }  // namespace basYosoUser

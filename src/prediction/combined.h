@@ -95,11 +95,11 @@ void Combine(const Weights& w, const Orders& prediction, const Orders& market, O
 // tables `nirentan` and `sanrentan` (null for a boat that does not start)
 // and the records' probabilities (Kakuritsu1..3,
 // Rentai2/3, YosoShisu by the soft indicator `intIndicator` (the
-// prediction's; without it the one in force), YosoJuni), as the learned
+// prediction's), YosoJuni), as the learned
 // prediction writes them. Does nothing unless the first stage is known.
 void FillTables(const Orders& o, basYosoCommon::YosoSenshuArray& senshu,
                 basYosoDefault::NirentanTable& nirentan, basYosoDefault::SanrentanTable& sanrentan,
-                qint16 intIndicator = prediction::IndicatorInForce());
+                qint16 intIndicator);
 // The chance of every ticket of `o` (market::ChancesFromOrders of the
 // tables FillTables writes).
 void OrderChances(const Orders& o, market::Chances& out);

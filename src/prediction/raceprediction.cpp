@@ -108,6 +108,7 @@ PredictionMethod MethodOf(const Predictor& predictor) {
   const std::shared_ptr<const basYosoLearn::LearnModel> model = predictor.Model();
   PredictionMethod m;
   m.mode = predictor.PredictsIn();
+  m.strName = predictor.Name();
   m.settings = predictor.Settings();
   if (model) {
     m.blnModel = true;
@@ -120,7 +121,9 @@ PredictionMethod MethodOf(const Predictor& predictor) {
 
 QString MethodName(const PredictionMethod& method) {
   QString name;
-  if (method.blnModel) {
+  if (!method.strName.isEmpty()) {
+    name = method.strName;
+  } else if (method.blnModel) {
     name = method.blnTenji ? QStringLiteral("学習・展示後") : QStringLiteral("学習・展示前");
   } else {
     name = GivesChances(method.mode) ? QStringLiteral("ソフト予想") : QStringLiteral("ユーザー予想");
@@ -183,10 +186,13 @@ std::optional<learnexplain::RaceExplanation> LearnedPredictor::Explain(
 bool CombineWithMarket(RacePrediction& p, basYosoCommon::YosoSenshuArray& senshu, const MarketOdds& market) {
   combined::Orders mine, theirs, both;
   if (!p.orders || !combined::SidesOf(p.orders->chances, market.tables, mine, theirs)) return false;
+  // Without odds of any kind the market changes nothing: the prediction
+  // stays the method's own, and is named so.
+  if (!theirs.known[0] && !theirs.known[1] && !theirs.known[2]) return false;
   combined::Combine(market.weights, mine, theirs, both);
   // The records' index follows the indicator the prediction was scored by.
   combined::FillTables(both, senshu, p.orders->exacta, p.orders->trifecta,
-                       p.method.settings ? p.method.settings->intIndicator : IndicatorInForce());
+                       p.method.settings ? p.method.settings->intIndicator : ScoringSettings{}.intIndicator);
   PredictionMethod method = p.method;
   p = FromScored(senshu, p.orders->exacta, p.orders->trifecta);
   method.blnMarket = true;
@@ -202,24 +208,28 @@ bool CombineWithMarket(RacePrediction& p, const MarketOdds& market) {
 }
 
 CombinedPredictor::CombinedPredictor(std::shared_ptr<const Predictor> inner, MarketOdds market)
-    : inner_(std::move(inner)), market_(std::move(market)) {}
+    : inner_(std::move(inner)),
+      source_([market = std::move(market)](const basYosoCommon::YosoRows&, const PredictionMethod&) {
+        return std::optional<MarketOdds>(market);
+      }) {}
+
+CombinedPredictor::CombinedPredictor(std::shared_ptr<const Predictor> inner, MarketSource source)
+    : inner_(std::move(inner)), source_(std::move(source)) {}
 
 RacePrediction CombinedPredictor::Predict(basYosoCommon::YosoSenshuArray& senshu,
                                           const basYosoCommon::YosoRows& rsKaisaiRace) const {
   RacePrediction p = inner_->Predict(senshu, rsKaisaiRace);
-  CombineWithMarket(p, senshu, market_);
+  if (!p.orders || !source_) return p;
+  if (const std::optional<MarketOdds> market = source_(rsKaisaiRace, p.method)) {
+    CombineWithMarket(p, senshu, *market);
+  }
   return p;
 }
 
-PredictorSettings SettingsInForce() {
-  return SettingsWithModel(basYosoLearn::CurrentModel(),
-                           std::make_shared<const ScoringSettings>(ScoringInForce()));
-}
-
-PredictorSettings SettingsWithModel(std::shared_ptr<const basYosoLearn::LearnModel> model,
+PredictorSettings SettingsWithModel(Mode mode, std::shared_ptr<const basYosoLearn::LearnModel> model,
                                     std::shared_ptr<const ScoringSettings> scoring) {
   PredictorSettings settings;
-  settings.mode = ModeInForce();
+  settings.mode = mode;
   if (settings.mode == Mode::Learned) settings.model = std::move(model);
   settings.scoring = std::move(scoring);
   return settings;
@@ -253,8 +263,6 @@ std::shared_ptr<const Predictor> MakePredictor(const PredictorSettings& settings
   const PredictorFactory& factory = Factory();
   return factory ? factory(settings) : MakeBuiltInPredictor(settings);
 }
-
-std::shared_ptr<const Predictor> PredictorInForce() { return MakePredictor(SettingsInForce()); }
 
 QString EntrantQueryName(vt::Database& db, double datRace) {
   return basData::IsKakuteiDay(db, datRace) ? QStringLiteral("Ｑ出走表") : QStringLiteral("Ｑ確定前出走表");
@@ -292,14 +300,14 @@ RacePrediction PredictRace(qint32 lngRaceID, const Predictor& predictor) {
   basYosoCommon::YosoSenshuArray senshu{};
   if (!LoadRace(lngRaceID, predictor, rsKaisaiRace, senshu)) {
     RacePrediction none = FromScored(senshu);
-    none.method.mode = predictor.PredictsIn();
-    none.method.settings = predictor.Settings();
+    PredictionMethod method = MethodOf(predictor);
+    none.method.mode = method.mode;
+    none.method.strName = method.strName;
+    none.method.settings = method.settings;
     return none;
   }
   return predictor.Predict(senshu, basYosoCommon::RecordsetRows(rsKaisaiRace));
 }
-
-RacePrediction PredictRace(qint32 lngRaceID) { return PredictRace(lngRaceID, *PredictorInForce()); }
 
 std::optional<learnexplain::RaceExplanation> ExplainRace(qint32 lngRaceID, const Predictor& predictor) {
   if (!predictor.Model()) return std::nullopt;
@@ -307,10 +315,6 @@ std::optional<learnexplain::RaceExplanation> ExplainRace(qint32 lngRaceID, const
   basYosoCommon::YosoSenshuArray senshu{};
   if (!LoadRace(lngRaceID, predictor, rsKaisaiRace, senshu)) return std::nullopt;
   return predictor.Explain(senshu, basYosoCommon::RecordsetRows(rsKaisaiRace));
-}
-
-std::optional<learnexplain::RaceExplanation> ExplainRace(qint32 lngRaceID) {
-  return ExplainRace(lngRaceID, *PredictorInForce());
 }
 
 }  // namespace prediction

@@ -9,10 +9,11 @@
 // the marks. The value belongs to the caller: nothing predicted later
 // changes it, and it reads nothing another race left behind.
 //
-// Every window, print, analysis and tool takes its predictor once from the
-// one factory, from the settings in force, and predicts each race by it:
+// Every window, print, analysis and tool predicts by the session it was
+// handed (prediction/session.h), whose predictor comes from the one
+// factory:
 //
-//   const std::shared_ptr<const prediction::Predictor> predictor = prediction::PredictorInForce();
+//   const std::shared_ptr<const prediction::Predictor>& predictor = session.PredictorOf();
 //   basYosoCommon::LoadYosoSenshu(senshu, rsShusohyo, blnSTenjiInput, predictor->ScoresSoft());
 //   const prediction::RacePrediction p = predictor->Predict(senshu, rsKaisaiRace);
 //   if (p.orders) v = market::Value(p.orders->chances, odds::kSanrentan, tables.Odds3Tan[i]);
@@ -70,6 +71,9 @@ struct PredictionMethod {
   // not known).
   bool blnMarket = false;
   double datOdds = 0;
+  // The name of a method that is not one of the built-in ones (its
+  // predictor's Name()); "" for the built-in ones.
+  QString strName;
   // The settings it was scored by, as its predictor copied them when it was
   // made: the race's tickets are built by their ticket rules. Null for a
   // prediction no predictor made (its tickets follow the rules in force).
@@ -126,14 +130,10 @@ struct PredictorSettings {
   std::shared_ptr<const basYosoLearn::LearnModel> model;
   std::shared_ptr<const ScoringSettings> scoring;
 };
-// The settings in force now: the main window's mode, in the learned mode
-// the model in force (basYosoLearn::CurrentModel), and a copy of the
-// prediction settings (prediction::ScoringInForce).
-PredictorSettings SettingsInForce();
-// The mode in force with `model` for the learned mode and the prediction
-// settings `scoring` (null: those in force when the predictor is made), for
-// a run that walks forward by the settings of its own predictor.
-PredictorSettings SettingsWithModel(std::shared_ptr<const basYosoLearn::LearnModel> model,
+// The settings of a run that walks forward: the mode `mode` with `model`
+// for the learned mode and the prediction settings `scoring` (null: a copy
+// of those stored when the predictor is made).
+PredictorSettings SettingsWithModel(Mode mode, std::shared_ptr<const basYosoLearn::LearnModel> model,
                                     std::shared_ptr<const ScoringSettings> scoring = nullptr);
 
 // One method of predicting a race. A predictor keeps what it was made with
@@ -162,8 +162,12 @@ class Predictor {
   // none unless it predicts by a learned model.
   virtual std::optional<learnexplain::RaceExplanation> Explain(
       const basYosoCommon::YosoSenshuArray& senshu, const basYosoCommon::YosoRows& rsKaisaiRace) const;
+  // The name of a method that is not one of the built-in ones, as its
+  // predictions carry it (PredictionMethod::strName); "" for the built-in
+  // ones, which are named by what made each prediction (MethodName).
+  virtual QString Name() const { return {}; }
   // Whether its predictions give chances (GivesChances(Mode)).
-  bool GivesChances() const { return prediction::GivesChances(PredictsIn()); }
+  virtual bool GivesChances() const { return prediction::GivesChances(PredictsIn()); }
 };
 
 // The settings of a built-in predictor: `settings`, or a copy of those in
@@ -232,29 +236,42 @@ struct MarketOdds {
   double datOdds = 0;  // date-time serial; 0 not known
 };
 
-// Another predictor's chances combined with the market's (the odds
-// `tables` of the race) by `weights`; the other's prediction as it is when
-// it knows no finishing order. The records are rewritten with the combined
-// chances, as the prediction's order tables are, so that the tickets follow
-// them.
+// Where a combination finds the market of a race predicted as `method`
+// (its row of Ｑ開催＆レース, レースＩＤ among its columns): the weights of
+// the combination and the race's odds; none when the combination has no
+// weights for that method or the race has no odds.
+using MarketSource = std::function<std::optional<MarketOdds>(const basYosoCommon::YosoRows& rsKaisaiRace,
+                                                             const PredictionMethod& method)>;
+
+// Another predictor's chances combined with the market's (the odds of the
+// race) by the weights; the other's prediction as it is when it knows no
+// finishing order, when the race has no odds of any kind, or when the
+// source gives none for it.
 class CombinedPredictor final : public Predictor {
  public:
+  // Every race combined with the one market `market` (a predictor of one
+  // race).
   CombinedPredictor(std::shared_ptr<const Predictor> inner, MarketOdds market);
+  // Each race combined with the market `source` gives for it.
+  CombinedPredictor(std::shared_ptr<const Predictor> inner, MarketSource source);
   RacePrediction Predict(basYosoCommon::YosoSenshuArray& senshu,
                          const basYosoCommon::YosoRows& rsKaisaiRace) const override;
   Mode PredictsIn() const override { return inner_->PredictsIn(); }
   bool ScoresSoft() const override { return inner_->ScoresSoft(); }
   std::shared_ptr<const basYosoLearn::LearnModel> Model() const override { return inner_->Model(); }
   std::shared_ptr<const ScoringSettings> Settings() const override { return inner_->Settings(); }
+  QString Name() const override { return inner_->Name(); }
   std::optional<learnexplain::RaceExplanation> Explain(
       const basYosoCommon::YosoSenshuArray& senshu,
       const basYosoCommon::YosoRows& rsKaisaiRace) const override {
     return inner_->Explain(senshu, rsKaisaiRace);
   }
+  // The method's own predictor.
+  const std::shared_ptr<const Predictor>& Inner() const { return inner_; }
 
  private:
   std::shared_ptr<const Predictor> inner_;
-  MarketOdds market_;
+  MarketSource source_;
 };
 
 // A prediction's chances combined with the market's odds: the steps
@@ -276,8 +293,6 @@ PredictionMethod MethodOf(const Predictor& predictor);
 // a model), else the user's theories. Goes through the factory in use
 // (SetPredictorFactory).
 std::shared_ptr<const Predictor> MakePredictor(const PredictorSettings& settings);
-// The predictor of the settings in force now.
-std::shared_ptr<const Predictor> PredictorInForce();
 // The program's own factory, as MakePredictor uses it by default.
 std::shared_ptr<const Predictor> MakeBuiltInPredictor(const PredictorSettings& settings);
 // The factory MakePredictor goes through: tests give a predictor of their
@@ -297,33 +312,20 @@ inline RacePrediction PredictBy(const Predictor& predictor, basYosoCommon::YosoS
   return predictor.Predict(senshu, basYosoCommon::RecordsetRows(rsKaisaiRace));
 }
 
-// The same by the predictor in force now (PredictorInForce), for a caller
-// that predicts one race.
-inline RacePrediction PredictInForce(basYosoCommon::YosoSenshuArray& senshu,
-                                     const basYosoCommon::YosoRows& rsKaisaiRace) {
-  return PredictorInForce()->Predict(senshu, rsKaisaiRace);
-}
-inline RacePrediction PredictInForce(basYosoCommon::YosoSenshuArray& senshu, vt::Recordset& rsKaisaiRace) {
-  return PredictInForce(senshu, basYosoCommon::RecordsetRows(rsKaisaiRace));
-}
-
 // The entrant query the race card predicts a race of `datRace` from:
 // "Ｑ出走表" once the day's results are complete (data/racedaystatus.h),
 // else "Ｑ確定前出走表".
 QString EntrantQueryName(vt::Database& db, double datRace);
 
-// The prediction of race `lngRaceID` by `predictor` (the predictor in
-// force when none is given), from its rows in the race database in use, as
+// The prediction of race `lngRaceID` by `predictor`, from its rows in the race database in use, as
 // the race card predicts it (its entrant query, its row of Ｑ開催＆レース
 // with its Ｓ展示入力); none known and no starter for a race the database
 // does not hold. Raises when the reading or the scoring fails.
 RacePrediction PredictRace(qint32 lngRaceID, const Predictor& predictor);
-RacePrediction PredictRace(qint32 lngRaceID);
 
 // Why the predictor's learned model rates race `lngRaceID`'s boats as it
 // does, read as PredictRace reads it; none too for a race the database does
 // not hold. Raises when the reading fails.
 std::optional<learnexplain::RaceExplanation> ExplainRace(qint32 lngRaceID, const Predictor& predictor);
-std::optional<learnexplain::RaceExplanation> ExplainRace(qint32 lngRaceID);
 
 }  // namespace prediction

@@ -14,13 +14,14 @@ Mode ModeOf(qint16 intMode) {
 
 qint16 ModeNumber(Mode mode) { return static_cast<qint16>(mode); }
 
-Mode ModeInForce() { return ModeOf(basData::intYosoMode); }
+Mode ChosenMode() { return ModeOf(basData::intYosoMode); }
+
+void KeepChosenMode(Mode mode) { basData::intYosoMode = ModeNumber(mode); }
 
 Mode DefaultMode() { return ModeOf(basData::intDefaultMode); }
 
-bool ChosenOtherThanDefault() {
-  return basData::intYosoMode != basData::intDefaultMode ||
-         (ModeInForce() == Mode::User && basData::intYosoTheory >= 2);
+bool OtherThanDefault(Mode mode, qint16 intTheory) {
+  return mode != DefaultMode() || (mode == Mode::User && intTheory >= 2);
 }
 
 bool GivesChances(Mode mode) { return mode != Mode::User; }

@@ -19,15 +19,19 @@ enum class Mode : qint16 {
 Mode ModeOf(qint16 intMode);
 // The number the settings file and the selector keep for a mode.
 qint16 ModeNumber(Mode mode);
-// The mode in force (basData::intYosoMode).
-Mode ModeInForce();
+// The mode the user last chose in the program's selector, as the settings
+// keep it (basData::intYosoMode). The shell and a tool make their session of it: no
+// other code reads it.
+Mode ChosenMode();
+// Keeps `mode` as the one the user chose.
+void KeepChosenMode(Mode mode);
 // The mode the program starts in (basData::intDefaultMode).
 Mode DefaultMode();
 
-// Whether the main window's selectors choose another method than the one
-// the program starts in: another mode, or in the user mode a theory chosen
-// by hand (not the automatic choice).
-bool ChosenOtherThanDefault();
+// Whether a session of `mode` with the user's theory `intTheory` predicts
+// by another method than the one the program starts in: another mode, or
+// in the user mode a theory chosen by hand (not the automatic choice).
+bool OtherThanDefault(Mode mode, qint16 intTheory);
 
 // Whether a prediction in `mode` gives chances (finishing orders, the
 // chances of tickets, hit probabilities): the soft and the learned mode

@@ -154,10 +154,11 @@ frmYosoCustomaize::frmYosoCustomaize(QWidget* parent) : QDialog(parent) {
   UseSelection_Change();
 }
 
-bool frmYosoCustomaize::ShowForm(QWidget* parent) {
+bool frmYosoCustomaize::ShowForm(QWidget* parent, std::function<void()> learned) {
   bool blnOK = false;
   try {
     frmYosoCustomaize dlg(parent != nullptr ? parent : QApplication::activeWindow());
+    dlg.learned_ = std::move(learned);
     dlg.exec();
     blnOK = dlg.blnOK_;
   } catch (...) {
@@ -741,10 +742,10 @@ void frmYosoCustomaize::cmdOK_Click() {
 
 void frmYosoCustomaize::cmdLearn_Click() {
   try {
-    if (!frmYosoLearn::ShowDialog(this) || prediction::ModeInForce() != prediction::Mode::Learned) return;
-    // The open views predicted with the model before.
-    ChildNotices::RefreshPredictionWindows();
-    ChildNotices::ClearPredictionResults();
+    if (!frmYosoLearn::ShowDialog(this)) return;
+    // The shell makes its session anew with the model put in force; the
+    // open views of the learned method predicted with the model before.
+    if (learned_) learned_();
   } catch (...) {
     basModule::ShowErrorMessage();
   }

@@ -21,6 +21,7 @@
 #include <QDialog>
 #include <QString>
 #include <array>
+#include <functional>
 
 #include "prediction/YosoSettings.h"
 #include "predictview/clsTheoryEdit.h"
@@ -44,9 +45,10 @@ class frmYosoCustomaize : public QDialog {
 
  public:
   // Shows the dialog modally; true when OK stored the settings (the caller
-  // then resets the main window's prediction selectors). Failures are
-  // reported here.
-  static bool ShowForm(QWidget* parent = nullptr);
+  // then resets the main window's prediction selectors). `learned` is
+  // called when a model learned in the dialog was put in force (the shell
+  // makes its session anew). Failures are reported here.
+  static bool ShowForm(QWidget* parent = nullptr, std::function<void()> learned = {});
 
   // Cancel, Esc and the close box.
   void reject() override;
@@ -56,6 +58,8 @@ class frmYosoCustomaize : public QDialog {
 
  private:
   explicit frmYosoCustomaize(QWidget* parent);
+
+  std::function<void()> learned_;
 
   void BuildTree();
   void BuildPage1(QWidget* page);

@@ -19,10 +19,21 @@
 // without a sheet prints nothing.
 
 #include <QtGlobal>
+#include <memory>
+
+namespace prediction {
+class Predictor;
+}
 
 class PrintSheet {
  public:
   virtual ~PrintSheet() = default;
+
+  // The predictor the sheet's races are predicted by (the session's of the
+  // window that started the print), set by the run before Start.
+  virtual void PredictBy(std::shared_ptr<const prediction::Predictor> predictor) {
+    predictor_ = std::move(predictor);
+  }
 
   // Fonts, grid, queries of the run; may draw the page header.
   virtual void Start(double datKaisaiDate, qint16 intKaisaiJyo) = 0;
@@ -33,4 +44,7 @@ class PrintSheet {
   // Whether every race fills a page of its own (the run then breaks the
   // page after each race); otherwise all races land on one page.
   virtual bool PagePerRace() const = 0;
+
+ protected:
+  std::shared_ptr<const prediction::Predictor> predictor_;
 };

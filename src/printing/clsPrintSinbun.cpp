@@ -45,7 +45,7 @@ void clsPrintSinbun::Initialize(double datKaisaiDate) {
 void clsPrintSinbun::Start(double datKaisaiDate, qint16) { Initialize(datKaisaiDate); }
 
 void clsPrintSinbun::PrintSinbun(qint32 lngRaceID) {
-  data_.Load(lngRaceID);
+  data_.Load(lngRaceID, *predictor_);
   PrintCaptions();
   PrintValues();
   PrintRules();

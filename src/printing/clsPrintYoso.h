@@ -20,6 +20,7 @@
 #include "platform/nullable.h"
 #include "prediction/YosoRecords.h"
 #include "prediction/raceprediction.h"
+#include "prediction/session.h"
 #include "printing/PrintSheet.h"
 
 class clsPrintYoso : public PrintSheet {
@@ -81,9 +82,8 @@ class clsPrintYoso : public PrintSheet {
   basYosoCommon::YosoSenshuArray senshu_{};
   basYosoCommon::YosoFunakenArray funaken_{};
   basYosoCommon::NullDouble kakuritsu_;
-  // The predictor of the whole print, taken when it starts, and whether the
-  // race printed last was predicted with chances.
-  std::shared_ptr<const prediction::Predictor> predictor_ = prediction::PredictorInForce();
+  // Whether the race printed last was predicted with chances (by the
+  // sheet's predictor, PredictBy).
   bool blnChances_ = false;
   Ticket ticket_ = Ticket::Nirentan;
 };

@@ -145,6 +145,7 @@ void frmPrint::RunJob() {
   try {
     sheet = MakePrintSheet(PrintMode);
     if (sheet) {
+      sheet->PredictBy(Predictor);
       sheet->Start(PrintDate, PrintJyo);
       int intCount = 0;
       for (int n = 1; n <= 12 && !blnStop_; ++n) {

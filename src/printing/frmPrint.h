@@ -19,12 +19,16 @@
 
 #include <QString>
 #include <array>
+#include <memory>
 
 #include "platform/jobdialog.h"
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
+namespace prediction {
+class Predictor;
+}
 
 class frmPrint : public vt::JobDialog {
   Q_OBJECT
@@ -37,6 +41,8 @@ class frmPrint : public vt::JobDialog {
   qint16 PrintMode = 0;   // 1 prediction list (one page), 2 race form (a page per race)
   double PrintDate = 0;   // the race day
   qint16 PrintJyo = 0;    // the venue
+  // The races' predictor (the session's of the window that started it).
+  std::shared_ptr<const prediction::Predictor> Predictor;
   bool PrintRace(int intRNumber) const;
   void SetPrintRace(int intRNumber, bool blnSelected);
 

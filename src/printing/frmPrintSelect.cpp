@@ -20,6 +20,7 @@
 #include "platform/ui.h"
 #include "platform/vbformat.h"
 #include "prediction/YosoSettings.h"
+#include "prediction/session.h"
 #include "prediction/yosomode.h"
 
 using namespace Qt::StringLiterals;
@@ -136,7 +137,8 @@ bool frmPrintSelect::PrintRace(int intRNumber) const {
   return blnPrintRace_[static_cast<size_t>(intRNumber - 1)];
 }
 
-bool frmPrintSelect::SelectPrint(double datDate, qint16 intJyo, qint16 intRNumber) {
+bool frmPrintSelect::SelectPrint(double datDate, qint16 intJyo, qint16 intRNumber,
+                                 const prediction::Session& session) {
   try {
     vt::SetBusyCursor();
     datDate_ = datDate;
@@ -154,7 +156,8 @@ bool frmPrintSelect::SelectPrint(double datDate, qint16 intJyo, qint16 intRNumbe
     SetPrintRaceList();
     SetPrinterList();
 
-    if (prediction::ChosenOtherThanDefault()) {
+    const std::shared_ptr<const prediction::ScoringSettings> scoring = session.Scoring();
+    if (prediction::OtherThanDefault(session.Settings().predictor.mode, scoring ? scoring->intTheory : 1)) {
       lblCaution_->setText(u"レース予想にはツール バーで選択されている\n予想方法が使用されます。"_s);
     } else {
       lblCaution_->clear();

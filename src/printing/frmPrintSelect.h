@@ -8,7 +8,7 @@
 // readable after the dialog has closed:
 //
 //   frmPrintSelect dlg(parent);
-//   if (dlg.SelectPrint(datDate, intJyo, intRNumber)) {
+//   if (dlg.SelectPrint(datDate, intJyo, intRNumber, session)) {
 //     ... dlg.SelectPrinter(), dlg.PrintMode(), dlg.PrintDate(), dlg.PrintJyo(),
 //         dlg.PrintRace(1) .. dlg.PrintRace(12)
 //   }
@@ -23,6 +23,9 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+namespace prediction {
+class Session;
+}
 
 class frmPrintSelect : public QDialog {
   Q_OBJECT
@@ -34,7 +37,8 @@ class frmPrintSelect : public QDialog {
   // intRNumber is 0, else kind 2 with that race checked. True when 印刷 was
   // pressed and the choice stored; false after キャンセル, the close box or a
   // failure (reported here).
-  bool SelectPrint(double datDate, qint16 intJyo, qint16 intRNumber = 0);
+  // The caution names the method of `session`, the one the print predicts by.
+  bool SelectPrint(double datDate, qint16 intJyo, qint16 intRNumber, const prediction::Session& session);
 
   // The device name of the printer last shown in the printer box (also after
   // a cancel).

@@ -11,6 +11,7 @@
 #include "platform/dayserial.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/raceprediction.h"
+#include "prediction/session.h"
 #include "printing/basPrint.h"
 
 using namespace Qt::StringLiterals;
@@ -458,7 +459,7 @@ void RaceFormData::Open(double datKaisaiDate) {
   qdfShusso_ = db.QueryDefs(strShussoQuery_);
 }
 
-void RaceFormData::Load(qint32 lngRaceID) {
+void RaceFormData::Load(qint32 lngRaceID, const prediction::Predictor& method) {
   CloseRace();
   ClearRaceData(Race);
   qdfRace_.Parameters(u"RaceID"_s) = lngRaceID;
@@ -476,7 +477,7 @@ void RaceFormData::Load(qint32 lngRaceID) {
   Facts.RJoshi = vt::RowValue(rsRace, u"Ｒ女子限定"_s).toBool();
 
   // The form's own prediction.
-  const std::shared_ptr<const prediction::Predictor> predictor = prediction::PredictorInForce();
+  const prediction::Predictor* predictor = &method;
   const qint16 intStarters = basYosoCommon::LoadYosoSenshu(
       Race.Yoso, rsShusso, vt::RowValue(rsRace, u"Ｓ展示入力"_s).toBool(), predictor->ScoresSoft());
   const prediction::RacePrediction predicted = prediction::PredictBy(*predictor, Race.Yoso, rsRace);

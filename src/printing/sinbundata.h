@@ -7,7 +7,7 @@
 //
 //   sinbun::RaceFormData data;
 //   data.Open(datKaisaiDate);        // the saved queries of the print run
-//   data.Load(lngRaceID);            // everything of one race
+//   data.Load(lngRaceID, predictor);          // everything of one race
 //   ... data.rsRace, data.rsShusso, data.Race.Kinkyo[lane - 1] ...
 //   data.CloseRace();
 //   data.Close();
@@ -246,8 +246,9 @@ class RaceFormData {
   void Open(double datKaisaiDate);
   // The race row and entrant rows (left open, read by the painters), the
   // prediction, the lanes' racers and motors, the history tallies and the
-  // rating terms. Nothing is written to the database.
-  void Load(qint32 lngRaceID);
+  // rating terms. The prediction is `predictor`'s. Nothing is written to
+  // the database.
+  void Load(qint32 lngRaceID, const prediction::Predictor& predictor);
   // Closes the race's record sets.
   void CloseRace();
   // Releases the saved queries (and the race's record sets).

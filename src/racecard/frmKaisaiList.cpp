@@ -400,7 +400,7 @@ void frmKaisaiList::cmdPrint_Click() {
   // a race row selected.
   const int race = strFocusKind_ != u"TreeView" ? intSelectRace_ : 0;
   try {
-    ViewOpeners::OpenPrintSelect(datShown_, intSelectJyo_, race);
+    ViewOpeners::OpenPrintSelect(datShown_, intSelectJyo_, race, PredictionSession());
   } catch (...) {
     basModule::ShowErrorMessage();
   }

@@ -26,6 +26,7 @@
 #include "platform/vberror.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/raceprediction.h"
+#include "prediction/session.h"
 #include "racecard/racewindow.h"
 #include "racecard/shusohyoart.h"
 #include "racecard/shusohyocells.h"
@@ -274,7 +275,7 @@ void frmShusohyo::LoadRace(qint32 lngRaceID) {
   state_.TanshoOdds = shusohyo::FinalTanshoOdds(basData::RaceDatabase, lngRaceID);
   shusohyo::ShowTanshoOdds(*grdInputData_, state_);
 
-  shusohyo::CalcYoso(data, state_);
+  shusohyo::CalcYoso(data, state_, *PredictionSession()->PredictorOf());
   shusohyo::ShowYosoMark(*grdShusohyo_, state_);
   ShowExplain();
   ShowCourse(data);

@@ -10,6 +10,7 @@
 #include "prediction/basYosoCommon.h"
 #include "prediction/market.h"
 #include "prediction/raceprediction.h"
+#include "prediction/session.h"
 
 namespace shusohyo {
 
@@ -88,9 +89,9 @@ bool OnSale(const ShusohyoState& state, int intRensho) { return state.blnHatubai
 
 }  // namespace
 
-void CalcYoso(ShusohyoData& data, ShusohyoState& state) {
+void CalcYoso(ShusohyoData& data, ShusohyoState& state, const prediction::Predictor& method) {
   vt::Recordset& rsKaisaiRace = data.rsKaisaiRace;
-  const std::shared_ptr<const prediction::Predictor> predictor = prediction::PredictorInForce();
+  const prediction::Predictor* predictor = &method;
   const qint16 n = basYosoCommon::LoadYosoSenshu(state.YosoSenshuList, data.rsShusohyo,
                                                  vt::RowValue(rsKaisaiRace, u"Ｓ展示入力"_s).toBool(),
                                                  predictor->ScoresSoft());

@@ -7,7 +7,7 @@
 // race shown (shusohyodata.h) and on vt::FlexGrid; none needs a window.
 //
 // In the load chain they follow the motor and boat marks:
-//   shusohyo::CalcYoso(data, state);
+//   shusohyo::CalcYoso(data, state, *PredictionSession()->PredictorOf());
 //   shusohyo::ShowYosoMark(grdShusohyo, state);
 //   const shusohyo::CoursePicture course = shusohyo::GetCoursePicture(data);  // drawn by the window
 //   cmdFunaken->setText(shusohyo::ShowFunaken(grdFunaken, state));
@@ -21,6 +21,10 @@
 
 #include "racecard/shusohyodata.h"
 
+namespace prediction {
+class Predictor;
+}
+
 namespace vt {
 class FlexGrid;
 }
@@ -33,10 +37,10 @@ namespace shusohyo {
 // boats start: ２連単 always, ２連複 and ３連単 from 3, 拡連複 and ３連複 from
 // 4) into the kind's ticket array and its race hit probability into
 // FunakenKakuritsu (null when not built), the chance of every ticket into
-// YosoChances (the chances of the prediction, prediction::PredictorInForce). blnHatubai says which of the
-// kinds 1..7 are on sale; the kinds not on sale keep empty tickets and a
+// YosoChances (the chances of the prediction by `predictor`, the session's the window was handed).
+// blnHatubai says which of the kinds 1..7 are on sale; the kinds not on sale keep empty tickets and a
 // null probability.
-void CalcYoso(ShusohyoData& data, ShusohyoState& state);
+void CalcYoso(ShusohyoData& data, ShusohyoState& state, const prediction::Predictor& predictor);
 
 // The ticket array of kind 1..5; any other kind raises ErrSubscript.
 const basYosoCommon::YosoFunakenArray& FunakenOf(const ShusohyoState& state, int intRensho);

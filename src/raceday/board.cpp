@@ -213,7 +213,8 @@ void SetBest(BoardRow& row, const market::Chances& chances, const odds::OddsTabl
   const size_t best = std::min(order.size(), static_cast<size_t>(kBestTickets));
   std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(best), order.end(),
                     [&all](size_t a, size_t b) {
-                      return all[a].dblValue > all[b].dblValue || (all[a].dblValue == all[b].dblValue && a < b);
+                      return all[a].dblValue > all[b].dblValue ||
+                             (all[a].dblValue == all[b].dblValue && a < b);
                     });
   row.best.clear();
   for (size_t i = 0; i < best; ++i) {
@@ -342,7 +343,7 @@ Board Load(double datDay, double datNow, double dblThreshold, const Reading& wha
   raceday::DayValues values(weights);
   for (const BoardRow& row : b.rows) {
     if (what.blnTally) break;
-    const raceday::HeldPrediction* held = predictions.Find(row.lngRaceID);
+    const std::shared_ptr<const raceday::HeldPrediction> held = predictions.Find(row.lngRaceID);
     if (held != nullptr && !raceday::MethodShown(held->prediction).isEmpty()) {
       b.values = values.Basis(datDay, held->prediction.method);
       break;
@@ -364,7 +365,7 @@ Board Load(double datDay, double datNow, double dblThreshold, const Reading& wha
     }
 
     static const prediction::RacePrediction kNone;
-    const raceday::HeldPrediction* held = predictions.Find(row.lngRaceID);
+    const std::shared_ptr<const raceday::HeldPrediction> held = predictions.Find(row.lngRaceID);
     const prediction::RacePrediction& p = held != nullptr ? held->prediction : kNone;
     // A race whose rows do not make a prediction (a figure missing) goes
     // on without one.

@@ -13,6 +13,7 @@
 #include "platform/dbscan.h"
 #include "platform/vberror.h"
 #include "platform/vbformat.h"
+#include "prediction/session.h"
 #include "raceday/heldstore.h"
 
 using namespace Qt::StringLiterals;
@@ -282,12 +283,14 @@ Races DayRaces(double datDay) {
 
 }  // namespace
 
-DayPredictions::DayPredictions(double datDay, Predictor predictor)
-    : datDay_(datDay), predictor_(std::move(predictor)) {}
+DayPredictions::DayPredictions(double datDay, SessionSource session, Predictor predictor)
+    : datDay_(datDay), session_(std::move(session)), predictor_(std::move(predictor)) {}
 
 std::shared_ptr<const prediction::Predictor> DayPredictions::Follow() {
   // Every race of the reading by one predictor, taken once.
-  std::shared_ptr<const prediction::Predictor> predictor = prediction::PredictorInForce();
+  const std::shared_ptr<const prediction::Session> session = session_ ? session_() : nullptr;
+  if (!session) vt::Raise(vt::ErrFailure, u"予想の方法が渡されていません。"_s);
+  std::shared_ptr<const prediction::Predictor> predictor = session->PredictorOf();
   const PredictionBasis basis = BasisOf(*predictor);
   const quint64 print = BasisFingerprint(*predictor);
   if (!blnBasis_ || !(basis == basis_) || print != basisPrint_) {
@@ -371,7 +374,9 @@ std::vector<qint32> DayPredictions::Predict(vt::Database& db, const prediction::
     Held& race = races_[id];
     if (race.inputs == print) continue;
     race.inputs = print;
-    race.held = HeldPrediction{};
+    // A new value each time: what was handed out of the one before stays.
+    auto held = std::make_shared<HeldPrediction>();
+    race.held = held;
     changed.push_back(id);
     // Kept by an earlier reading, of this process or another, from the
     // same inputs by the same basis: taken as it was made.
@@ -382,20 +387,20 @@ std::vector<qint32> DayPredictions::Predict(vt::Database& db, const prediction::
     }
     if (const auto k = kept->find(id);
         k != kept->end() && k->second.inputs == print && k->second.basis == basisPrint_ &&
-        UnpackPrediction(k->second.prediction, predictor.Settings(), race.held.prediction)) {
-      race.held.strError = k->second.strError;
+        UnpackPrediction(k->second.prediction, predictor.Settings(), held->prediction)) {
+      held->strError = k->second.strError;
       continue;
     }
     try {
-      race.held.prediction = predictor_(id, predictor);
+      held->prediction = predictor_(id, predictor);
     } catch (const vt::VbError& e) {
       // The race's rows do not make a prediction (a figure missing): the
       // race is held without one, the others are predicted as ever.
-      race.held.prediction = prediction::RacePrediction{};
-      race.held.strError = e.Description();
+      held->prediction = prediction::RacePrediction{};
+      held->strError = e.Description();
     }
     ++predictions_;
-    keep.push_back({id, print, basisPrint_, PackPrediction(race.held.prediction), race.held.strError});
+    keep.push_back({id, print, basisPrint_, PackPrediction(held->prediction), held->strError});
   }
   if (!keep.empty()) {
     try {
@@ -408,12 +413,15 @@ std::vector<qint32> DayPredictions::Predict(vt::Database& db, const prediction::
   return changed;
 }
 
-const HeldPrediction* DayPredictions::Find(qint32 lngRaceID) const {
+std::shared_ptr<const HeldPrediction> DayPredictions::Find(qint32 lngRaceID) const {
   const auto it = races_.find(lngRaceID);
-  return it == races_.end() ? nullptr : &it->second.held;
+  return it == races_.end() ? nullptr : it->second.held;
 }
 
-bool DayPredictions::BasisChanged() const { return !blnBasis_ || !(PredictionBasisInForce() == basis_); }
+bool DayPredictions::BasisChanged() const {
+  const std::shared_ptr<const prediction::Session> session = session_ ? session_() : nullptr;
+  return !blnBasis_ || !session || !(BasisOf(*session->PredictorOf()) == basis_);
+}
 
 void DayPredictions::Forget() {
   blnBasis_ = false;

@@ -10,9 +10,9 @@
 // pre-race input (the exhibition and the conditions: the pre-race input's
 // rows and the race's row but for the result and the sales), its odds when
 // the prediction reads them, and the prediction in force (the predictor's
-// mode and model, the indicator or theory: PredictionBasisInForce). A
-// change of the prediction in force predicts every race of the day again,
-// once.
+// mode and model, the indicator or theory of the session handed: BasisOf).
+// A session handed that predicts otherwise predicts every race of the day
+// again, once.
 //
 // A reading of the whole day (Update) reads the inputs in one query per
 // table, unless the database's write mark (vt::Database::Writes) shows that
@@ -27,16 +27,17 @@
 // while its inputs and the basis (the method, the settings, the model, the
 // program) are the same, rather than predicting it again.
 //
-//   raceday::DayPredictions predictions(vt::Today());
+//   raceday::DayPredictions predictions(vt::Today(), [this] { return PredictionSession(); });
 //   predictions.Update(basData::RaceDatabase);      // the races predicted
-//   if (const raceday::HeldPrediction* p = predictions.Find(lngRaceID)) ... p->prediction ...
+//   if (const std::shared_ptr<const raceday::HeldPrediction> p = predictions.Find(lngRaceID)) ...
+//   p->prediction ...
 
 #include <QString>
 #include <functional>
 #include <map>
-#include <vector>
-
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/dbengine.h"
 #include "prediction/raceprediction.h"
@@ -58,7 +59,8 @@ class DayPredictions {
   // predictions through it).
   using Predictor = RacePredictor;
 
-  explicit DayPredictions(double datDay, Predictor predictor = PredictRace);
+  // `session`: the session each reading predicts by (its owner's).
+  DayPredictions(double datDay, SessionSource session, Predictor predictor = PredictRace);
 
   double Day() const { return datDay_; }
   // Reads the inputs of the day's races in `db` and predicts each race
@@ -68,8 +70,8 @@ class DayPredictions {
   // inputs and basis; the races whose prediction held changed so,
   // ascending. Reads nothing when nothing was written since the last
   // reading but what Wrote was told of. The races of a reading are
-  // predicted by one predictor, taken from the one factory
-  // (prediction::PredictorInForce), whose basis the held predictions keep.
+  // predicted by one predictor, the session's the owner hands it then,
+  // whose basis the held predictions keep.
   // A race whose prediction fails is held with its error; a database that
   // cannot be read raises (one that cannot be written keeps nothing).
   std::vector<qint32> Update(vt::Database& db);
@@ -82,9 +84,10 @@ class DayPredictions {
   std::vector<qint32> Wrote(vt::Database& db, qint32 lngRaceID, const vt::WriteMark& before,
                             bool blnOddsAlone = false);
   // The prediction held of a race; null when none is (not a race of the
-  // day, or not read yet).
-  const HeldPrediction* Find(qint32 lngRaceID) const;
-  // Whether the prediction in force is another than the one the held
+  // day, or not read yet). The value is shared, never changed: a later
+  // reading holds a new one and what was handed out stays as it was.
+  std::shared_ptr<const HeldPrediction> Find(qint32 lngRaceID) const;
+  // Whether the session handed now predicts otherwise than the one the held
   // predictions were made by (the next Update predicts every race again).
   bool BasisChanged() const;
   // The settings behind every prediction changed in a way the basis does
@@ -96,11 +99,11 @@ class DayPredictions {
 
  private:
   struct Held {
-    HeldPrediction held;
+    std::shared_ptr<const HeldPrediction> held = std::make_shared<const HeldPrediction>();
     quint64 inputs = 0;  // the fingerprint of the inputs it was predicted from (0: none)
   };
-  // The predictor in force; every race predicted again when its basis
-  // changed.
+  // The predictor of the session handed now; every race predicted again
+  // when its basis changed. Raises without a session.
   std::shared_ptr<const prediction::Predictor> Follow();
   // Holds the races whose fingerprints `inputs` differ from those they were
   // predicted from, by the kept predictions or predicting them; those
@@ -111,6 +114,7 @@ class DayPredictions {
   // input tables is written.
   void KeepInputs(vt::Database& db);
   double datDay_;
+  SessionSource session_;
   Predictor predictor_;
   PredictionBasis basis_;
   quint64 basisPrint_ = 0;  // the fingerprint of the basis (heldstore.h)

@@ -132,7 +132,7 @@ DayRun::DayRun(vt::Database db, double datDay, DayRunSettings settings)
       datDay_(std::floor(datDay)),
       settings_(std::move(settings)),
       site_(std::make_unique<DaySite>(settings_.download)),
-      predictions_(std::make_shared<DayPredictions>(datDay_)),
+      predictions_(std::make_shared<DayPredictions>(datDay_, settings_.session)),
       values_(settings_.weights ? settings_.weights : WeightsSource(KeptWeights)) {
   settings_.schedule.oddsPages.clear();
   for (int page = 1; page <= odds::kOddsPages; ++page) {
@@ -162,9 +162,11 @@ DayRun::RaceData& DayRun::Data(qint32 lngRaceID) {
   return *d;
 }
 
-const market::Chances* DayRun::Chances(qint32 lngRaceID) const {
-  const HeldPrediction* held = predictions_->Find(lngRaceID);
-  return held == nullptr || !held->prediction.orders ? nullptr : &held->prediction.orders->chances;
+std::shared_ptr<const market::Chances> DayRun::Chances(qint32 lngRaceID) const {
+  const std::shared_ptr<const HeldPrediction> held = predictions_->Find(lngRaceID);
+  if (held == nullptr || !held->prediction.orders) return nullptr;
+  // Shares the held prediction: the chances outlive the next reading.
+  return std::shared_ptr<const market::Chances>(held, &held->prediction.orders->chances);
 }
 
 const std::vector<odds::ValueTicket>& DayRun::Tickets(qint32 lngRaceID) const {
@@ -188,7 +190,7 @@ void DayRun::SetPicked(qint32 lngRaceID, bool blnPicked) {
 }
 
 QString DayRun::Model(qint32 lngRaceID) const {
-  const HeldPrediction* held = predictions_->Find(lngRaceID);
+  const std::shared_ptr<const HeldPrediction> held = predictions_->Find(lngRaceID);
   return held == nullptr ? QString() : MethodShown(held->prediction);
 }
 
@@ -278,14 +280,14 @@ void DayRun::LoadDay() {
 }
 
 std::optional<RaceValues> DayRun::ValuesOf(qint32 lngRaceID, const odds::OddsTables& tables, double datOdds) {
-  const HeldPrediction* held = predictions_->Find(lngRaceID);
+  const std::shared_ptr<const HeldPrediction> held = predictions_->Find(lngRaceID);
   if (held == nullptr || !held->prediction.orders) return std::nullopt;
   return values_.At(datDay_, held->prediction, tables, datOdds);
 }
 
 ValuesBasis DayRun::Values() {
   for (const RaceState& race : day_.races) {
-    const HeldPrediction* held = predictions_->Find(race.lngRaceID);
+    const std::shared_ptr<const HeldPrediction> held = predictions_->Find(race.lngRaceID);
     if (held != nullptr && !MethodShown(held->prediction).isEmpty())
       return values_.Basis(datDay_, held->prediction.method);
   }
@@ -376,7 +378,7 @@ std::vector<qint32> DayRun::TellPredicted(const std::vector<qint32>& predicted) 
   for (RaceState& race : day_.races) {
     const qint32 id = race.lngRaceID;
     if (race.blnCancelled || !std::binary_search(predicted.begin(), predicted.end(), id)) continue;
-    const HeldPrediction* held = predictions_->Find(id);
+    const std::shared_ptr<const HeldPrediction> held = predictions_->Find(id);
     if (held == nullptr) continue;
     if (!held->strError.isEmpty()) {
       Fail(id, u"予想"_s, held->strError);
@@ -405,7 +407,9 @@ std::vector<qint32> DayRun::TellPredicted(const std::vector<qint32>& predicted) 
 
 void DayRun::FollowPrediction() {
   QString error;
-  if (!FollowModelFile(modelFile_, &error)) Fail(0, u"学習予想のモデル"_s, error);
+  bool read = false;
+  if (!FollowModelFile(modelFile_, &error, &read)) Fail(0, u"学習予想のモデル"_s, error);
+  if (read && settings_.renewSession) settings_.renewSession();
   // Another method or model: the day predicted again, once.
   if (predictions_->BasisChanged()) PredictDay();
 }
@@ -678,7 +682,7 @@ void DayRun::KeepOdds(RaceState& race, RaceData& data, bool blnFinal, const QStr
   }
   c.what = RaceChange::What::Odds;
   // Weights still to be fitted when last asked may be kept by now.
-  const HeldPrediction* held = predictions_->Find(id);
+  const std::shared_ptr<const HeldPrediction> held = predictions_->Find(id);
   if (held != nullptr && !values_.Weights(datDay_, held->prediction.method)) values_.Forget();
   const double datOdds =
       data.fetch.facts.datOddsUpdate.hasValue() ? data.fetch.facts.datOddsUpdate.value() : 0.0;

@@ -102,6 +102,12 @@ struct DayRunSettings {
   WeightsSource weights;
   pubdata::DownloadSettings download;  // the sites, the time-outs, the proxy
   QString cacheFolder;                 // of the public files; empty: pubdata::DefaultCacheFolder()
+  // The session the day is predicted by, handed by the run's owner (the
+  // board's, vantorel-today's); without one the run predicts nothing.
+  SessionSource session;
+  // Another model file was put in force (the run follows the file): the
+  // owner makes its session anew, which `session` then gives.
+  std::function<void()> renewSession;
 };
 
 // The settings as the program keeps them: the public download's sites,
@@ -179,8 +185,9 @@ class DayRun {
   int Requests() const;
   double Day() const { return datDay_; }
   // The chances of a race's prediction held by the day's owner of
-  // predictions (null: none known), and the method that made it.
-  const market::Chances* Chances(qint32 lngRaceID) const;
+  // predictions (null: none known), shared with the held prediction so
+  // that it outlives the next reading; and the method that made it.
+  std::shared_ptr<const market::Chances> Chances(qint32 lngRaceID) const;
   QString Model(qint32 lngRaceID) const;
   // The day's owner of predictions: the run predicts through it and the
   // board shows what it holds. A board that opened first gives its own

@@ -26,6 +26,8 @@
 #include "prediction/TheoryIni.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/learn/inforce.h"
+#include "prediction/session.h"
+#include "prediction/yosomode.h"
 #include "raceday/board.h"
 #include "raceday/dayprediction.h"
 
@@ -44,7 +46,18 @@ struct Options {
   pubdata::OddsKinds kinds;
   std::vector<int> marks;
   double minEv = 0;  // 0: the setting's threshold
+  // --method: the mode asked for (none: the one the user last chose in the
+  // program).
+  std::optional<prediction::Mode> mode;
 };
+
+// The mode of a --method value, or none for a name not known.
+std::optional<prediction::Mode> MethodMode(const QString& name) {
+  if (name == u"soft"_s) return prediction::Mode::Soft;
+  if (name == u"user"_s) return prediction::Mode::User;
+  if (name == u"learned"_s) return prediction::Mode::Learned;
+  return std::nullopt;
+}
 
 // The usage error, or empty.
 QString Parse(const QStringList& args, Options& o) {
@@ -84,6 +97,10 @@ QString Parse(const QStringList& args, Options& o) {
       if (o.marks.empty() || o.marks.size() > static_cast<size_t>(kMaxMarks))
         return u"--marks takes one to %1 minutes"_s.arg(kMaxMarks);
       o.hasMarks = true;
+      ++i;
+    } else if (a == u"--method"_s) {
+      o.mode = v ? MethodMode(*v) : std::nullopt;
+      if (!o.mode) return u"--method needs soft, user or learned"_s;
       ++i;
     } else if (a == u"--min-ev"_s) {
       bool ok = false;
@@ -234,11 +251,9 @@ QString ValuesOutput(const ValuesBasis& basis, bool json) {
 }
 
 // Opens the database as the race database in use, its folder the data
-// folder (the theories, the learned model), and puts the prediction in
-// force as the program does when it opens the database: the method its
-// settings start in, with the database's learned model. A model file that
-// cannot be read is told on `err` (the file and why); the learned method
-// then predicts as the soft one, as its message says.
+// folder (the theories, the learned model), and reads its learned model. A
+// model file that cannot be read is told on `err` (the file and why); the
+// learned method then predicts as the soft one, as its message says.
 void OpenDatabase(const QString& given, QTextStream& err) {
   QString path = given;
   if (path.isEmpty()) {
@@ -255,16 +270,24 @@ void OpenDatabase(const QString& given, QTextStream& err) {
   } catch (const vt::VbError& e) {
     err << u"vantorel-today: "_s << toolcommandline::OneLine(e.Description()) << Qt::endl;
   }
-  // The method the program starts in (its theories file, beside the
-  // database), with the indicator and theory UseDatabaseFolder put in force.
-  basData::intYosoMode = basData::intDefaultMode;
+}
+
+// The command's method: `mode` (--method) when given, with the indicator
+// and theory the database's settings start with (the default indicator, the
+// automatic theory); else the method the user last chose in the program
+// (kept in the user's settings, read with its indicator or theory), else the
+// one the program starts in.
+prediction::Mode CommandMode(const std::optional<prediction::Mode>& mode) {
+  if (mode) return *mode;
+  if (basModule::UseChosenMethod()) return prediction::ChosenMode();
+  return prediction::DefaultMode();
 }
 
 }  // namespace
 
 QString TodayUsage() {
   return u"usage: vantorel-today [--db FILE] [--site URL] [--interval MS] [--kinds LIST] [--marks MINUTES] "
-         u"[--min-ev X] [--json] [--once]"_s;
+         u"[--method soft|user|learned] [--min-ev X] [--json] [--once]"_s;
 }
 
 QString TodayHelp() {
@@ -286,6 +309,9 @@ QString TodayHelp() {
          u"  --interval MS     the least wait between two requests (default: the program's)\n"
          u"  --kinds LIST      the odds kinds taken, separated by , or 、 (default 3連単)\n"
          u"  --marks MINUTES   the live odds' minutes before the close (default 10,3)\n"
+         u"  --method NAME     the prediction method: soft, user or learned (default: the\n"
+         u"                    one last chosen in the program's tool bar, else the\n"
+         u"                    program's default); the values line names the one used\n"
          u"  --min-ev X        the value a ticket listed reaches (default: the program's)\n"
          u"  --json            one JSON object per line instead of the text\n"
          u"  --once            one pass of what is due now, then ends\n"
@@ -369,7 +395,16 @@ int RunTodayCommand(const QStringList& args, QTextStream& out, QTextStream& err,
     err << u"vantorel-today: "_s << toolcommandline::OneLine(e.Description()) << Qt::endl;
     return kTodayFailed;
   }
+  // The command's session, handed to the day's run: of the method chosen,
+  // made anew when another model is put in force (a model file replaced).
+  const prediction::Mode mode = CommandMode(o.mode);
+  std::shared_ptr<const prediction::Session> session =
+      prediction::Session::Make(prediction::StoredSessionSettings(mode));
   DayRunSettings settings = ProgramDayRunSettings();
+  settings.session = [&session] { return session; };
+  settings.renewSession = [&session, mode] {
+    session = prediction::Session::Make(prediction::StoredSessionSettings(mode));
+  };
   if (!o.site.isEmpty() && !pubdata::ReplaceSites(settings.download, o.site)) {
     err << u"vantorel-today: --site needs an http(s) address with a host"_s << Qt::endl;
     return kTodayUsage;

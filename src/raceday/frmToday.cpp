@@ -12,8 +12,8 @@
 #include "common/basFunction.h"
 #include "common/basModule.h"
 #include "common/basRegistry.h"
-#include "common/globals_db.h"
 #include "common/commandbar.h"
+#include "common/globals_db.h"
 #include "common/viewopeners.h"
 #include "odds/frmOdds.h"
 #include "odds/oddsracecard.h"
@@ -168,7 +168,7 @@ frmToday::frmToday() : ChildForm(QString::fromUtf16(kTag), QString::fromUtf16(kT
       return false;
     }
     f->predictions_->Update(basData::RaceDatabase);
-    const raceday::HeldPrediction* held = f->predictions_->Find(lngRaceID);
+    const std::shared_ptr<const raceday::HeldPrediction> held = f->predictions_->Find(lngRaceID);
     if (held == nullptr) return false;
     out = held->prediction;
     return true;
@@ -252,7 +252,9 @@ void frmToday::StartSchedule() {
 void frmToday::LoadDay() {
   const double today = vt::Today();
   if (!predictions_ || predictions_->Day() != today) {
-    predictions_ = std::make_shared<raceday::DayPredictions>(today);
+    // The day is predicted by the session the shell handed the board.
+    predictions_ = std::make_shared<raceday::DayPredictions>(
+        today, [self = QPointer<frmToday>(this)] { return self ? self->PredictionSession() : nullptr; });
   }
   board_ = board::LoadBoard(
       today, vt::Now(), odds::ValueThreshold(), *predictions_,
@@ -519,7 +521,8 @@ void frmToday::OpenRace(qint32 lngRaceID, int intColumn) {
       // calculator, which opens it again, would only ask again.
       const ChildForm* form = ChildForm::FindByTag(ViewOpeners::kOdds.toString());
       if (form == nullptr) return;
-      if (const auto* odds = dynamic_cast<const frmOdds*>(form); odds != nullptr && odds->ShowsNoOdds()) return;
+      if (const auto* odds = dynamic_cast<const frmOdds*>(form); odds != nullptr && odds->ShowsNoOdds())
+        return;
       for (const board::BoardRow& r : board_.rows) {
         if (r.lngRaceID == lngRaceID) odds::SelectValueTickets(r.tickets);
       }

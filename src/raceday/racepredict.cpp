@@ -8,6 +8,7 @@
 #include "prediction/learn/inforce.h"
 #include "prediction/learn/model.h"
 #include "prediction/learn/modelfile.h"
+#include "prediction/session.h"
 
 namespace raceday {
 
@@ -36,18 +37,14 @@ PredictionBasis BasisOf(const prediction::Predictor& predictor) {
     basis.intTheory = settings->intTheory;
   }
   basis.model = predictor.Model();
+  basis.blnOdds = dynamic_cast<const prediction::CombinedPredictor*>(&predictor) != nullptr;
   return basis;
 }
 
-PredictionBasis PredictionBasisInForce() { return BasisOf(*prediction::PredictorInForce()); }
+bool PredictionReadsOdds(const PredictionBasis& basis) { return basis.blnOdds; }
 
-bool PredictionReadsOdds(const PredictionBasis&) {
-  // The methods in force predict from the race's rows alone; the market is
-  // combined by the odds window over what they give.
-  return false;
-}
-
-bool FollowModelFile(ModelFileStamp& seen, QString* error) {
+bool FollowModelFile(ModelFileStamp& seen, QString* error, bool* read) {
+  if (read != nullptr) *read = false;
   const QString path = basYosoLearn::ModelFilePath();
   ModelFileStamp now;
   now.blnSeen = true;
@@ -71,6 +68,9 @@ bool FollowModelFile(ModelFileStamp& seen, QString* error) {
     QFile file(path);
     if (file.open(QIODevice::ReadOnly) && file.readAll() == basYosoLearn::FormatModel(*current)) return true;
   }
+  // Another model in force (without one, the learned method predicts as the
+  // soft one): the owner's session is made anew.
+  if (read != nullptr) *read = true;
   try {
     basYosoLearn::LoadModel();
   } catch (const vt::VbError& e) {

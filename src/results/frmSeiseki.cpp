@@ -17,6 +17,7 @@
 #include "platform/popupmenu.h"
 #include "platform/textfilewriter.h"
 #include "platform/ui.h"
+#include "prediction/session.h"
 #include "racecard/racewindow.h"
 #include "racecard/shusohyoart.h"
 #include "racecard/shusohyocells.h"
@@ -189,7 +190,7 @@ void frmSeiseki::LoadRace(qint32 lngRaceID) {
   seiseki::ShowMemoMB(*grdSeiseki_, data, state_);
   repaint();
 
-  seiseki::CalcYoso(data, state_);
+  seiseki::CalcYoso(data, state_, *PredictionSession()->PredictorOf());
   seiseki::ShowYosoMark(*grdSeiseki_, state_);
   const seiseki::StartPicture start = seiseki::GetStartPicture(data);
   seiseki::DrawStart(*picCourse_, imgTeiban_, start);

@@ -7,6 +7,7 @@
 #include "platform/vbconvert.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/raceprediction.h"
+#include "prediction/session.h"
 
 namespace seiseki {
 
@@ -80,13 +81,13 @@ void SetChangeDates(SeisekiState& state) {
   state.ChangeBoat = basFunction::GetMBChangeDate(state.intJyo, 2, state.datRace);
 }
 
-void CalcYoso(SeisekiData& data, SeisekiState& state) {
+void CalcYoso(SeisekiData& data, SeisekiState& state, const prediction::Predictor& method) {
   if (!data.HasEntrants()) return;
   vt::Recordset& rsKaisaiRace = data.race.rsKaisaiRace;
   vt::Recordset& rs = data.race.rsShusohyo;
   rs.MoveFirst();
   const bool blnSTenjiInput = vt::CBool(rsKaisaiRace.Fields(u"Ｓ展示入力"_s).Value());
-  const std::shared_ptr<const prediction::Predictor> predictor = prediction::PredictorInForce();
+  const prediction::Predictor* predictor = &method;
   const qint16 n =
       basYosoCommon::LoadYosoSenshu(state.YosoSenshuList, rs, blnSTenjiInput, predictor->ScoresSoft());
   const prediction::RacePrediction predicted =

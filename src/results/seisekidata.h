@@ -16,7 +16,7 @@
 //   seiseki::SetChangeDates(state);
 //   ShowMarkMB(grdSeiseki, data, state);
 //   ShowMemoMB(grdSeiseki, data, state);
-//   seiseki::CalcYoso(data, state);
+//   seiseki::CalcYoso(data, state, *PredictionSession()->PredictorOf());
 //   ShowYosoMark(grdSeiseki, state);
 //   ... the start picture, the payouts
 //   data.CloseRaceData();               // the destructor does it too
@@ -34,6 +34,10 @@
 #include "prediction/YosoRecords.h"
 #include "racecard/shusohyodata.h"
 #include "racecard/shusohyogrids.h"
+
+namespace prediction {
+class Predictor;
+}
 
 namespace seiseki {
 
@@ -124,10 +128,10 @@ class SeisekiData {
 void SetChangeDates(SeisekiState& state);
 
 // The prediction of the race from its entrant rows (with the race's
-// Ｓ展示入力), in the method chosen on the main window, and the tickets of
+// Ｓ展示入力), by `predictor` (the session's the window was handed), and the tickets of
 // every kind on sale, built with the race's own sale flag (a kind whose sale
 // failed comes out refunded). A kind not on sale keeps eight empty tickets.
 // A race without entrant rows gets no prediction.
-void CalcYoso(SeisekiData& data, SeisekiState& state);
+void CalcYoso(SeisekiData& data, SeisekiState& state, const prediction::Predictor& predictor);
 
 }  // namespace seiseki

@@ -78,6 +78,7 @@
 #include "prediction/learn/inforce.h"
 #include "prediction/learn/model.h"
 #include "prediction/learn/walkforward.h"
+#include "prediction/session.h"
 #include "prediction/yosomode.h"
 
 using namespace Qt::StringLiterals;
@@ -423,27 +424,36 @@ double Share(qint64 part, qint64 whole) {
   return whole > 0 ? static_cast<double>(part) / static_cast<double>(whole) : 0.0;
 }
 
-valuebet::Request ValueRequest(const Arguments& a) {
+// The request's days and months, which come before any session (the first
+// day read, the months fitted).
+valuebet::Request ValueDays(const Arguments& a) {
   valuebet::Request r;
   r.datFrom = a.from;
   r.datTo = a.to;
   r.blnCombined = a.combined;
   r.intCombinedMonths = a.combinedMonths;
   if (a.walkForward > 0) r.intModelMonths = a.walkForward;
+  r.settings = a.settings;
+  return r;
+}
+
+// The whole request, predicted by the run's session.
+valuebet::Request ValueRequest(const Arguments& a, const prediction::Session& session) {
+  valuebet::Request r = ValueDays(a);
+  r.predictor = session.PredictorOf();
   // The combination's races are predicted by models of the engine of the
   // learned prediction it combines: the one fitted or walked forward, else
-  // the stored model's.
-  const std::shared_ptr<const basYosoLearn::LearnModel> model = basYosoLearn::CurrentModel();
+  // the session's model's.
+  const std::shared_ptr<const basYosoLearn::LearnModel> model = session.Model();
   r.engine = a.fit || a.walkForward > 0 ? a.engine
              : model                    ? model->EngineKind()
                                         : basYosoLearn::kDefaultEngine;
-  r.settings = a.settings;
   return r;
 }
 
 // The first day the run reads: with --combined the months its weights are
 // fitted on come before --from.
-double ValueFrom(const Arguments& a) { return a.combined ? valuebet::FitFrom(ValueRequest(a)) : a.from; }
+double ValueFrom(const Arguments& a) { return a.combined ? valuebet::FitFrom(ValueDays(a)) : a.from; }
 
 QString Iso(double day) { return vt::FormatDate(day, u"yyyy-mm-dd"_s); }
 
@@ -668,16 +678,19 @@ void OpenDatabase(const Arguments& a) {
   basData::RaceDatabase = basData::RaceWorkspace.OpenDatabase(a.db, false, true);
 }
 
-// Puts the method of --mode in force: the exit status when it cannot be (a
-// theory not found), else 0.
-int UseMode(const Arguments& a, QTextStream& err) {
-  if (a.mode != u"user"_s) {
-    basData::intYosoMode =
-        prediction::ModeNumber(a.mode == u"learned"_s ? prediction::Mode::Learned : prediction::Mode::Soft);
-    return 0;
-  }
-  basData::intYosoMode = prediction::ModeNumber(prediction::Mode::User);
-  const basYosoCommon::TheoryList& list = basData::UserTheoryList;
+// The mode of --mode.
+prediction::Mode ModeOf(const Arguments& a) {
+  if (a.mode == u"learned"_s) return prediction::Mode::Learned;
+  return a.mode == u"soft"_s ? prediction::Mode::Soft : prediction::Mode::User;
+}
+
+// The prediction settings of the run: those of the database's settings
+// file, with the theory of --theory in the user mode. The exit status when
+// they cannot be had (a theory not found), else 0.
+int ScoringOf(const Arguments& a, QTextStream& err, prediction::ScoringSettings& scoring) {
+  scoring = prediction::ScoringInForce();
+  if (ModeOf(a) != prediction::Mode::User) return 0;
+  const basYosoCommon::TheoryList& list = scoring.UserTheoryList;
   qsizetype found = -1;
   for (qsizetype i = 0; i < static_cast<qsizetype>(list.size()); ++i) {
     if (list[static_cast<size_t>(i)].Name == a.theory) found = i;
@@ -686,7 +699,7 @@ int UseMode(const Arguments& a, QTextStream& err) {
     err << u"vantorel-backtest: no theory named '"_s << a.theory << u"'"_s << Qt::endl << kUsage << Qt::endl;
     return 2;
   }
-  basData::intYosoTheory = static_cast<qint16>(found + 2);
+  scoring.intTheory = static_cast<qint16>(found + 2);
   return 0;
 }
 
@@ -731,7 +744,7 @@ int UseModel(const Arguments& a, QTextStream& err) {
     FitModel(a, err);
   } else if (a.walkForward > 0) {
     // Walks forward: the stored model is not read.
-  } else if (prediction::ModeInForce() == prediction::Mode::Learned) {
+  } else if (ModeOf(a) == prediction::Mode::Learned) {
     // A model file that cannot be read stops the run as a missing one does.
     try {
       basYosoLearn::LoadModel(false);
@@ -751,11 +764,9 @@ int UseModel(const Arguments& a, QTextStream& err) {
 
 // Whether the model in force was fitted on days the run reads (with
 // --combined, the months its weights are fitted on too); says so on `err`.
-bool InSample(const Arguments& a, QTextStream& err) {
-  if (prediction::ModeInForce() != prediction::Mode::Learned || a.walkForward > 0 ||
-      !basYosoLearn::HasModel())
-    return false;
-  const std::shared_ptr<const basYosoLearn::LearnModel> model = basYosoLearn::CurrentModel();
+bool InSample(const Arguments& a, const prediction::Session& session, QTextStream& err) {
+  const std::shared_ptr<const basYosoLearn::LearnModel> model = session.Model();
+  if (session.PredictsIn() != prediction::Mode::Learned || a.walkForward > 0 || !model) return false;
   const double from = ValueFrom(a);
   if (!basYosoLearn::FittedWithin(*model, from, a.to)) return false;
   err << u"vantorel-backtest: "_s << walkforward::InSampleNote(*model, from, a.to) << Qt::endl;
@@ -768,7 +779,7 @@ walkforward::Plan WalkForward(const Arguments& a, QTextStream& err) {
   // The combination fits on the months before those tested that have odds:
   // they are predicted as walked forward too.
   const walkforward::Plan plan =
-      walkforward::Fit(a.combined ? valuebet::FirstFitDay(ValueRequest(a)) : a.from, a.to, a.walkForward,
+      walkforward::Fit(a.combined ? valuebet::FirstFitDay(ValueDays(a)) : a.from, a.to, a.walkForward,
                        fitting, basYosoLearn::kMinFitRaces, a.engine);
   for (const basYosoLearn::WalkMonth& m : plan.months) {
     err << u"walk forward "_s << vt::FormatDate(m.datFrom, u"yyyy-mm"_s) << u": "_s;
@@ -799,7 +810,8 @@ struct Tallies {
 };
 
 // `explain`: where the explanations go (--explain), or null.
-void RunRaces(const Arguments& a, const walkforward::Plan& plan, Tallies& t, vt::TextFileWriter* explain) {
+void RunRaces(const Arguments& a, const prediction::Session& session, const walkforward::Plan& plan,
+              Tallies& t, vt::TextFileWriter* explain) {
   clsJokenRace JokenRace;
   yosorun::RunSpec spec;
   spec.strListSQL = account::MakeResultSQL(JokenRace, a.from, a.to);
@@ -809,7 +821,7 @@ void RunRaces(const Arguments& a, const walkforward::Plan& plan, Tallies& t, vt:
   if (a.walkForward > 0) spec.modelOf = plan.ModelOf();
   spec.blnExplain = explain != nullptr;
   t.market.LoadOdds(basData::RaceDatabase, a.from, a.to);
-  spec.predictor = prediction::PredictorInForce();
+  spec.predictor = session.PredictorOf();
   t.probabilities = spec.predictor->GivesChances();
   yosorun::SilentProgress progress;
   const auto each = [&t, explain](yosorun::YosoRace& race) {
@@ -824,7 +836,7 @@ void RunRaces(const Arguments& a, const walkforward::Plan& plan, Tallies& t, vt:
       t.logSum += std::log(std::max(1e-12, w.Kakuritsu1.hasValue() ? w.Kakuritsu1.value() : 0.0));
   };
   if (a.value || a.combined) {
-    valuebet::Request request = ValueRequest(a);
+    valuebet::Request request = ValueRequest(a, session);
     request.strListSQL = spec.strListSQL;
     request.modelOf = spec.modelOf;
     request.blnExplain = spec.blnExplain;
@@ -1226,7 +1238,8 @@ int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
     return 1;
   }
   OpenDatabase(a);
-  if (const int status = UseMode(a, err); status != 0) return status;
+  auto scoring = std::make_shared<prediction::ScoringSettings>();
+  if (const int status = ScoringOf(a, err, *scoring); status != 0) return status;
   if ((a.value || a.combined) && !HasFinalOdds(a)) {
     // What the database lacks, not a request the program cannot read.
     err << u"vantorel-backtest: no final odds are stored of the days tested: --strategy value and --combined "
@@ -1238,7 +1251,14 @@ int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
   // be written there is told before the fits and the run, not after them.
   if (!a.explain.isEmpty()) vt::CheckWritableAtomically(a.explain);
   if (const int status = UseModel(a, err); status != 0) return status;
-  const bool inSample = InSample(a, err);
+  // The run's one session, of --mode with the model fitted or read, handed
+  // to what predicts for it.
+  prediction::SessionSettings settings;
+  settings.predictor.mode = ModeOf(a);
+  if (a.walkForward == 0) settings.predictor.model = basYosoLearn::CurrentModel();
+  settings.predictor.scoring = std::move(scoring);
+  const std::shared_ptr<const prediction::Session> session = prediction::Session::Make(std::move(settings));
+  const bool inSample = InSample(a, *session, err);
   const walkforward::Plan plan = a.walkForward > 0 ? WalkForward(a, err) : walkforward::Plan{};
   Tallies t;
   std::optional<vt::TextFileWriter> explain;
@@ -1246,7 +1266,7 @@ int Run(const Arguments& a, QTextStream& out, QTextStream& err) {
     explain.emplace(a.explain);
     account::WriteExplainHeader(*explain);
   }
-  RunRaces(a, plan, t, explain ? &*explain : nullptr);
+  RunRaces(a, *session, plan, t, explain ? &*explain : nullptr);
   if (explain) explain->Close();
   if (a.json) {
     WriteJson(a, plan, t, inSample, out);

@@ -12,6 +12,7 @@
 #include "platform/flexgrid.h"
 #include "prediction/yosomode.h"
 #include "support/testpaths.h"
+#include "support/testsession.h"
 #include "yoso_fixture.h"
 
 namespace {
@@ -325,9 +326,11 @@ TEST_F(RaceSetTest, AKindIsOnSaleWithItsFlagAndEnoughStarters) {
   const auto listed = [&](qint16 rensho) {
     std::vector<int> numbers;
     RecordingProgress progress;
-    yosorun::RunRaces(choice::SearchSpec(race, kDay, rensho), progress, [&](yosorun::YosoRace& r) {
-      if (choice::OnSale(r, rensho)) numbers.push_back(choice::MakeChoiceRace(r, rensho).RNumber.value());
-    });
+    yosorun::RunRaces(testsupport::PredictedByStored(choice::SearchSpec(race, kDay, rensho)), progress,
+                      [&](yosorun::YosoRace& r) {
+                        if (choice::OnSale(r, rensho))
+                          numbers.push_back(choice::MakeChoiceRace(r, rensho).RNumber.value());
+                      });
     return numbers;
   };
   EXPECT_EQ(listed(4), std::vector<int>{1});             // ３連単
@@ -350,7 +353,8 @@ TEST_F(RaceSetTest, ASearchWithAMeetingDayConditionListsOnlyThatDay) {
   const auto listed = [&](double day) {
     int count = 0;
     RecordingProgress progress;
-    yosorun::RunRaces(choice::SearchSpec(race, day, 1), progress, [&](yosorun::YosoRace&) { ++count; });
+    yosorun::RunRaces(testsupport::PredictedByStored(choice::SearchSpec(race, day, 1)), progress,
+                      [&](yosorun::YosoRace&) { ++count; });
     return count;
   };
   EXPECT_EQ(listed(kDay), 0);
@@ -370,7 +374,7 @@ TEST_F(MonthTest, TheSearchListsTheSameRacesFromBlocksAsFromTheSavedQueries) {
     choice::ChoiceState state{grd};
     state.intRensho = 4;
     RecordingProgress progress;
-    EXPECT_TRUE(yosorun::RunRaces(spec, progress, [&](yosorun::YosoRace& r) {
+    EXPECT_TRUE(yosorun::RunRaces(testsupport::PredictedByStored(spec), progress, [&](yosorun::YosoRace& r) {
       if (choice::OnSale(r, 4)) state.List.push_back(choice::MakeChoiceRace(r, 4));
     }));
     choice::ShowChoiceList(state);

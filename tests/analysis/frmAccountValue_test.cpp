@@ -28,6 +28,7 @@
 #include "prediction/learn/inforce.h"
 #include "prediction/learn/model.h"
 #include "prediction/yosomode.h"
+#include "support/handsession.h"
 #include "support/learnmodels.h"
 #include "support/settings_sandbox.h"
 #include "support/testhost.h"
@@ -494,6 +495,7 @@ TEST_F(ValueWindowTest, TheUserMethodHasNoChancesToBetBy) {
   frmAccount& f = Open();
   EveryTansho(f);
   basData::intYosoMode = prediction::ModeNumber(prediction::Mode::User);
+  testsupport::HandStoredSession();  // as the shell does when the user chooses
   Child<QPushButton>(f, u"cmdExecute"_s).click();
   basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Soft);
   ASSERT_FALSE(messages_.isEmpty());

@@ -16,6 +16,7 @@
 #include "platform/flexgrid.h"
 #include "prediction/learn/inforce.h"
 #include "prediction/yosomode.h"
+#include "support/handsession.h"
 #include "support/learnmodels.h"
 #include "support/settings_sandbox.h"
 #include "support/testhost.h"
@@ -67,7 +68,12 @@ class AccountWindow : public Base {
     Child<QDateEdit>(f, u"dtpKikan2"_s).setDate(to);
   }
   // "集計実行": the run in the progress dialog, which closes by itself.
-  static void Run(frmAccount& f) { Child<QPushButton>(f, u"cmdExecute"_s).click(); }
+  // The session of the method the test put in force handed first, as the
+  // shell hands it when the user chooses.
+  static void Run(frmAccount& f) {
+    testsupport::HandStoredSession();
+    Child<QPushButton>(f, u"cmdExecute"_s).click();
+  }
   // Column `col` of every data row.
   static QStringList Column(vt::FlexGrid& g, int col) {
     QStringList cells;
@@ -423,7 +429,8 @@ TEST_F(RaceSetAccountTest, ConditionsOnValuesARaceDoesNotHaveRejectIt) {
   EXPECT_EQ(counted(7), 2);   // ◎○点差
   EXPECT_EQ(counted(14), 2);  // ２単確率: the third race has no ticket
   basData::intYosoMode = prediction::ModeNumber(prediction::Mode::User);
-  EXPECT_EQ(counted(14), 0);  // no probabilities in the user method
+  testsupport::HandStoredSession();  // as the shell does when the user chooses
+  EXPECT_EQ(counted(14), 0);         // no probabilities in the user method
 }
 
 // The back-test tallies the prediction of the predictor the one factory

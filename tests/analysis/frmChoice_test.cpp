@@ -16,6 +16,7 @@
 #include "platform/flexgrid.h"
 #include "prediction/learn/inforce.h"
 #include "prediction/yosomode.h"
+#include "support/handsession.h"
 #include "support/learnmodels.h"
 #include "support/testhost.h"
 #include "support/testpredictor.h"
@@ -63,7 +64,12 @@ class ChoiceWindowTest : public RaceSetTest {
   }
   static vt::FlexGrid& Grid(frmChoice& f) { return Child<vt::FlexGrid>(f, u"grdChoice"_s); }
   // "検索実行": the search in the progress dialog, which closes by itself.
-  static void Run(frmChoice& f) { Child<QPushButton>(f, u"cmdExecute"_s).click(); }
+  // The session of the method the test put in force handed first, as the
+  // shell hands it when the user chooses.
+  static void Run(frmChoice& f) {
+    testsupport::HandStoredSession();
+    Child<QPushButton>(f, u"cmdExecute"_s).click();
+  }
   static QStringList Column(vt::FlexGrid& g, int col) {
     QStringList cells;
     for (int r = g.FixedRows(); r < g.Rows(); ++r) cells << g.TextMatrix(r, col);

@@ -27,9 +27,11 @@
 #include "prediction/learn/engines.h"
 #include "prediction/learn/inforce.h"
 #include "prediction/raceprediction.h"
+#include "prediction/session.h"
 #include "prediction/yosomode.h"
 #include "support/learnmodels.h"
 #include "support/testpredictor.h"
+#include "support/testsession.h"
 #include "support/valueodds.h"
 #include "support/walkmonths.h"
 #include "support/yoso_race.h"
@@ -634,11 +636,11 @@ TEST(ValueCombinedLive, TheWindowsWeightsAreTheBackTestsWalkedForward) {
   const walkforward::Plan plan =
       walkforward::Fit(valuebet::FitFrom(request), request.datTo, 1, progress, 200);
   request.modelOf = plan.ModelOf();
-  const valuebet::Result result = valuebet::Run(request, progress);
+  const valuebet::Result result = valuebet::Run(testsupport::PredictedByStored(request), progress);
   // The window, for a race of February 14.
   combined::SetLiveFitSpec({.intMonths = 1, .intModelMonths = 1, .minRaces = 200, .modelMinRaces = 200});
   const combined::LiveModel live = combined::LiveModelFor(
-      vt::ToSerial(2024, 2, 14), prediction::MethodOf(*prediction::PredictorInForce()));
+      vt::ToSerial(2024, 2, 14), prediction::MethodOf(*testsupport::StoredSession()->PredictorOf()));
 
   combined::SetLiveFitSpec({});
   combined::ForgetLiveModels();
@@ -694,10 +696,11 @@ TEST(ValueCombinedRun, BetsByThePredictorCombinedWithTheMarket) {
     request.intModelMinRaces = 200;
     yosorun::SilentProgress progress;
     std::map<qint32, Bet> bets;
-    const valuebet::Result result = valuebet::Run(request, progress, [&](yosorun::YosoRace& r) {
-      if (r.Prediction.method.blnMarket)
-        bets[r.lngRaceID] = {r.Prediction.starters, r.Prediction.TicketChances()};
-    });
+    const valuebet::Result result =
+        valuebet::Run(testsupport::PredictedByStored(request), progress, [&](yosorun::YosoRace& r) {
+          if (r.Prediction.method.blnMarket)
+            bets[r.lngRaceID] = {r.Prediction.starters, r.Prediction.TicketChances()};
+        });
     EXPECT_EQ(result.months.size(), 1u);
     if (!result.months.empty() && result.months[0].weights) weights = *result.months[0].weights;
     return bets;
@@ -756,7 +759,7 @@ TEST(ValueRun, BetsByThePredictorInForce) {
   const auto run = [&](const std::array<double, 6>& strengths, int& predicted) {
     predictortest::ScopedPredictor use(strengths);
     yosorun::SilentProgress progress;
-    return valuebet::Run(request, progress, [&](yosorun::YosoRace& race) {
+    return valuebet::Run(testsupport::PredictedByStored(request), progress, [&](yosorun::YosoRace& race) {
       const prediction::RacePrediction& p = race.Prediction;
       ASSERT_TRUE(p.orders.has_value());
       ASSERT_TRUE(p.orders->win[5].hasValue());

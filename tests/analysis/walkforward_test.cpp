@@ -17,9 +17,11 @@
 #include "prediction/learn/inforce.h"
 #include "prediction/learn/model.h"
 #include "prediction/learn/walkforward.h"
+#include "prediction/session.h"
 #include "prediction/yosomode.h"
 #include "support/learnmodels.h"
 #include "support/racefixture.h"
+#include "support/testsession.h"
 #include "support/walkmonths.h"
 #include "support/yoso_race.h"
 #include "yoso_fixture.h"
@@ -50,7 +52,7 @@ class WalkForwardTest : public testing::Test {
     spec.blnPayouts = true;
     int races = 0, won = 0;
     RecordingProgress progress;
-    EXPECT_TRUE(yosorun::RunRaces(spec, progress, [&](yosorun::YosoRace& r) {
+    EXPECT_TRUE(yosorun::RunRaces(testsupport::PredictedByStored(spec), progress, [&](yosorun::YosoRace& r) {
       ++races;
       for (const basYosoCommon::YosoSenshu& s : r.Senshu) {
         if (s.YosoJuni == 1 && s.Chakujun == 1) ++won;
@@ -107,7 +109,9 @@ TEST_F(WalkForwardTest, TheBackTestNeverPredictsARaceWithAModelFittedOnItsMonth)
   ASSERT_NE(inSample[0].model, nullptr);
   basYosoLearn::InstallModel(inSample[0].model);
   const double flattered = WinHit(yosorun::RunSpec{}, vt::ToSerial(2024, 2, 1), vt::ToSerial(2024, 3, 31));
-  EXPECT_FALSE(walkforward::InSampleWarning(vt::ToSerial(2024, 2, 1), vt::ToSerial(2024, 3, 31)).isEmpty());
+  EXPECT_FALSE(walkforward::InSampleWarning(*testsupport::StoredSession(), vt::ToSerial(2024, 2, 1),
+                                            vt::ToSerial(2024, 3, 31))
+                   .isEmpty());
 
   std::printf("◎ won: walking forward %.3f, in-sample %.3f\n", walked, flattered);
   // Each month's model backs the month before's winner, who never wins.
@@ -132,7 +136,7 @@ TEST_F(WalkForwardTest, TheSearchOfADayIsPredictedByTheMonthsBeforeIt) {
   spec.modelOf = plan.ModelOf();
   std::array<int, 7> honmei{};
   RecordingProgress progress;
-  ASSERT_TRUE(yosorun::RunRaces(spec, progress, [&](yosorun::YosoRace& r) {
+  ASSERT_TRUE(yosorun::RunRaces(testsupport::PredictedByStored(spec), progress, [&](yosorun::YosoRace& r) {
     for (const basYosoCommon::YosoSenshu& s : r.Senshu) {
       if (s.YosoJuni == 1) ++honmei[s.Teiban];
     }
@@ -148,11 +152,13 @@ TEST_F(WalkForwardTest, TheSearchOfADayIsPredictedByTheMonthsBeforeIt) {
 TEST_F(WalkForwardTest, TheLineSaysWhatPredictedTheFigures) {
   bool warning = true;
   basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Soft);
-  EXPECT_EQ(walkforward::LearnSummary(nullptr, vt::ToSerial(2024, 2, 1), vt::ToSerial(2024, 2, 29), warning),
+  EXPECT_EQ(walkforward::LearnSummary(*testsupport::StoredSession(), nullptr, vt::ToSerial(2024, 2, 1),
+                                      vt::ToSerial(2024, 2, 29), warning),
             QString());
   EXPECT_FALSE(warning);
   basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
-  EXPECT_EQ(walkforward::LearnSummary(nullptr, vt::ToSerial(2024, 2, 1), vt::ToSerial(2024, 2, 29), warning),
+  EXPECT_EQ(walkforward::LearnSummary(*testsupport::StoredSession(), nullptr, vt::ToSerial(2024, 2, 1),
+                                      vt::ToSerial(2024, 2, 29), warning),
             u"学習予想のモデルがないため、ソフト予想で予想"_s);
   EXPECT_FALSE(warning);
 
@@ -162,16 +168,18 @@ TEST_F(WalkForwardTest, TheLineSaysWhatPredictedTheFigures) {
   model->races = 45678;
   basYosoLearn::InstallModel(model);
   // The day after the model's period: not in-sample.
-  EXPECT_EQ(walkforward::LearnSummary(nullptr, vt::ToSerial(2024, 2, 1), vt::ToSerial(2024, 2, 29), warning),
+  EXPECT_EQ(walkforward::LearnSummary(*testsupport::StoredSession(), nullptr, vt::ToSerial(2024, 2, 1),
+                                      vt::ToSerial(2024, 2, 29), warning),
             u"学習期間（2023/02/01～2024/01/31）のモデルで予想（学習期間と重なりません）"_s);
   EXPECT_FALSE(warning);
   // Its last day: in-sample.
   EXPECT_EQ(
-      walkforward::LearnSummary(nullptr, vt::ToSerial(2024, 1, 31), vt::ToSerial(2024, 2, 29), warning),
+      walkforward::LearnSummary(*testsupport::StoredSession(), nullptr, vt::ToSerial(2024, 1, 31),
+                                vt::ToSerial(2024, 2, 29), warning),
       u"学習期間（2023/02/01～2024/01/31）と重なるため、学習に使ったレースを含みます（成績が実際より良く見えます）"_s);
   EXPECT_TRUE(warning);
-  const std::vector<walkforward::LearnRow> rows =
-      walkforward::ModelRows(vt::ToSerial(2024, 1, 31), vt::ToSerial(2024, 2, 29));
+  const std::vector<walkforward::LearnRow> rows = walkforward::ModelRows(
+      *testsupport::StoredSession(), vt::ToSerial(2024, 1, 31), vt::ToSerial(2024, 2, 29));
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].period, u"2023/02/01～2024/01/31"_s);
   EXPECT_EQ(rows[0].races, u"45,678"_s);
@@ -182,7 +190,8 @@ TEST_F(WalkForwardTest, TheLineSaysWhatPredictedTheFigures) {
   const walkforward::Plan plan =
       walkforward::Fit(vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 2, 29), 1, fitting, 100);
   EXPECT_EQ(
-      walkforward::LearnSummary(&plan, vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 2, 29), warning),
+      walkforward::LearnSummary(*testsupport::StoredSession(), &plan, vt::ToSerial(2024, 1, 1),
+                                vt::ToSerial(2024, 2, 29), warning),
       u"ウォークフォワード：各月をその直前 1 か月で学習したモデルで予想（うち 1 か月はレースが足りず、ソフト予想で予想）"_s);
   EXPECT_TRUE(warning);
   EXPECT_EQ(

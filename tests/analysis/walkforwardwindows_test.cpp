@@ -23,6 +23,7 @@
 #include "prediction/learn/inforce.h"
 #include "prediction/learn/model.h"
 #include "prediction/yosomode.h"
+#include "support/handsession.h"
 #include "support/learnmodels.h"
 #include "support/settings_sandbox.h"
 #include "support/testhost.h"
@@ -92,7 +93,12 @@ class LearnWindowTest : public MonthTest {
     Child<QDateEdit>(*f, u"dtpDate"_s).setDate(day);
     return *f;
   }
-  static void Run(QWidget& f) { Child<QPushButton>(f, u"cmdExecute"_s).click(); }
+  // The session of the method and model the test put in force handed
+  // first, as the shell hands it when the user chooses.
+  static void Run(QWidget& f) {
+    testsupport::HandStoredSession();
+    Child<QPushButton>(f, u"cmdExecute"_s).click();
+  }
 
   // The window keeps its period in the settings store: a store of the test's own.
   SettingsSandbox sandbox_;

@@ -20,6 +20,7 @@
 #include "support/learnmodels.h"
 #include "support/meetingraces.h"
 #include "support/testpredictor.h"
+#include "support/testsession.h"
 #include "yoso_fixture.h"
 
 namespace {
@@ -41,7 +42,8 @@ class YosoRunTest : public MonthTest {
     spec_.intThreads = threads;
     account::Tally tally;
     RecordingProgress progress;
-    EXPECT_TRUE(yosorun::RunRaces(spec_, progress, [&](yosorun::YosoRace& r) { tally.TallyRace(r); }));
+    EXPECT_TRUE(yosorun::RunRaces(testsupport::PredictedByStored(spec_), progress,
+                                  [&](yosorun::YosoRace& r) { tally.TallyRace(r); }));
     return tally;
   }
 
@@ -70,7 +72,7 @@ TEST_F(YosoRunTest, EveryRaceIsPredictedByThePredictorInForceTakenOnce) {
   int six = 0;
   account::Tally tally;
   RecordingProgress progress;
-  EXPECT_TRUE(yosorun::RunRaces(spec_, progress, [&](yosorun::YosoRace& r) {
+  EXPECT_TRUE(yosorun::RunRaces(testsupport::PredictedByStored(spec_), progress, [&](yosorun::YosoRace& r) {
     EXPECT_EQ(r.Prediction.method.strEngine, u"test"_s);
     if (r.Prediction.starters[5]) {
       ++six;
@@ -95,7 +97,7 @@ TEST_F(YosoRunTest, EveryListedRaceIsHandedOverOnceInRaceIDOrderWithItsProgress)
 
   RecordingProgress progress;
   std::vector<qint32> handed;
-  EXPECT_TRUE(yosorun::RunRaces(spec_, progress, [&](yosorun::YosoRace& r) {
+  EXPECT_TRUE(yosorun::RunRaces(testsupport::PredictedByStored(spec_), progress, [&](yosorun::YosoRace& r) {
     handed.push_back(r.lngRaceID);
     EXPECT_FALSE(r.Race.Eof());
     EXPECT_EQ(r.Race.Value(u"レースID"_s).toInt(), r.lngRaceID);
@@ -113,7 +115,8 @@ TEST_F(YosoRunTest, EveryListedRaceIsHandedOverOnceInRaceIDOrderWithItsProgress)
 TEST_F(YosoRunTest, AStopEndsTheRunAfterTheRaceInHand) {
   RecordingProgress progress(600);
   int handed = 0;
-  EXPECT_FALSE(yosorun::RunRaces(spec_, progress, [&](yosorun::YosoRace&) { ++handed; }));
+  EXPECT_FALSE(yosorun::RunRaces(testsupport::PredictedByStored(spec_), progress,
+                                 [&](yosorun::YosoRace&) { ++handed; }));
   EXPECT_EQ(handed, 600);
   EXPECT_EQ(progress.races.size(), 600u);
 }
@@ -121,7 +124,8 @@ TEST_F(YosoRunTest, AStopEndsTheRunAfterTheRaceInHand) {
 TEST_F(YosoRunTest, AnEmptyListEndsAtOnce) {
   spec_.strListSQL = account::MakeResultSQL(race_, vt::ToSerial(2030, 1, 1), vt::ToSerial(2030, 1, 2));
   RecordingProgress progress;
-  EXPECT_TRUE(yosorun::RunRaces(spec_, progress, [](yosorun::YosoRace&) { ADD_FAILURE(); }));
+  EXPECT_TRUE(yosorun::RunRaces(testsupport::PredictedByStored(spec_), progress,
+                                [](yosorun::YosoRace&) { ADD_FAILURE(); }));
   EXPECT_EQ(progress.counters, 1);
   EXPECT_TRUE(progress.races.empty());
 }
@@ -145,7 +149,7 @@ TEST_F(YosoRunTest, ARaceThatCannotBePredictedFailsTheRunAtThatRace) {
     RecordingProgress progress;
     std::vector<qint32> handed;
     EXPECT_EQ(testing_db::ErrorOf([&] {
-                yosorun::RunRaces(spec_, progress,
+                yosorun::RunRaces(testsupport::PredictedByStored(spec_), progress,
                                   [&](yosorun::YosoRace& r) { handed.push_back(r.lngRaceID); });
               }),
               vt::ErrDbNoCurrentRecord);
@@ -208,8 +212,8 @@ class YosoRunMeetingTest : public testing::Test {
     spec.modelOf = std::move(modelOf);
     std::map<qint32, basYosoCommon::YosoSenshuArray> out;
     yosorun::SilentProgress progress;
-    EXPECT_TRUE(
-        yosorun::RunRaces(spec, progress, [&](yosorun::YosoRace& r) { out[r.lngRaceID] = r.Senshu; }));
+    EXPECT_TRUE(yosorun::RunRaces(testsupport::PredictedByStored(spec), progress,
+                                  [&](yosorun::YosoRace& r) { out[r.lngRaceID] = r.Senshu; }));
     return out;
   }
   // The race's records with the meeting figures of the saved query.

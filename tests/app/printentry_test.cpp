@@ -16,6 +16,7 @@
 #include "platform/dayserial.h"
 #include "support/racefixture.h"
 #include "support/settings_sandbox.h"
+#include "support/testsession.h"
 #include "support/windowwatch.h"
 
 using namespace Qt::StringLiterals;
@@ -44,7 +45,7 @@ TEST(PrintEntryTest, TheMeetingListOpensThePrintSelectionOfItsVenueDay) {
     for (int i = 0; i < lines; ++i) checked += list->item(i)->checkState() == Qt::Checked ? 1 : 0;
     QTest::mouseClick(w->findChild<QPushButton*>(u"cmdCancel"_s), Qt::LeftButton);
   });
-  EXPECT_TRUE(ViewOpeners::OpenPrintSelect(day, 4, 2));
+  EXPECT_TRUE(ViewOpeners::OpenPrintSelect(day, 4, 2, testsupport::StoredSession()));
   EXPECT_EQ(date, u"2014年05月10日"_s);
   EXPECT_EQ(lines, 3);
   EXPECT_EQ(checked, 1);

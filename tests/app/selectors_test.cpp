@@ -7,6 +7,7 @@
 #include "prediction/learn/inforce.h"
 #include "prediction/learn/model.h"
 #include "prediction/raceprediction.h"
+#include "prediction/session.h"
 #include "prediction/yosomode.h"
 
 namespace {
@@ -83,7 +84,12 @@ TEST_F(SelectorTest, TheLearnedMethodShowsTheIndicatorListAsTheSoftOneAndRefresh
   card_->calls.clear();
   mode->setCurrentIndex(2);
   EXPECT_EQ(basData::intYosoMode, prediction::ModeNumber(prediction::Mode::Learned));
-  EXPECT_TRUE(prediction::PredictorInForce()->GivesChances());
+  // The shell made a session of the learned method and handed it to the
+  // open view before it refreshed.
+  ASSERT_NE(main_->PredictionSession(), nullptr);
+  EXPECT_EQ(main_->PredictionSession()->PredictsIn(), prediction::Mode::Learned);
+  EXPECT_TRUE(main_->PredictionSession()->GivesChances());
+  EXPECT_EQ(card_->PredictionSession(), main_->PredictionSession());
   EXPECT_EQ(basData::intYosoIndicator, 2);
   EXPECT_EQ(basData::intYosoTheory, 0);
   EXPECT_TRUE(MainButton(u"Indicator"_s)->isVisible());
@@ -115,7 +121,7 @@ TEST_F(SelectorTest, TheLearnedMethodWithoutAModelSaysOnceThatItPredictsAsTheSof
   EXPECT_TRUE(messages_[0].endsWith(u"ソフト予想で予想します。"_s));
   EXPECT_EQ(buttons_[0], vbExclamation);
   EXPECT_EQ(basData::intYosoMode, prediction::ModeNumber(prediction::Mode::Learned));
-  EXPECT_TRUE(prediction::PredictorInForce()->GivesChances());
+  EXPECT_TRUE(main_->PredictionSession()->GivesChances());
   EXPECT_EQ(Refreshes(), 1);
 
   // The indicator does not ask again.
@@ -213,10 +219,12 @@ TEST_F(SelectorTest, AddTheoryListStartsInTheLearnedMethodWhenItIsTheDefault) {
 }
 
 TEST_F(SelectorTest, StartUpSelectsTheDefaultMethodAfterNoSelection) {
-  main_->SelectYosoMode(-1);
-  EXPECT_EQ(basData::intYosoMode, 0);
+  const qint16 kept = basData::intYosoMode;
+  main_->SelectYosoMode(std::nullopt);
+  // No selection is no choice: the method last chosen stays kept.
+  EXPECT_EQ(basData::intYosoMode, kept);
   EXPECT_EQ(Refreshes(), 0);
-  main_->SelectYosoMode(basData::intDefaultMode - 1);
+  main_->SelectYosoMode(prediction::DefaultMode());
   EXPECT_EQ(basData::intYosoMode, 1);
   EXPECT_EQ(basData::intYosoIndicator, 2);
   EXPECT_EQ(Refreshes(), 1);

@@ -1116,7 +1116,7 @@ TEST_F(TextFitTest, EveryWindowAndDialogShowsItsTextsWholeAndItsControlsApart) {
     basData::intYosoMode =
         prediction::ModeNumber(prediction::DefaultMode() == prediction::Mode::Soft ? prediction::Mode::User
                                                                                    : prediction::Mode::Soft);
-    frmPrintSelect(main_).SelectPrint(kCardDay, kCardJyo);
+    frmPrintSelect(main_).SelectPrint(kCardDay, kCardJyo, 0, *main_->PredictionSession());
     basData::intYosoMode = mode;
   }
   {

@@ -50,9 +50,11 @@
 #include "prediction/yosomode.h"
 #include "racecard/shusohyoexplain.h"
 #include "support/dbtesting.h"
+#include "support/handsession.h"
 #include "support/learnmodels.h"
 #include "support/racefixture.h"
 #include "support/testpredictor.h"
+#include "support/testsession.h"
 #include "support/valueodds.h"
 #include "support/viewhost.h"
 #include "support/walkmonths.h"
@@ -185,6 +187,8 @@ TEST_F(OddsWindow, ShowsWhyTheLearnedPredictionRatesTheBoats) {
     basYosoLearn::InstallModel(nullptr);
   });
   basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
+  // The prediction shown is of the learned mode, as the card made it.
+  card.method.mode = prediction::Mode::Learned;
   learnexplain::RaceExplanation e;
   e.pre.known = true;
   for (size_t b = 0; b < 5; ++b) {  // boat 6 does not start
@@ -270,7 +274,12 @@ TEST_F(OddsWindow, ShowsWhyTheLearnedPredictionRatesTheBoats) {
   EXPECT_FALSE(unit->isVisible());
   EXPECT_TRUE(notice->isVisible());
   EXPECT_EQ(notice->text(), u"学習モデルがありません"_s);
+  // The notice follows the method of the prediction shown (the board's held
+  // one, say), not the method chosen now.
   basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Soft);
+  Window().ShowRefresh();
+  EXPECT_EQ(notice->text(), u"学習モデルがありません"_s);
+  card.method.mode = prediction::Mode::Soft;
   Window().ShowRefresh();
   EXPECT_EQ(notice->text(), u"学習予想のときに表示します"_s);
   EXPECT_LE(QFontMetrics(notice->font()).horizontalAdvance(notice->text()), notice->width());
@@ -1113,6 +1122,8 @@ TEST_F(PredictedOddsWindow, ValuesTheTicketsByThePredictorInForce) {
     EXPECT_EQ(Value643(), u"1.87"_s);  // 10/25 × 4/15 × 3/11 × 64.3
   }
   predictortest::ScopedPredictor use({10, 5, 4, 3, 2, 1});
+  // As the shell does: the session of what is now in force, handed on.
+  testsupport::HandStoredSession();
   ChildNotices::RefreshPredictionWindows();
   EXPECT_EQ(Value643(), u"0.06"_s);  // 1/25 × 3/24 × 4/21 × 64.3
   EXPECT_EQ(messages, QStringList());
@@ -1359,7 +1370,7 @@ class CombinedOddsWindow : public OddsWindow {
   // computed here.
   market::Chances Combined(const odds::OddsTables& t) {
     prediction::RacePrediction p;
-    EXPECT_TRUE(card.YosoPrediction(RaceID(), p));
+    EXPECT_TRUE(card.YosoPrediction(RaceID(), *testsupport::StoredSession(), p));
     EXPECT_TRUE(prediction::CombineWithMarket(p, {Weights(), t, 0}));
     return p.TicketChances();
   }
@@ -1490,6 +1501,7 @@ TEST_F(CombinedOddsWindow, TheValuesAreThoseOfThePredictorShownCombinedWithTheMa
 
   use.reset();
   use.emplace(oneFavoured, LearnedMethod().strEngine);
+  testsupport::HandStoredSession();  // as the shell does
   site.pages.strUpdate = u"14:41"_s;
   site.Serve();
   Refresh();
@@ -1511,7 +1523,7 @@ TEST_F(CombinedOddsWindow, AUserTheoryPredictionAsksNoLiveWeights) {
   int asked = 0;
   session.StartLiveFit = [&](double, const prediction::PredictionMethod&) { ++asked; };
   const int fits = combined::LiveFitCount();
-  session.LoadChances(card);
+  session.LoadChances(card, *testsupport::StoredSession());
   EXPECT_FALSE(session.AsksLiveWeights());
   EXPECT_EQ(asked, 0);
   EXPECT_EQ(combined::LiveFitCount(), fits);
@@ -1519,7 +1531,7 @@ TEST_F(CombinedOddsWindow, AUserTheoryPredictionAsksNoLiveWeights) {
   EXPECT_EQ(session.chances.blnKnown, (odds::BetKindSet{}));
 
   card.method = LearnedMethod();
-  session.LoadChances(card);
+  session.LoadChances(card, *testsupport::StoredSession());
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(session.strChancesStatus, u"予想で表示：予想＋市場を学習中"_s);
 }

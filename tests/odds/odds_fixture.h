@@ -16,8 +16,10 @@
 #include "platform/nullable.h"
 #include "prediction/market.h"
 #include "prediction/raceprediction.h"
+#include "prediction/session.h"
 #include "prediction/yosomode.h"
 #include "prediction/yosorows.h"
+#include "support/testsession.h"
 
 namespace testing_odds {
 
@@ -43,14 +45,17 @@ class FakeRaceCard : public odds::OddsRaceCard {
   }
   // The prediction of `chancesRaceID` (0: of every race): made as `method`
   // with the chances `chances`, or, while blnByPredictor, the prediction of
-  // six starters by the predictor in force (prediction::PredictorInForce:
-  // a test's through the factory).
-  bool YosoPrediction(qint32 lngRaceID, prediction::RacePrediction& out) const override {
-    if (chancesRaceID != 0 && lngRaceID != chancesRaceID) return OddsRaceCard::YosoPrediction(lngRaceID, out);
+  // six starters by the window's session (a test's predictor through the
+  // factory).
+  bool YosoPrediction(qint32 lngRaceID, const prediction::Session& session,
+                      prediction::RacePrediction& out) const override {
+    if (chancesRaceID != 0 && lngRaceID != chancesRaceID) {
+      return OddsRaceCard::YosoPrediction(lngRaceID, session, out);
+    }
     if (blnByPredictor) {
       basYosoCommon::YosoSenshuArray senshu{};
       const basYosoCommon::RowTable noRows;
-      out = prediction::PredictorInForce()->Predict(senshu, basYosoCommon::TableRows(noRows, 0, 0));
+      out = session.PredictorOf()->Predict(senshu, basYosoCommon::TableRows(noRows, 0, 0));
       return out.GivesChances();
     }
     out = prediction::RacePrediction{};
@@ -60,7 +65,10 @@ class FakeRaceCard : public odds::OddsRaceCard {
     return out.GivesChances();
   }
   // The explanation a test gives, of every race.
-  std::optional<learnexplain::RaceExplanation> Explanation(qint32) const override { return explanation; }
+  std::optional<learnexplain::RaceExplanation> Explanation(qint32,
+                                                           const prediction::Session&) const override {
+    return explanation;
+  }
   // The closing time a test gives, of every race.
   vt::Nullable<double> Shimekiri(qint32) const override { return shimekiri; }
 

@@ -22,10 +22,13 @@
 #include "prediction/learn/predict.h"
 #include "prediction/learn/stages.h"
 #include "prediction/raceprediction.h"
+#include "prediction/scoringsettings.h"
+#include "prediction/session.h"
 #include "prediction/yosomode.h"
 #include "support/dbtesting.h"
 #include "support/learnmodels.h"
 #include "support/racefixture.h"
+#include "support/testsession.h"
 #include "support/yoso_race.h"
 
 namespace {
@@ -82,7 +85,8 @@ class RaceDriverTest : public testing::Test {
   qint16 Load(YosoSenshuArray& senshu, qint32 id, bool blnSTenjiInput = false,
               const QString& query = kShusohyo) {
     vt::Recordset rs = yosotest::OpenRaceQuery(db_, query, id);
-    return basYosoCommon::LoadYosoSenshu(senshu, rs, blnSTenjiInput);
+    return basYosoCommon::LoadYosoSenshu(senshu, rs, blnSTenjiInput,
+                                         testsupport::StoredSession()->PredictorOf()->ScoresSoft());
   }
 
   // The three steps of a race before it is run.
@@ -91,8 +95,9 @@ class RaceDriverTest : public testing::Test {
     vt::Recordset race = yosotest::OpenRaceQuery(db_, kKaisaiRace, id);
     vt::Recordset rs = yosotest::OpenRaceQuery(db_, query, id);
     const qint16 n =
-        basYosoCommon::LoadYosoSenshu(senshu, rs, race.Fields(QStringLiteral("Ｓ展示入力")).Value().toBool());
-    predicted_ = prediction::PredictInForce(senshu, race);
+        basYosoCommon::LoadYosoSenshu(senshu, rs, race.Fields(QStringLiteral("Ｓ展示入力")).Value().toBool(),
+                                      testsupport::StoredSession()->PredictorOf()->ScoresSoft());
+    predicted_ = prediction::PredictBy(*testsupport::StoredSession()->PredictorOf(), senshu, race);
     basYosoCommon::CalcRaceFunaken(funaken, senshu, predicted_, race, n, caller);
   }
   // The order tables of the race predicted last.
@@ -305,7 +310,11 @@ TEST_P(LoadErrorTest, Raises) {
   const YosoSenshuArray sample = yosotest::MakeSampleRace();
   vt::Recordset rs = GetParam().rows(db_, rows_, sample);
   YosoSenshuArray senshu;
-  EXPECT_EQ(testing_db::ErrorOf([&] { basYosoCommon::LoadYosoSenshu(senshu, rs, false); }), GetParam().error);
+  EXPECT_EQ(testing_db::ErrorOf([&] {
+              basYosoCommon::LoadYosoSenshu(senshu, rs, false,
+                                            testsupport::StoredSession()->PredictorOf()->ScoresSoft());
+            }),
+            GetParam().error);
 }
 
 // One entrant of a new race with `more`, read through Ｑ出走表.
@@ -413,7 +422,9 @@ TEST_F(RaceDriverTest, ARaceWithoutGradeCannotBeScored) {
   YosoSenshuArray senshu;
   Load(senshu, id);
   vt::Recordset race = yosotest::OpenRaceQuery(db_, kKaisaiRace, id);
-  EXPECT_EQ(testing_db::ErrorOf([&] { prediction::PredictInForce(senshu, race); }), vt::ErrInvalidUseOfNull);
+  EXPECT_EQ(testing_db::ErrorOf(
+                [&] { prediction::PredictBy(*testsupport::StoredSession()->PredictorOf(), senshu, race); }),
+            vt::ErrInvalidUseOfNull);
 }
 
 TEST_F(RaceDriverTest, UserMethodGivesIndicesWithoutProbabilities) {
@@ -424,7 +435,7 @@ TEST_F(RaceDriverTest, UserMethodGivesIndicesWithoutProbabilities) {
   Predict(id, senshu, funaken);
   // Rule 3, grade 5, venue 12: built-in theory 3.
   vt::Recordset race = yosotest::OpenRaceQuery(db_, kKaisaiRace, id);
-  EXPECT_EQ(basYosoUser::SelectUserTheory(race), 3);
+  EXPECT_EQ(basYosoUser::SelectUserTheory(race, prediction::ScoringInForce()), 3);
   int sum = 0;
   for (const YosoSenshu& s : senshu) {
     sum += static_cast<int>(s.YosoShisu.value());
@@ -458,9 +469,10 @@ TEST_P(TheoryChoiceTest, ByRulePeriodGradeAndVenue) {
   const qint32 id = rows_.Race(c.date, c.jyo, 1, {{QStringLiteral("Ｒグレードコード"), c.grade}});
   vt::Recordset race = yosotest::OpenRaceQuery(db_, kKaisaiRace, id);
   if (c.theory == 0) {
-    EXPECT_EQ(testing_db::ErrorOf([&] { basYosoUser::SelectUserTheory(race); }), vt::ErrSubscript);
+    EXPECT_EQ(testing_db::ErrorOf([&] { basYosoUser::SelectUserTheory(race, prediction::ScoringInForce()); }),
+              vt::ErrSubscript);
   } else {
-    EXPECT_EQ(basYosoUser::SelectUserTheory(race), c.theory);
+    EXPECT_EQ(basYosoUser::SelectUserTheory(race, prediction::ScoringInForce()), c.theory);
   }
 }
 
@@ -480,7 +492,7 @@ TEST_F(RaceDriverTest, TheTheoryChosenOnTheMainWindowWins) {
   basData::intYosoTheory = 15;
   const qint32 id = AddRace(yosotest::MakeSampleRace());
   vt::Recordset race = yosotest::OpenRaceQuery(db_, kKaisaiRace, id);
-  EXPECT_EQ(basYosoUser::SelectUserTheory(race), 14);
+  EXPECT_EQ(basYosoUser::SelectUserTheory(race, prediction::ScoringInForce()), 14);
 }
 
 // ---- Tickets ----
@@ -653,7 +665,7 @@ TEST_F(RaceDriverTest, LearnedModeScoresByItsModelOrAsTheSoftMethod) {
   basYosoLearn::InstallModel(nullptr);
   EXPECT_EQ(learned[1].Shoritsu, 800);
   YosoSenshuArray expected = learned;
-  basYosoLearn::CalcYosoLearn(*model, expected, false, 0);
+  basYosoLearn::CalcYosoLearn(*model, expected, false, 0, prediction::IndicatorInForce());
   double sum = 0;
   for (size_t i = 0; i < 6; ++i) {
     EXPECT_DOUBLE_EQ(learned[i].Kakuritsu1.value(), expected[i].Kakuritsu1.value()) << i;
@@ -690,7 +702,7 @@ TEST_F(RaceDriverTest, TheLearnedModelIsTakenOncePerRace) {
     basYosoLearn::InstallModel(model);
     vt::Recordset race = yosotest::OpenRaceQuery(db_, kKaisaiRace, id);
     vt::Recordset rs = yosotest::OpenRaceQuery(db_, kShusohyo, id);
-    const auto method = prediction::PredictorInForce();
+    const auto method = testsupport::StoredSession()->PredictorOf();
     basYosoCommon::LoadYosoSenshu(got, rs, false, method->ScoresSoft());
     basYosoLearn::InstallModel(between);
     prediction::PredictBy(*method, got, basYosoCommon::RecordsetRows(race));

@@ -11,6 +11,7 @@
 #include "common/basFunction.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoDefault.h"
+#include "prediction/scoringsettings.h"
 #include "support/yoso_race.h"
 
 namespace {
@@ -85,12 +86,14 @@ TEST_F(TicketTest, ExactaByCountKeepsTheMostProbable) {
   SetExacta(5, 6, 0.075);
   SetExacta(6, 5, 0.0);  // never enters
   basData::intChoiceValue[0] = 5;
-  const NullDouble hit = basYosoDefault::YosoNirentan(funaken_, senshu_, kRates, 1);
+  const NullDouble hit =
+      basYosoDefault::YosoNirentan(funaken_, senshu_, kRates, 1, prediction::TicketRulesInForce());
   EXPECT_EQ(Show(funaken_), "13:12.3 31:10.0 12:8.8 56:7.5 21:6.1 - - -");
   EXPECT_EQ(hit, 44.7);
 
   basData::intChoiceValue[0] = 8;
-  EXPECT_EQ(basYosoDefault::YosoNirentan(funaken_, senshu_, kRates, 1), 48.7);
+  EXPECT_EQ(basYosoDefault::YosoNirentan(funaken_, senshu_, kRates, 1, prediction::TicketRulesInForce()),
+            48.7);
   EXPECT_EQ(Show(funaken_), "13:12.3 31:10.0 12:8.8 56:7.5 21:6.1 45:4.0 - -");
 }
 
@@ -103,7 +106,7 @@ TEST_F(TicketTest, EqualProbabilitiesKeepTheEnumerationOrder) {
     SetExacta(1, 3, p);
     SetExacta(6, 4, p);
     SetExacta(5, 1, p / 2);
-    basYosoDefault::YosoNirentan(funaken_, senshu_, kRates, 1);
+    basYosoDefault::YosoNirentan(funaken_, senshu_, kRates, 1, prediction::TicketRulesInForce());
     EXPECT_EQ(funaken_[0].Kumiban, 13) << p;
     EXPECT_EQ(funaken_[1].Kumiban, 21) << p;
     EXPECT_EQ(funaken_[2].Kumiban, 64) << p;
@@ -118,7 +121,7 @@ TEST_F(TicketTest, OnlyTheEightMostProbableAreKept) {
     }
   }
   basData::intChoiceValue[0] = 8;
-  basYosoDefault::YosoNirentan(funaken_, senshu_, kRates, 1);
+  basYosoDefault::YosoNirentan(funaken_, senshu_, kRates, 1, prediction::TicketRulesInForce());
   EXPECT_EQ(Show(funaken_), "65:6.5 64:6.4 63:6.3 62:6.2 61:6.1 56:5.6 54:5.4 53:5.3");
 }
 
@@ -144,7 +147,8 @@ TEST_P(LimitTest, ExactaWithinTheLimit) {
   }
   basData::intChoice = 2;
   basData::intChoiceValue[0] = static_cast<qint16>(c.limit);
-  EXPECT_EQ(basYosoDefault::YosoNirentan(funaken_, senshu_, kRates, 1), c.hit);
+  EXPECT_EQ(basYosoDefault::YosoNirentan(funaken_, senshu_, kRates, 1, prediction::TicketRulesInForce()),
+            c.hit);
   int kept = 0;
   for (const auto& t : funaken_) kept += t.Kumiban != 0;
   EXPECT_EQ(kept, c.kept) << Show(funaken_);
@@ -167,7 +171,8 @@ TEST_F(TicketTest, QuinellaAddsBothOrders) {
   SetExacta(1, 3, 0.3);  // 3-1 missing: no 1=3 ticket
   SetExacta(4, 6, 0.01);
   SetExacta(6, 4, 0.02);
-  EXPECT_EQ(basYosoDefault::YosoNirenfuku(funaken_, senshu_, kRates, 1), 38.0);
+  EXPECT_EQ(basYosoDefault::YosoNirenfuku(funaken_, senshu_, kRates, 1, prediction::TicketRulesInForce()),
+            38.0);
   EXPECT_EQ(Show(funaken_), "12:35.0 46:3.0 - - - - - -");
 }
 
@@ -176,7 +181,8 @@ TEST_F(TicketTest, TrioAddsTheSixOrders) {
   SanrentanRate[4][5][3] = vt::null;  // 6-5-4: no 4=5=6 ticket
   SanrentanRate[0][1][2] = 0.5;       // 1=2=3 first
   basData::intChoiceValue[4] = 3;
-  EXPECT_EQ(basYosoDefault::YosoSanrenfuku(funaken_, senshu_, kRates, 1), 64.2);
+  EXPECT_EQ(basYosoDefault::YosoSanrenfuku(funaken_, senshu_, kRates, 1, prediction::TicketRulesInForce()),
+            64.2);
   EXPECT_EQ(Show(funaken_), "123:54.2 124:5.0 125:5.0 - - - - -");
 }
 
@@ -184,7 +190,8 @@ TEST_F(TicketTest, QuinellaPlaceCountsAFinishOnce) {
   UniformTrifecta();
   basData::intChoiceValue[2] = 2;
   // 1=2 and 1=3 each hit in 24 of 120 finishes, both in the six of 1, 2, 3.
-  EXPECT_EQ(basYosoDefault::YosoKakurenfuku(funaken_, senshu_, kRates, 1), 35.0);
+  EXPECT_EQ(basYosoDefault::YosoKakurenfuku(funaken_, senshu_, kRates, 1, prediction::TicketRulesInForce()),
+            35.0);
   EXPECT_EQ(Show(funaken_), "12:20.0 13:20.0 - - - - - -");
 }
 
@@ -193,11 +200,13 @@ TEST_F(TicketTest, QuinellaPlaceWithinTheLimit) {
   basData::intChoice = 2;
   basData::intChoiceValue[2] = 48;
   // 1=2: 20 %, with 1=3: 35 %, with 1=4: 45 %, with 1=5: 50 % (too much).
-  EXPECT_EQ(basYosoDefault::YosoKakurenfuku(funaken_, senshu_, kRates, 1), 45.0);
+  EXPECT_EQ(basYosoDefault::YosoKakurenfuku(funaken_, senshu_, kRates, 1, prediction::TicketRulesInForce()),
+            45.0);
   EXPECT_EQ(Show(funaken_), "12:20.0 13:20.0 14:20.0 - - - - -");
   // A first ticket above the limit stays alone.
   basData::intChoiceValue[2] = 10;
-  EXPECT_EQ(basYosoDefault::YosoKakurenfuku(funaken_, senshu_, kRates, 1), 20.0);
+  EXPECT_EQ(basYosoDefault::YosoKakurenfuku(funaken_, senshu_, kRates, 1, prediction::TicketRulesInForce()),
+            20.0);
   EXPECT_EQ(Show(funaken_), "12:20.0 - - - - - - -");
 }
 
@@ -211,7 +220,8 @@ TEST_F(TicketTest, QuinellaPlaceLeavesOutNegativeEntries) {
   }
   basData::intChoiceValue[2] = 1;
   // 1=2 without 6-1-2 and 6-2-1.
-  EXPECT_EQ(basYosoDefault::YosoKakurenfuku(funaken_, senshu_, kRates, 1), 18.3);
+  EXPECT_EQ(basYosoDefault::YosoKakurenfuku(funaken_, senshu_, kRates, 1, prediction::TicketRulesInForce()),
+            18.3);
   EXPECT_EQ(Show(funaken_), "12:18.3 - - - - - - -");
 }
 
@@ -359,15 +369,19 @@ TEST_F(TicketTest, PatternsWithTwoScoredBoats) {
   basData::intChoiceValue = {6, 3, 2, 8, 4};
   basYosoDefault::CalcYosoDefault(senshu_, yosotest::DefaultFacts(), basYosoDefault::GetRaceLevel(senshu_));
   basYosoDefault::CalcFunakenRate(senshu_, NirentanRate, SanrentanRate);
-  EXPECT_EQ(basYosoDefault::YosoNirenfukuPattern(funaken_, senshu_, kRates, 1), 100.0);
+  EXPECT_EQ(
+      basYosoDefault::YosoNirenfukuPattern(funaken_, senshu_, kRates, 1, prediction::TicketRulesInForce()),
+      100.0);
   EXPECT_EQ(Show(funaken_), "25:100.0 - - - - - - -");
   // The exacta patterns 12 and 21 match, the others nothing.
-  basYosoDefault::YosoNirentanPattern(funaken_, senshu_, kRates, 1);
+  basYosoDefault::YosoNirentanPattern(funaken_, senshu_, kRates, 1, prediction::TicketRulesInForce());
   EXPECT_NE(funaken_[0].Kumiban, 0);
   EXPECT_EQ(funaken_[1].Kumiban, funaken_[0].Kumiban % 10 * 10 + funaken_[0].Kumiban / 10);
   for (size_t i = 2; i < 8; ++i) EXPECT_EQ(funaken_[i].Kumiban, 0);
   // 拡連複 has no trifecta entry to count: no ticket.
-  EXPECT_TRUE(basYosoDefault::YosoKakurenfukuPattern(funaken_, senshu_, kRates, 1).isNull());
+  EXPECT_TRUE(
+      basYosoDefault::YosoKakurenfukuPattern(funaken_, senshu_, kRates, 1, prediction::TicketRulesInForce())
+          .isNull());
   EXPECT_EQ(Show(funaken_), "- - - - - - - -");
 }
 

@@ -23,10 +23,12 @@
 #include "prediction/learn/model.h"
 #include "prediction/learn/stages.h"
 #include "prediction/raceprediction.h"
+#include "prediction/session.h"
 #include "prediction/yosomode.h"
 #include "prediction/yosorows.h"
 #include "support/learnmodels.h"
 #include "support/racefixture.h"
+#include "support/testsession.h"
 #include "support/yoso_race.h"
 
 using namespace Qt::StringLiterals;
@@ -854,7 +856,8 @@ TEST_F(LearnCourseTest, ARacePredictedAloneReadsThemWhenTheModelWeighsThem) {
     for (basYosoLearn::LearnStage& st : LinearOf(*model).tenji)
       st.coef.assign(basYosoLearn::FeatureNames(true).size(), 0.0);
     EXPECT_EQ(basYosoLearn::WeighsCourseFigures(*model), weighs);
-    const auto method = prediction::MakePredictor(prediction::SettingsWithModel(model));
+    const auto method =
+        prediction::MakePredictor(prediction::SettingsWithModel(prediction::ChosenMode(), model));
     vt::Recordset entrants = yosotest::OpenRaceQuery(basData::RaceDatabase, u"Ｑ予想集計用出走表"_s, race_);
     vt::Recordset race = yosotest::OpenRaceQuery(basData::RaceDatabase, u"Ｑ開催＆レース"_s, race_);
     basYosoCommon::YosoSenshuArray s;
@@ -899,8 +902,8 @@ TEST_F(LearnCourseTest, ARaceExplainedAloneReadsThemAsItsPredictionDoes) {
   basData::RaceDatabase.Execute(
       u"INSERT INTO Ｔ登録レース情報 (日付, 競走成績内容) VALUES (#2024/09/01#, 2)"_s);
 
-  const prediction::RacePrediction predicted = prediction::PredictRace(race_);
-  const std::optional<learnexplain::RaceExplanation> explained = prediction::ExplainRace(race_);
+  const prediction::RacePrediction predicted = testsupport::StoredSession()->Predict(race_);
+  const std::optional<learnexplain::RaceExplanation> explained = testsupport::StoredSession()->Explain(race_);
   ASSERT_TRUE(explained.has_value());
   ASSERT_TRUE(explained->pre.known);
   ASSERT_FALSE(explained->tenji.known);

@@ -22,9 +22,12 @@
 #include "prediction/learn/stages.h"
 #include "prediction/learn/walkforward.h"
 #include "prediction/raceprediction.h"
+#include "prediction/scoringsettings.h"
+#include "prediction/session.h"
 #include "prediction/yosomode.h"
 #include "support/learnmodels.h"
 #include "support/raised.h"
+#include "support/testsession.h"
 #include "support/walkmonths.h"
 #include "support/yoso_race.h"
 
@@ -96,16 +99,21 @@ TEST(RaceMethodTest, AnotherModelLeavesTheModelInForce) {
   const qint16 mode = basData::intYosoMode;
   basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
   basYosoLearn::InstallModel(inForce);
-  const auto other = prediction::MakePredictor(prediction::SettingsWithModel(mine));
+  const auto other = prediction::MakePredictor(prediction::SettingsWithModel(prediction::ChosenMode(), mine));
   EXPECT_EQ(other->Model(), mine);
   EXPECT_FALSE(other->ScoresSoft());
   EXPECT_EQ(basYosoLearn::CurrentModel(), inForce);
-  EXPECT_EQ(std::async(std::launch::async, [] { return prediction::PredictorInForce()->Model(); }).get(),
-            inForce);
-  EXPECT_TRUE(prediction::MakePredictor(prediction::SettingsWithModel(nullptr))->ScoresSoft());
+  EXPECT_EQ(
+      std::async(std::launch::async, [] { return testsupport::StoredSession()->PredictorOf()->Model(); })
+          .get(),
+      inForce);
+  EXPECT_TRUE(prediction::MakePredictor(prediction::SettingsWithModel(prediction::ChosenMode(), nullptr))
+                  ->ScoresSoft());
   basData::intYosoMode = prediction::ModeNumber(prediction::Mode::User);
-  EXPECT_EQ(prediction::MakePredictor(prediction::SettingsWithModel(mine))->Model(), nullptr);
-  EXPECT_FALSE(prediction::MakePredictor(prediction::SettingsWithModel(mine))->ScoresSoft());
+  EXPECT_EQ(prediction::MakePredictor(prediction::SettingsWithModel(prediction::ChosenMode(), mine))->Model(),
+            nullptr);
+  EXPECT_FALSE(
+      prediction::MakePredictor(prediction::SettingsWithModel(prediction::ChosenMode(), mine))->ScoresSoft());
   basData::intYosoMode = mode;
   basYosoLearn::InstallModel(nullptr);
 }
@@ -138,7 +146,7 @@ TEST(MarkedStarterTest, IsTheRaceCardsMarkForEveryIndicator) {
     for (const qint16 indicator : {1, 2, 3}) {
       basData::intYosoIndicator = indicator;
       basYosoCommon::YosoSenshuArray s = g.senshu;
-      basYosoLearn::CalcYosoLearn(model, s, false, 0);
+      basYosoLearn::CalcYosoLearn(model, s, false, 0, prediction::IndicatorInForce());
       int honmei = -1;
       for (int k = 0; k < f.starters; ++k) {
         if (s[static_cast<size_t>(f.boat[static_cast<size_t>(k)])].YosoJuni == 1) honmei = k;

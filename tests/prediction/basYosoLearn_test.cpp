@@ -30,6 +30,7 @@
 #include "prediction/learn/modelfile.h"
 #include "prediction/learn/predict.h"
 #include "prediction/learn/stages.h"
+#include "prediction/scoringsettings.h"
 #include "support/craftedtrees.h"
 #include "support/learnmodels.h"
 #include "support/racefixture.h"
@@ -135,7 +136,7 @@ TEST_P(LearnChainTest, ProbabilitiesFollowTheChainOfStages) {
   basData::intYosoIndicator = 1;
   basYosoDefault::NirentanTable nirentan;
   basYosoDefault::SanrentanTable sanrentan;
-  basYosoLearn::CalcYosoLearn(model, senshu, false, nirentan, sanrentan, 0);
+  basYosoLearn::CalcYosoLearn(model, senshu, false, nirentan, sanrentan, 0, prediction::IndicatorInForce());
 
   basYosoLearn::RaceFeatures f;
   basYosoLearn::MakeFeatures(senshu, false, c.tenji, f, 0);
@@ -202,7 +203,7 @@ TEST_P(LearnChainTest, ProbabilitiesFollowTheChainOfStages) {
     }
   }
   basYosoCommon::YosoFunakenArray tickets;
-  basYosoDefault::YosoSanrentan(tickets, senshu, {nirentan, sanrentan}, 1);
+  basYosoDefault::YosoSanrentan(tickets, senshu, {nirentan, sanrentan}, 1, prediction::TicketRulesInForce());
   EXPECT_NE(tickets[0].Kumiban, 0);
 }
 
@@ -507,14 +508,14 @@ TEST_F(LearnFileTest, AModelWithoutTheNewerFeaturesPredictsWithItsOwn) {
       basYosoLearn::CalcYosoLearn(model, senshu, false, nirentan, sanrentan, 12, windy,
                                   prediction::IndicatorInForce());
     };
-    basYosoLearn::CalcYosoLearn(old, bare, false, 0);
+    basYosoLearn::CalcYosoLearn(old, bare, false, 0, prediction::IndicatorInForce());
     withWeather(old, dressed);
     for (size_t i = 0; i < 6; ++i) EXPECT_EQ(bare[i].Kakuritsu1.value(), dressed[i].Kakuritsu1.value()) << i;
     // A model that knows them does not.
     YosoSenshuArray withNew = dressed;
     withWeather(RandomModel(41), withNew);
     YosoSenshuArray withNewBare = bare;
-    basYosoLearn::CalcYosoLearn(RandomModel(41), withNewBare, false, 0);
+    basYosoLearn::CalcYosoLearn(RandomModel(41), withNewBare, false, 0, prediction::IndicatorInForce());
     EXPECT_NE(withNew[0].Kakuritsu1.value(), withNewBare[0].Kakuritsu1.value());
   }
 }
@@ -732,12 +733,12 @@ TEST(LearnTenjiModelTest, AnUnfittedExhibitionModelLeavesTheRaceToTheFirst) {
   for (LearnStage& st : LinearOf(m).tenji) std::fill(st.coef.begin(), st.coef.end(), 0.0);
   m.tenjiRaces = 0;
   YosoSenshuArray got = senshu;
-  basYosoLearn::CalcYosoLearn(m, got, false, 0);
+  basYosoLearn::CalcYosoLearn(m, got, false, 0, prediction::IndicatorInForce());
   EXPECT_FALSE(basYosoLearn::UsesTenjiModel(m, got));
   LearnModel pre = m;
   YosoSenshuArray expected = senshu;
   for (size_t i = 0; i < 6; ++i) expected[i].TenjiTime = basYosoCommon::NullInt(vt::null);
-  basYosoLearn::CalcYosoLearn(pre, expected, false, 0);
+  basYosoLearn::CalcYosoLearn(pre, expected, false, 0, prediction::IndicatorInForce());
   double spread = 0;
   for (size_t i = 0; i < 6; ++i) {
     EXPECT_NEAR(got[i].Kakuritsu1.value(), expected[i].Kakuritsu1.value(), 1e-6) << i;
@@ -748,7 +749,7 @@ TEST(LearnTenjiModelTest, AnUnfittedExhibitionModelLeavesTheRaceToTheFirst) {
   m = RandomModel(9);
   m.tenjiRaces = basYosoLearn::kMinFitRaces;
   got = senshu;
-  basYosoLearn::CalcYosoLearn(m, got, false, 0);
+  basYosoLearn::CalcYosoLearn(m, got, false, 0, prediction::IndicatorInForce());
   EXPECT_TRUE(basYosoLearn::UsesTenjiModel(m, got));
   EXPECT_GT(std::abs(got[0].Kakuritsu1.value() - expected[0].Kakuritsu1.value()), 1e-6);
 }

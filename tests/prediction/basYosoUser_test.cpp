@@ -12,6 +12,7 @@
 #include "platform/vberror.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
+#include "prediction/scoringsettings.h"
 #include "prediction/yosomode.h"
 #include "support/dbtesting.h"
 #include "support/yoso_race.h"
@@ -55,7 +56,7 @@ class UserIndexTest : public testing::TestWithParam<IndexCase> {
   // The theory of the course win rate alone, scored in a race of the
   // default facts.
   void Score(YosoSenshuArray& boats) const {
-    basYosoUser::CalcYosoUser(boats, yosotest::DefaultFacts(), theory_);
+    basYosoUser::CalcYosoUser(boats, yosotest::DefaultFacts(), theory_, prediction::ScoringInForce());
   }
 
   qint16 theory_ = 0;
@@ -141,7 +142,8 @@ TEST_F(UserIndexTest, ATheoryBeyondTheListRaises) {
 
 // ---- The tickets of the rank patterns ----
 
-using UserBuilder = void (*)(YosoFunakenArray&, const YosoSenshuArray&, qint16, const prediction::TicketRules&);
+using UserBuilder = void (*)(YosoFunakenArray&, const YosoSenshuArray&, qint16,
+                             const prediction::TicketRules&);
 
 struct PatternCase {
   const char* name;
@@ -180,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(UserPatternTest, UnorderedPatternsNeedAscendingRanksAndMatchOnce) {
   basData::intUserQuinella = {21, 12, 12, 56, 0, 0, 0, 0};
-  basYosoUser::YosoNirenfuku(funaken_, senshu_, 1);
+  basYosoUser::YosoNirenfuku(funaken_, senshu_, 1, prediction::TicketRulesInForce());
   EXPECT_EQ(yosotest::ShowKumiban(funaken_), "- 13 - 26 - - - -");
 }
 
@@ -188,15 +190,15 @@ TEST_F(UserPatternTest, RanksThatNobodyHoldsLeaveTheirPositionsEmpty) {
   // Boats 2 and 6 absent: ranks 1..4 only.
   senshu_[1].YosoJuni = vt::null;
   senshu_[5].YosoJuni = vt::null;
-  basYosoUser::YosoNirentan(funaken_, senshu_, 1);
+  basYosoUser::YosoNirentan(funaken_, senshu_, 1, prediction::TicketRulesInForce());
   EXPECT_EQ(yosotest::ShowKumiban(funaken_), "31 13 34 43 35 - - -");
 }
 
 TEST_F(UserPatternTest, Refunds) {
-  basYosoUser::YosoNirentan(funaken_, senshu_, 2);
+  basYosoUser::YosoNirentan(funaken_, senshu_, 2, prediction::TicketRulesInForce());
   EXPECT_EQ(yosotest::ShowKumiban(funaken_), "31* 13* 34* 43* 35* 32* - -");
   senshu_[0].Chakujun = 13;  // boat 1 flew
-  basYosoUser::YosoSanrenfuku(funaken_, senshu_, 1);
+  basYosoUser::YosoSanrenfuku(funaken_, senshu_, 1, prediction::TicketRulesInForce());
   EXPECT_EQ(yosotest::ShowKumiban(funaken_), "134* 135* 123* 345 - - - -");
 }
 

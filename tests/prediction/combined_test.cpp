@@ -10,6 +10,7 @@
 
 #include "platform/dayserial.h"
 #include "prediction/basYosoDefault.h"
+#include "prediction/scoringsettings.h"
 #include "support/seededrandom.h"
 
 namespace {
@@ -102,7 +103,7 @@ TEST(CombinedOrders, WeightsOfThePredictionAloneGiveThePredictionAndFillTheTable
   basYosoCommon::YosoSenshuArray senshu{};
   basYosoDefault::NirentanTable nirentan;
   basYosoDefault::SanrentanTable sanrentan;
-  combined::FillTables(both, senshu, nirentan, sanrentan);
+  combined::FillTables(both, senshu, nirentan, sanrentan, prediction::IndicatorInForce());
   double sum = 0, win = 0;
   for (size_t j = 0; j < 6; ++j) {
     for (size_t k = 0; k < 6; ++k) {

@@ -446,7 +446,10 @@ TEST_F(CombinedLiveTest, TheCombinationOfAPredictionShownFollowsTheOddsShown) {
   odds::OddsTables none;
   odds::InitOddsTable(none);
   prediction::RacePrediction both = shown;
-  ASSERT_TRUE(prediction::CombineWithMarket(both, {weights, none, 0}));
+  // No odds of any kind: the market changes nothing, and the prediction is
+  // not said to be combined.
+  EXPECT_FALSE(prediction::CombineWithMarket(both, {weights, none, 0}));
+  EXPECT_FALSE(both.method.blnMarket);
   for (size_t i = 0; i < 120; ++i)
     EXPECT_NEAR(both.orders->chances.Sanrentan[i], mine.Sanrentan[i], 1e-12) << i;
 

@@ -13,6 +13,7 @@
 #include "prediction/learn/features.h"
 #include "prediction/learn/model.h"
 #include "prediction/learn/predict.h"
+#include "prediction/scoringsettings.h"
 #include "support/learnmodels.h"
 #include "support/yoso_race.h"
 
@@ -114,7 +115,7 @@ TEST(LearnExplainTest, TheLinearThemesAddUpToTheScoreAndGiveThePredictedChances)
     for (double t : total) EXPECT_NEAR(t, 0, 1e-9);
     EXPECT_FALSE(used.boats[3].starter);
 
-    basYosoLearn::CalcYosoLearn(model, senshu, true, 0);
+    basYosoLearn::CalcYosoLearn(model, senshu, true, 0, prediction::IndicatorInForce());
     for (size_t i = 0; i < 6; ++i) {
       if (i == 3) continue;
       EXPECT_NEAR(used.boats[i].chance, senshu[i].Kakuritsu1.value(), 1e-9) << "boat " << i + 1;

@@ -10,9 +10,11 @@
 #include "prediction/YosoSettings.h"
 #include "prediction/learn/inforce.h"
 #include "prediction/raceprediction.h"
+#include "prediction/session.h"
 #include "prediction/yosomode.h"
 #include "support/learnmodels.h"
 #include "support/testpredictor.h"
+#include "support/testsession.h"
 #include "support/yoso_race.h"
 
 namespace {
@@ -62,13 +64,13 @@ TEST(PredictorInForce, KeepsTheModeAndModelItWasMadeWith) {
   const auto model = yosotest::OneFeatureModel(u"勝率"_s, 1.0);
   basYosoLearn::InstallModel(model);
   basData::intYosoMode = prediction::ModeNumber(Mode::Learned);
-  const auto learned = prediction::PredictorInForce();
+  const auto learned = testsupport::StoredSession()->PredictorOf();
   basData::intYosoMode = prediction::ModeNumber(Mode::User);
   basYosoLearn::InstallModel(nullptr);
   EXPECT_EQ(learned->PredictsIn(), Mode::Learned);
   EXPECT_EQ(learned->Model(), model);
   EXPECT_TRUE(learned->GivesChances());
-  EXPECT_FALSE(prediction::PredictorInForce()->GivesChances());
+  EXPECT_FALSE(testsupport::StoredSession()->PredictorOf()->GivesChances());
   basData::intYosoMode = saved;
 }
 
@@ -77,11 +79,13 @@ TEST(PredictorInForce, ATestsFactoryGivesEveryCallerItsPredictorUntilItGoes) {
   basData::intYosoMode = prediction::ModeNumber(Mode::User);
   {
     predictortest::ScopedPredictor use({1, 1, 1, 1, 1, 10});
-    EXPECT_NE(dynamic_cast<const predictortest::StrengthPredictor*>(prediction::PredictorInForce().get()),
+    EXPECT_NE(dynamic_cast<const predictortest::StrengthPredictor*>(
+                  testsupport::StoredSession()->PredictorOf().get()),
               nullptr);
     EXPECT_EQ(use.Made(), 1);
   }
-  EXPECT_NE(dynamic_cast<const prediction::UserPredictor*>(prediction::PredictorInForce().get()), nullptr);
+  EXPECT_NE(dynamic_cast<const prediction::UserPredictor*>(testsupport::StoredSession()->PredictorOf().get()),
+            nullptr);
   basData::intYosoMode = saved;
 }
 
@@ -115,18 +119,32 @@ TEST(MethodName, NamesWhatMadeThePrediction) {
 }
 
 // The market combined around another predictor says so in the prediction,
-// with the time of the odds, and keeps what the other said.
+// with the time of the odds, and keeps what the other said; on an empty
+// odds table the market changes nothing and the prediction is the other's,
+// named as the other's alone.
 TEST(CombinedPredictor, ThePredictionSaysTheMarketAndTheTimeOfItsOdds) {
   yosotest::UseDefaultSoftSettings();
   auto inner =
       std::make_shared<const predictortest::StrengthPredictor>(std::array<double, 6>{1, 1, 1, 1, 1, 10});
+  const basYosoCommon::RowTable table;
+  const basYosoCommon::TableRows none(table, 0, 0);
   prediction::MarketOdds market;
   odds::InitOddsTable(market.tables);
   market.datOdds = 45500.5;
-  const prediction::CombinedPredictor both(inner, market);
+
   basYosoCommon::YosoSenshuArray senshu = yosotest::MakeSampleRace();
-  const basYosoCommon::RowTable table;
-  const basYosoCommon::TableRows none(table, 0, 0);
+  const prediction::RacePrediction alone = inner->Predict(senshu, none);
+  senshu = yosotest::MakeSampleRace();
+  const prediction::RacePrediction empty = prediction::CombinedPredictor(inner, market).Predict(senshu, none);
+  EXPECT_FALSE(empty.method.blnMarket);
+  EXPECT_EQ(prediction::MethodName(empty), u"学習・展示後"_s);
+  for (size_t i = 0; i < 120; ++i)
+    EXPECT_EQ(empty.TicketChances().Sanrentan[i], alone.TicketChances().Sanrentan[i]) << i;
+
+  // The market prices boat 1 the favourite.
+  for (odds::OddsData& d : market.tables.OddsTansho) d.Odds = d.Kumiban == 1 ? 1.5 : 10.0;
+  const prediction::CombinedPredictor both(inner, market);
+  senshu = yosotest::MakeSampleRace();
   const prediction::RacePrediction p = both.Predict(senshu, none);
   EXPECT_TRUE(p.method.blnMarket);
   EXPECT_EQ(p.method.datOdds, 45500.5);

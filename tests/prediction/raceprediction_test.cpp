@@ -20,10 +20,12 @@
 #include "prediction/basYosoCommon.h"
 #include "prediction/learn/inforce.h"
 #include "prediction/learn/model.h"
+#include "prediction/session.h"
 #include "prediction/yosomode.h"
 #include "support/dbtesting.h"
 #include "support/learnmodels.h"
 #include "support/racefixture.h"
+#include "support/testsession.h"
 #include "support/yoso_race.h"
 
 namespace {
@@ -143,7 +145,8 @@ class RacePredictionTest : public testing::TestWithParam<PredictorCase> {
                     yosotest::EntrantFields(boats[i]));
     }
     vt::Recordset rs = yosotest::OpenRaceQuery(db_, QStringLiteral("Ｑ出走表"), id);
-    basYosoCommon::LoadYosoSenshu(out.senshu, rs, false);
+    basYosoCommon::LoadYosoSenshu(out.senshu, rs, false,
+                                  testsupport::StoredSession()->PredictorOf()->ScoresSoft());
     vt::Recordset race = yosotest::OpenRaceQuery(db_, QStringLiteral("Ｑ開催＆レース"), id);
     out.row = basYosoCommon::RowTable::Columns(race);
     out.row.AppendRow(race);
@@ -277,7 +280,8 @@ class SettingsKeptTest : public RacePredictionTest {
 TEST_P(SettingsKeptTest, MadeBeforeAChangePredictsAsBefore) {
   const std::unique_ptr<Predictor> model = GetParam().make(first_);
   const auto make = [&model] {
-    return prediction::MakePredictor(prediction::SettingsWithModel(model ? model->Model() : nullptr));
+    return prediction::MakePredictor(
+        prediction::SettingsWithModel(prediction::ChosenMode(), model ? model->Model() : nullptr));
   };
   const std::shared_ptr<const Predictor> before = make();
   ASSERT_EQ(before->PredictsIn(), GetParam().mode);
@@ -325,8 +329,8 @@ TEST_P(AskedByNumberTest, AsFromTheRowsTheRaceCardReads) {
   const vt::Database saved = basData::RaceDatabase;
   basData::RaceDatabase = db_;
   const std::unique_ptr<Predictor> predictor = GetParam().make(second_);
-  const RacePrediction asked = prediction::PredictRace(second_.id);
-  const RacePrediction none = prediction::PredictRace(second_.id + 50);
+  const RacePrediction asked = testsupport::StoredSession()->Predict(second_.id);
+  const RacePrediction none = testsupport::StoredSession()->Predict(second_.id + 50);
   basData::RaceDatabase = saved;
   ExpectSame(asked, Alone(*predictor, second_), "the second race");
   EXPECT_EQ(none.starters, (std::array<bool, 6>{}));
@@ -359,8 +363,10 @@ TEST_P(ExplainedByNumberTest, ByTheModelInForceOnly) {
   ResultsComplete();
   const vt::Database saved = basData::RaceDatabase;
   basData::RaceDatabase = db_;
-  const std::optional<learnexplain::RaceExplanation> asked = prediction::ExplainRace(second_.id);
-  const std::optional<learnexplain::RaceExplanation> none = prediction::ExplainRace(second_.id + 50);
+  const std::optional<learnexplain::RaceExplanation> asked =
+      testsupport::StoredSession()->Explain(second_.id);
+  const std::optional<learnexplain::RaceExplanation> none =
+      testsupport::StoredSession()->Explain(second_.id + 50);
   basData::RaceDatabase = saved;
   basYosoLearn::InstallModel(nullptr);
   EXPECT_FALSE(none.has_value());

@@ -17,9 +17,11 @@
 #include "prediction/YosoSettings.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/raceprediction.h"
+#include "prediction/session.h"
 #include "prediction/yosomode.h"
 #include "support/dbtesting.h"
 #include "support/racefixture.h"
+#include "support/testsession.h"
 #include "support/yoso_race.h"
 
 namespace {
@@ -89,8 +91,10 @@ class YosoRowsTest : public testing::Test {
       vt::Recordset race = yosotest::OpenRaceQuery(db_, u"Ｑ開催＆レース"_s, id);
       vt::Recordset shusso = yosotest::OpenRaceQuery(db_, u"Ｑ予想集計用出走表"_s, id);
       YosoSenshuArray senshu;
-      const qint16 n = basYosoCommon::LoadYosoSenshu(senshu, shusso, false);
-      const prediction::RacePrediction predicted = prediction::PredictInForce(senshu, race);
+      const qint16 n = basYosoCommon::LoadYosoSenshu(
+          senshu, shusso, false, testsupport::StoredSession()->PredictorOf()->ScoresSoft());
+      const prediction::RacePrediction predicted =
+          prediction::PredictBy(*testsupport::StoredSession()->PredictorOf(), senshu, race);
       RaceFunaken funaken;
       basYosoCommon::CalcRaceFunaken(funaken, senshu, predicted, race, n,
                                      basYosoCommon::FunakenCaller::AfterRace);
@@ -127,9 +131,10 @@ class YosoRowsTest : public testing::Test {
     basYosoCommon::TableRows race(races_, static_cast<int>(i), 1);
     basYosoCommon::TableRows shusso(entrants_, first, end - first);
     YosoSenshuArray senshu;
-    const qint16 n = basYosoCommon::LoadYosoSenshu(senshu, shusso, false,
-                                                   prediction::PredictorInForce()->ScoresSoft(), lookup);
-    const prediction::RacePrediction predicted = prediction::PredictInForce(senshu, race);
+    const qint16 n = basYosoCommon::LoadYosoSenshu(
+        senshu, shusso, false, testsupport::StoredSession()->PredictorOf()->ScoresSoft(), lookup);
+    const prediction::RacePrediction predicted =
+        prediction::PredictBy(*testsupport::StoredSession()->PredictorOf(), senshu, race);
     RaceFunaken funaken;
     basYosoCommon::CalcRaceFunaken(funaken, senshu, predicted, race, n,
                                    basYosoCommon::FunakenCaller::AfterRace);
@@ -165,8 +170,9 @@ TEST_F(YosoRowsTest, TheWeightAtTheInspectionIsReadBothWays) {
   const std::array<vt::Variant, 6> kg = {52, 47, vt::Variant(vt::null), 58, 0, 61};
   for (int b = 1; b <= 6; ++b) {
     db_.Execute(u"UPDATE Ｔ出走選手 SET 前検体重 = "_s +
-                (kg[static_cast<size_t>(b - 1)].isNull() ? u"Null"_s
-                                                          : QString::number(kg[static_cast<size_t>(b - 1)].toInt())) +
+                (kg[static_cast<size_t>(b - 1)].isNull()
+                     ? u"Null"_s
+                     : QString::number(kg[static_cast<size_t>(b - 1)].toInt())) +
                 u" WHERE レースＩＤ = "_s + QString::number(id) + u" And 艇番 = "_s + QString::number(b));
   }
   const std::array<std::optional<int>, 6> want = {52, 47, std::nullopt, 58, std::nullopt, 61};
@@ -181,7 +187,8 @@ TEST_F(YosoRowsTest, TheWeightAtTheInspectionIsReadBothWays) {
   {
     vt::Recordset shusso = yosotest::OpenRaceQuery(db_, u"Ｑ予想集計用出走表"_s, id);
     YosoSenshuArray senshu;
-    basYosoCommon::LoadYosoSenshu(senshu, shusso, false);
+    basYosoCommon::LoadYosoSenshu(senshu, shusso, false,
+                                  testsupport::StoredSession()->PredictorOf()->ScoresSoft());
     check(senshu, "the saved query");
   }
   ReadTables();
@@ -199,13 +206,15 @@ TEST_F(YosoRowsTest, ARaceWithoutEntrantRowsHasSixAbsentBoatsAndNoTickets) {
   vt::Recordset race = yosotest::OpenRaceQuery(db_, u"Ｑ開催＆レース"_s, ids_[0]);
   vt::Recordset none = yosotest::OpenRaceQuery(db_, u"Ｑ予想集計用出走表"_s, 999999999);
   YosoSenshuArray senshu;
-  const qint16 n = basYosoCommon::LoadYosoSenshu(senshu, none, false);
+  const qint16 n = basYosoCommon::LoadYosoSenshu(senshu, none, false,
+                                                 testsupport::StoredSession()->PredictorOf()->ScoresSoft());
   EXPECT_EQ(n, 0);
   for (size_t i = 0; i < 6; ++i) {
     EXPECT_TRUE(senshu[i].Ketsujo);
     EXPECT_EQ(senshu[i].Teiban, i + 1);
   }
-  const prediction::RacePrediction predicted = prediction::PredictInForce(senshu, race);
+  const prediction::RacePrediction predicted =
+      prediction::PredictBy(*testsupport::StoredSession()->PredictorOf(), senshu, race);
   RaceFunaken funaken;
   basYosoCommon::CalcRaceFunaken(funaken, senshu, predicted, race, n,
                                  basYosoCommon::FunakenCaller::AfterRace);

@@ -22,6 +22,7 @@
 #include "printfixture.h"
 #include "printing/frmPrint.h"
 #include "support/testpredictor.h"
+#include "support/testsession.h"
 
 using namespace Qt::StringLiterals;
 using testing_race::Fields;
@@ -45,6 +46,7 @@ class SinbunPageTest : public PrintTest {
     drawn_.clear();
     vt::Printer().SetRecorder([this](const vt::DrawnItem& item) { drawn_.push_back(item); });
     clsPrintSinbun sheet;
+    sheet.PredictBy(testsupport::StoredSession()->PredictorOf());
     sheet.Start(basFunction::RaceIDDate(races.front()), kJyo);
     for (qint32 id : races) {
       sheet.PrintRace(id);
@@ -620,7 +622,8 @@ TEST_P(PredictionMarkTest, MarksIndicesAndBarsFollowTheRanks) {
     EXPECT_EQ(bar[0]->color, 0u);
 
     QString mark;
-    for (const vt::DrawnItem* d : DrawnIn(vt::DrawnItem::Kind::Text, 4.99, 5.01, top, top + 4.5)) mark += d->text;
+    for (const vt::DrawnItem* d : DrawnIn(vt::DrawnItem::Kind::Text, 4.99, 5.01, top, top + 4.5))
+      mark += d->text;
     const auto rank = std::find(basData::strMarking.begin(), basData::strMarking.begin() + 5, mark);
     ASSERT_NE(rank, basData::strMarking.begin() + 5) << mark.toStdString();
     starters.push_back({value, static_cast<int>(rank - basData::strMarking.begin()) + 1});
@@ -660,7 +663,9 @@ TEST_P(PredictionMarkTest, MarksIndicesAndBarsFollowTheRanks) {
 INSTANTIATE_TEST_SUITE_P(Printing, PredictionMarkTest,
                          testing::Values(IndexBarCase{"Colour", 1, vt::Rgb(221, 221, 170)},
                                          IndexBarCase{"Monochrome", 0, vt::Rgb(232, 232, 232)}),
-                         [](const testing::TestParamInfo<IndexBarCase>& p) { return std::string(p.param.name); });
+                         [](const testing::TestParamInfo<IndexBarCase>& p) {
+                           return std::string(p.param.name);
+                         });
 
 // Lane 1 on the second day: start timings in hundredths print as ".15" or
 // "07", exhibition times in hundredths as "6.84", and the recovery rates
@@ -1064,6 +1069,7 @@ class SinbunRunTest : public SinbunPageTest {
   void Run(const std::vector<int>& races) {
     saveAs_ = PdfFile();
     frmPrint prn;
+    prn.Predictor = testsupport::StoredSession()->PredictorOf();
     prn.SelectPrinter = vt::kPdfDeviceID;
     prn.PrintMode = 2;
     prn.PrintDate = kDay;

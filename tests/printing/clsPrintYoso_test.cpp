@@ -19,6 +19,7 @@
 #include "prediction/yosomode.h"
 #include "printfixture.h"
 #include "support/testpredictor.h"
+#include "support/testsession.h"
 
 using namespace Qt::StringLiterals;
 using testing_race::Fields;
@@ -31,6 +32,7 @@ class PrintYosoTest : public PrintTest {
   // Prints the list sheet of the races on the PDF entry; its words.
   std::vector<PdfWord> PrintList(double day, const std::vector<int>& races) {
     clsPrintYoso sheet;
+    sheet.PredictBy(testsupport::StoredSession()->PredictorOf());
     sheet.Start(day, kJyo);
     for (int r : races) sheet.PrintRace(basFunction::MakeRaceID(day, kJyo, r));
     query_ = sheet.EntrantQuery();

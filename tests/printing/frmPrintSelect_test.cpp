@@ -21,6 +21,7 @@
 #include "platform/printer.h"
 #include "prediction/YosoSettings.h"
 #include "printfixture.h"
+#include "support/testsession.h"
 #include "support/windowwatch.h"
 
 using namespace Qt::StringLiterals;
@@ -36,7 +37,7 @@ class PrintSelectTest : public PrintTest {
       act(w);
       if (w->isVisible()) Click(w, u"cmdCancel"_s);
     });
-    return dlg_.SelectPrint(kDay, kJyo, intRNumber);
+    return dlg_.SelectPrint(kDay, kJyo, intRNumber, *testsupport::StoredSession());
   }
   static void Click(QWidget* w, const QString& name) {
     QTest::mouseClick(w->findChild<QAbstractButton*>(name), Qt::LeftButton);

@@ -22,6 +22,7 @@
 #include "printing/clsPrintSinbun.h"
 #include "printing/clsPrintYoso.h"
 #include "printing/printsheets.h"
+#include "support/testsession.h"
 #include "support/windowwatch.h"
 
 using namespace Qt::StringLiterals;
@@ -44,6 +45,9 @@ struct RunLog {
 class LoggingSheet : public PrintSheet {
  public:
   LoggingSheet(RunLog& log, std::unique_ptr<PrintSheet> inner) : log_(log), inner_(std::move(inner)) {}
+  void PredictBy(std::shared_ptr<const prediction::Predictor> predictor) override {
+    if (inner_) inner_->PredictBy(std::move(predictor));
+  }
   void Start(double datKaisaiDate, qint16 intKaisaiJyo) override {
     log_.started = true;
     if (inner_) inner_->Start(datKaisaiDate, intKaisaiJyo);
@@ -95,6 +99,7 @@ class PrintRunTest : public PrintTest {
   }
   void Run(qint16 intMode, const std::vector<int>& races, const QString& printer = vt::kPdfDeviceID) {
     frmPrint prn;
+    prn.Predictor = testsupport::StoredSession()->PredictorOf();
     prn.SelectPrinter = printer;
     prn.PrintMode = intMode;
     prn.PrintDate = kDay;

@@ -11,6 +11,7 @@
 #include "common/globals.h"
 #include "platform/dayserial.h"
 #include "printfixture.h"
+#include "support/testsession.h"
 
 using namespace Qt::StringLiterals;
 using testing_race::Fields;
@@ -122,7 +123,7 @@ class RaceDataTest : public PrintTest {
   }
   const sinbun::RaceData& Load(qint32 lngRaceID) {
     data_.Open(kDay);
-    data_.Load(lngRaceID);
+    data_.Load(lngRaceID, *testsupport::StoredSession()->PredictorOf());
     return data_.Race;
   }
   void TearDown() override {
@@ -328,8 +329,11 @@ TEST_F(RaceDataTest, AMotorWithTwoRidersInAMeetingHasSeveralRiders) {
 TEST_F(RaceDataTest, TheMotorCountsUpToTheMeetingBeforeAndRatesItsLatestSixMeetings) {
   const qint32 id = AddPrintedRace(2, 2);
   auto ride = [](int points, int shoritsu) -> Fields {
-    return {{u"モーター番号"_s, kMotor}, {u"着順"_s, 3},       {u"選手着順点"_s, points},
-            {u"ＭＢ着順点"_s, points},  {u"勝率"_s, shoritsu}};
+    return {{u"モーター番号"_s, kMotor},
+            {u"着順"_s, 3},
+            {u"選手着順点"_s, points},
+            {u"ＭＢ着順点"_s, points},
+            {u"勝率"_s, shoritsu}};
   };
   // Seven earlier meetings, newest first: 8 points and a rate of 6.00 in
   // each of the newest six, 1 point and 1.00 in the oldest.

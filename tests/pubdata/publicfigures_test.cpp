@@ -16,7 +16,9 @@
 #include "common/globals_db.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/raceprediction.h"
+#include "prediction/session.h"
 #include "publicimport_fixture.h"
+#include "support/testsession.h"
 #include "support/yoso_race.h"
 
 namespace {
@@ -149,8 +151,9 @@ TEST_F(PublicMonthTest, TheDefaultPredictionScoresEveryBoatOfALateRace) {
   vt::Recordset race = yosotest::OpenRaceQuery(basData::RaceDatabase, u"Ｑ開催＆レース"_s, id);
   vt::Recordset rs = yosotest::OpenRaceQuery(basData::RaceDatabase, u"Ｑ出走表"_s, id);
   basYosoCommon::YosoSenshuArray senshu;
-  ASSERT_EQ(basYosoCommon::LoadYosoSenshu(senshu, rs, race.Fields(u"Ｓ展示入力"_s).Value().toBool()), 6);
-  prediction::PredictInForce(senshu, race);
+  ASSERT_EQ(basYosoCommon::LoadYosoSenshu(senshu, rs, race.Fields(u"Ｓ展示入力"_s).Value().toBool(), false),
+            6);
+  prediction::PredictBy(*testsupport::StoredSession()->PredictorOf(), senshu, race);
   std::set<int> ranks;
   for (size_t i = 0; i < 6; ++i) {
     SCOPED_TRACE(i + 1);
@@ -179,7 +182,7 @@ TEST_F(PublicMonthTest, TheBackTestRunsOverTheMonth) {
   } progress;
   account::Tally tally;
   int failed = 0;
-  ASSERT_TRUE(yosorun::RunRaces(spec, progress, [&](yosorun::YosoRace& race) {
+  ASSERT_TRUE(yosorun::RunRaces(testsupport::PredictedByStored(spec), progress, [&](yosorun::YosoRace& race) {
     if (race.error) ++failed;
     tally.TallyRace(race);
   }));

@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,15 +24,19 @@
 #include "platform/picturebox.h"
 #include "platform/popupmenu.h"
 #include "platform/ui.h"
+#include "prediction/combined.h"
 #include "prediction/learn/inforce.h"
+#include "prediction/session.h"
 #include "prediction/yosomode.h"
 #include "racecard/racecard_window_fixture.h"
 #include "racecard/shusohyocommands.h"
 #include "racecard/shusohyoexplain.h"
+#include "support/handsession.h"
 #include "support/learnmodels.h"
 #include "support/raised.h"
 #include "support/storedodds.h"
 #include "support/testpredictor.h"
+#include "support/testsession.h"
 
 namespace testing_racecard {
 namespace {
@@ -164,6 +169,79 @@ TEST_F(ShusohyoWindow, ShowsThePredictionOfThePredictorInForce) {
   EXPECT_EQ(messages_, QStringList());
 }
 
+// A method of predicting added: the class below and one line of the
+// predictors' factory are all it takes; the session the shell hands on
+// predicts by it, and the race card names it and shows its marks and
+// chances.
+class InsideFirstPredictor final : public prediction::Predictor {
+ public:
+  explicit InsideFirstPredictor(std::shared_ptr<const prediction::ScoringSettings> settings)
+      : settings_(std::move(settings)) {}
+  // Each starter's strength falls with its boat number (Plackett–Luce).
+  prediction::RacePrediction Predict(basYosoCommon::YosoSenshuArray& senshu,
+                                     const basYosoCommon::YosoRows&) const override {
+    combined::Orders o;
+    std::array<double, 6> w{};
+    for (size_t i = 0; i < 6; ++i) {
+      o.starts[i] = !senshu[i].Ketsujo;
+      w[i] = o.starts[i] ? 6.0 - static_cast<double>(i) : 0.0;
+    }
+    o.known = {true, true, true};
+    const double total = w[0] + w[1] + w[2] + w[3] + w[4] + w[5];
+    for (size_t a = 0; a < 6; ++a) {
+      o.first[a] = w[a] / total;
+      for (size_t b = 0; b < 6; ++b) {
+        if (b == a || w[b] <= 0) continue;
+        o.second[a][b] = w[b] / (total - w[a]);
+        for (size_t c = 0; c < 6; ++c) {
+          if (c != a && c != b && w[c] > 0) o.third[a][b][c] = w[c] / (total - w[a] - w[b]);
+        }
+      }
+    }
+    basYosoDefault::NirentanTable n;
+    basYosoDefault::SanrentanTable t;
+    combined::FillTables(o, senshu, n, t, settings_->intIndicator);
+    prediction::RacePrediction p = prediction::FromScored(senshu, n, t);
+    p.method = prediction::MethodOf(*this);
+    return p;
+  }
+  prediction::Mode PredictsIn() const override { return prediction::Mode::Soft; }
+  bool ScoresSoft() const override { return false; }
+  std::shared_ptr<const prediction::ScoringSettings> Settings() const override { return settings_; }
+  QString Name() const override { return u"イン逃げ予想"_s; }
+
+ private:
+  std::shared_ptr<const prediction::ScoringSettings> settings_;
+};
+
+TEST_F(ShusohyoWindow, APredictorAddedByItsClassAndOneLineIsShownThroughTheSession) {
+  const auto restore = qScopeGuard([] { prediction::SetPredictorFactory({}); });
+  prediction::SetPredictorFactory([](const prediction::PredictorSettings& s) {
+    return std::make_shared<const InsideFirstPredictor>(prediction::SettingsOrInForce(s.scoring));
+  });
+  // As the shell does when the user chooses a method: its session, handed
+  // to the windows it opens.
+  host_.session = prediction::Session::Make(prediction::StoredSessionSettings());
+  const qint32 id = PredictedRace(kCardDay, kCardJyo, 1);
+  const prediction::RacePrediction p = host_.session->Predict(id);
+  EXPECT_EQ(prediction::MethodName(p), u"イン逃げ予想"_s);
+  ASSERT_TRUE(p.GivesChances());
+  EXPECT_DOUBLE_EQ(p.orders->win[0].value(), 6.0 / 21.0);
+  EXPECT_DOUBLE_EQ(p.TicketChances().Tansho[5], 1.0 / 21.0);
+
+  frmShusohyo::ShowForm(id);
+  EXPECT_EQ(Card().PredictionSession(), host_.session);
+  vt::FlexGrid& card = Grid(u"grdShusohyo"_s);
+  vt::FlexGrid& tickets = Grid(u"grdFunaken"_s);
+  EXPECT_EQ(card.TextMatrix(0, 1), u"イン逃げ予想"_s);
+  EXPECT_EQ(card.TextMatrix(2, 1), u"◎"_s);  // boat 1
+  EXPECT_EQ(card.TextMatrix(3, 1), u"○"_s);  // boat 2
+  EXPECT_EQ(tickets.TextMatrix(1, 1), u"的中確率"_s);
+  EXPECT_EQ(tickets.TextMatrix(2, 1), u"1"_s);
+  EXPECT_FALSE(tickets.TextMatrix(2, 6).isEmpty());
+  EXPECT_EQ(messages_, QStringList());
+}
+
 // With a model in force the learned method shows the model's prediction as
 // the soft method shows its own: a model that favours the weaker racers
 // puts ◎ on boat 6, and its tickets and probabilities fill the ticket grid.
@@ -191,7 +269,9 @@ TEST_F(ShusohyoWindow, TheLearnedMethodShowsItsModelsMarksAndProbabilities) {
   EXPECT_FALSE(tickets.TextMatrix(2, 6).isEmpty());
   EXPECT_EQ(messages_, QStringList());
 
+  // Another model in force: the shell hands the window a new session.
   basYosoLearn::InstallModel(nullptr);
+  Card().HandPredictionSession(testsupport::StoredSession());
   Card().ShowRefresh();
   EXPECT_EQ(card.TextMatrix(2, 1), u"◎"_s);
   EXPECT_EQ(tickets.TextMatrix(2, 1), u"1"_s);
@@ -290,6 +370,7 @@ TEST_F(ShusohyoWindow, TheReasonsTabShowsTheLearnedModelsThemesPerBoat) {
 
   // Without a model in the learned mode: said so.
   basYosoLearn::InstallModel(nullptr);
+  testsupport::HandStoredSession();  // as the shell does
   Card().ShowRefresh();
   EXPECT_FALSE(g.isVisible());
   EXPECT_FALSE(unit->isVisible());
@@ -297,6 +378,7 @@ TEST_F(ShusohyoWindow, TheReasonsTabShowsTheLearnedModelsThemesPerBoat) {
   EXPECT_EQ(notice->text(), u"学習モデルがありません"_s);
   // The soft prediction explains nothing: the notice instead.
   basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Soft);
+  testsupport::HandStoredSession();  // as the shell does
   Card().ShowRefresh();
   EXPECT_FALSE(g.isVisible());
   EXPECT_TRUE(notice->isVisible());

@@ -14,8 +14,10 @@
 #include "prediction/basYosoDefault.h"
 #include "prediction/market.h"
 #include "prediction/raceprediction.h"
+#include "prediction/session.h"
 #include "prediction/yosomode.h"
 #include "racecard/racecard_window_fixture.h"
+#include "support/testsession.h"
 
 namespace testing_racecard {
 namespace {
@@ -28,7 +30,7 @@ shusohyo::ShusohyoState Predict(qint32 id) {
   state.lngCurrentRaceID = id;
   shusohyo::ShusohyoData data;
   data.OpenRaceData(id);
-  shusohyo::CalcYoso(data, state);
+  shusohyo::CalcYoso(data, state, *testsupport::StoredSession()->PredictorOf());
   return state;
 }
 
@@ -86,7 +88,7 @@ TEST_F(PredictedRaceTest, KeepsTheChanceOfEveryTicketOfTheRaceScored) {
   ASSERT_TRUE(c.blnKnown.has(odds::kTansho));
   // In table order (123, 124, .., 654), as the race's prediction orders
   // them; boat 6 does not start.
-  const prediction::RacePrediction predicted = prediction::PredictRace(id);
+  const prediction::RacePrediction predicted = testsupport::StoredSession()->Predict(id);
   ASSERT_TRUE(predicted.GivesChances());
   odds::OddsTables order;
   odds::InitOddsTable(order);

@@ -14,6 +14,7 @@
 #include "prediction/YosoSettings.h"
 #include "prediction/learn/inforce.h"
 #include "prediction/raceprediction.h"
+#include "prediction/session.h"
 #include "prediction/yosomode.h"
 #include "racecard/shusohyodata.h"
 #include "racecard/shusohyoyoso.h"
@@ -23,6 +24,7 @@
 #include "support/learnmodels.h"
 #include "support/storedodds.h"
 #include "support/testpredictor.h"
+#include "support/testsession.h"
 
 namespace {
 
@@ -69,7 +71,7 @@ TEST_F(BoardTest, MarksAndChanceAreThePredictionsAndTheBasisFollowsTheExhibition
   for (const qint32 id : {kEarly, kLive, kLate}) {
     SCOPED_TRACE(id);
     const board::BoardRow& row = RowOf(b, id);
-    const prediction::RacePrediction p = prediction::PredictRace(id);
+    const prediction::RacePrediction p = testsupport::StoredSession()->Predict(id);
     // The sample field's strongest boats, strongest first.
     EXPECT_EQ(row.intMarks, (std::array<int, 3>{1, 2, 3}));
     ASSERT_TRUE(row.dblHonmeiChance.hasValue());
@@ -228,7 +230,7 @@ TEST_F(BoardTest, ShowsThePredictionOfThePredictorInForce) {
   EXPECT_EQ(use.Made(), 1);
   const board::BoardRow& row = RowOf(b, kLive);
   EXPECT_EQ(row.intMarks, (std::array<int, 3>{6, 5, 4}));
-  const prediction::RacePrediction p = prediction::PredictRace(kLive);
+  const prediction::RacePrediction p = testsupport::StoredSession()->Predict(kLive);
   ASSERT_TRUE(row.dblHonmeiChance.hasValue());
   EXPECT_DOUBLE_EQ(row.dblHonmeiChance.value(), p.orders->win[5].value());
   EXPECT_DOUBLE_EQ(row.dblHonmeiChance.value(), predictortest::WinChance({1, 2, 3, 4, 5, 10}, p.starters, 5));
@@ -250,7 +252,7 @@ TEST_F(BoardTest, TheRaceCardAndTheBoardNameTheSameMethod) {
     state.lngCurrentRaceID = id;
     shusohyo::ShusohyoData data;
     data.OpenRaceData(id);
-    shusohyo::CalcYoso(data, state);
+    shusohyo::CalcYoso(data, state, *testsupport::StoredSession()->PredictorOf());
     EXPECT_EQ(board::RowTexts(RowOf(b, id))[board::kColBasis], state.strYosoMethod);
   }
   basYosoLearn::InstallModel(nullptr);
@@ -293,8 +295,8 @@ TEST_P(ThresholdTest, TicketsAsTheOddsWindowListsThem) {
   const board::BoardRow& row = RowOf(b, kLive);
   finalodds::StoredOdds kept;
   ASSERT_TRUE(finalodds::LoadLiveRace(basData::RaceDatabase, kLive, kept));
-  const std::vector<odds::ValueTicket> window =
-      odds::ValueTickets(prediction::PredictRace(kLive).TicketChances(), kept.tables, threshold);
+  const std::vector<odds::ValueTicket> window = odds::ValueTickets(
+      testsupport::StoredSession()->Predict(kLive).TicketChances(), kept.tables, threshold);
   ASSERT_EQ(row.tickets.size(), window.size());
   for (size_t i = 0; i < window.size(); ++i) {
     EXPECT_EQ(row.tickets[i].intRensho, window[i].intRensho) << i;

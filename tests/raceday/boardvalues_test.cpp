@@ -28,6 +28,7 @@
 #include "raceday/frmToday.h"
 #include "support/settings_sandbox.h"
 #include "support/testpredictor.h"
+#include "support/testsession.h"
 #include "support/valueodds.h"
 #include "support/viewhost.h"
 #include "support/walkmonths.h"
@@ -147,7 +148,7 @@ TEST_P(BoardValuesTest, TheBoardSaysWhatItsValuesAreOf) {
 
   // The values: of the prediction held, combined with the race's live odds
   // by the one combination when the weights are had.
-  raceday::DayPredictions predictions(kDay);
+  raceday::DayPredictions predictions(kDay, testsupport::StoredSession);
   predictions.Update(basData::RaceDatabase);
   prediction::RacePrediction p = predictions.Find(kLive)->prediction;
   ASSERT_TRUE(p.GivesChances());

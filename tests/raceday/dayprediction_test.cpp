@@ -15,10 +15,12 @@
 #include "data/finalodds.h"
 #include "prediction/YosoSettings.h"
 #include "prediction/learn/inforce.h"
+#include "prediction/session.h"
 #include "prediction/yosomode.h"
 #include "raceday/boardfixture.h"
 #include "support/learnmodels.h"
 #include "support/racefixture.h"
+#include "support/testsession.h"
 #include "support/yoso_race.h"
 
 namespace {
@@ -44,10 +46,11 @@ class DayPredictionsTest : public boardtest::BoardDay {
   // An owner of the day whose predictions are those of the program,
   // counted.
   raceday::DayPredictions Owner() {
-    return raceday::DayPredictions(kDay, [this](qint32 id, const prediction::Predictor& predictor) {
-      ++predicted_[id];
-      return raceday::PredictRace(id, predictor);
-    });
+    return raceday::DayPredictions(kDay, testsupport::StoredSession,
+                                   [this](qint32 id, const prediction::Predictor& predictor) {
+                                     ++predicted_[id];
+                                     return raceday::PredictRace(id, predictor);
+                                   });
   }
   static void Execute(const QString& sql) { basData::RaceDatabase.Execute(sql); }
 
@@ -64,11 +67,11 @@ TEST_F(DayPredictionsTest, EachRaceIsPredictedOnceAndAReadingWithoutChangesPredi
   for (const qint32 id : {kEarly, kLive, kSettled, kLate}) {
     SCOPED_TRACE(id);
     EXPECT_EQ(predicted_[id], 1);
-    const raceday::HeldPrediction* held = owner.Find(id);
+    const std::shared_ptr<const raceday::HeldPrediction> held = owner.Find(id);
     ASSERT_NE(held, nullptr);
     EXPECT_TRUE(held->strError.isEmpty());
     // The value the program predicts of the race.
-    const prediction::RacePrediction now = prediction::PredictRace(id);
+    const prediction::RacePrediction now = testsupport::StoredSession()->Predict(id);
     EXPECT_EQ(prediction::MethodName(held->prediction), prediction::MethodName(now));
     for (size_t b = 0; b < 6; ++b) EXPECT_EQ(held->prediction.orders->win[b], now.orders->win[b]) << b;
   }
@@ -88,12 +91,15 @@ class DayPredictionInputsTest : public DayPredictionsTest, public testing::WithP
 TEST_P(DayPredictionInputsTest, OnlyTheRacesWhoseInputsChangedArePredictedAgain) {
   raceday::DayPredictions owner = Owner();
   owner.Update(basData::RaceDatabase);
-  const raceday::HeldPrediction* before = owner.Find(kLive);
+  const std::shared_ptr<const raceday::HeldPrediction> before = owner.Find(kLive);
   ASSERT_NE(before, nullptr);
   const prediction::RacePrediction held = before->prediction;
   GetParam().change();
   EXPECT_EQ(owner.Update(basData::RaceDatabase), GetParam().predicted);
   EXPECT_EQ(owner.Update(basData::RaceDatabase), Ids{}) << "once";
+  // What was handed out before the readings stays whole and as it was.
+  ASSERT_TRUE(before->prediction.orders.has_value());
+  for (size_t b = 0; b < 6; ++b) EXPECT_EQ(before->prediction.orders->win[b], held.orders->win[b]) << b;
   if (GetParam().predicted.empty()) {
     for (size_t b = 0; b < 6; ++b)
       EXPECT_EQ(owner.Find(kLive)->prediction.orders->win[b], held.orders->win[b]) << b;
@@ -225,13 +231,15 @@ TEST_F(DayPredictionsTest, ForgetPredictsTheDayAgainOnce) {
 // others are predicted as ever, and it is not asked again until its
 // inputs change.
 TEST_F(DayPredictionsTest, ARaceThatCannotBePredictedIsHeldWithWhy) {
-  raceday::DayPredictions owner(kDay, [this](qint32 id, const prediction::Predictor& predictor) {
-    ++predicted_[id];
-    if (id == kLate) vt::Raise(vt::ErrInvalidUseOfNull, u"Null の使い方が不正です。"_s);
-    return raceday::PredictRace(id, predictor);
-  });
+  raceday::DayPredictions owner(kDay, testsupport::StoredSession,
+                                [this](qint32 id, const prediction::Predictor& predictor) {
+                                  ++predicted_[id];
+                                  if (id == kLate)
+                                    vt::Raise(vt::ErrInvalidUseOfNull, u"Null の使い方が不正です。"_s);
+                                  return raceday::PredictRace(id, predictor);
+                                });
   EXPECT_EQ(owner.Update(basData::RaceDatabase).size(), 4u);
-  const raceday::HeldPrediction* late = owner.Find(kLate);
+  const std::shared_ptr<const raceday::HeldPrediction> late = owner.Find(kLate);
   ASSERT_NE(late, nullptr);
   EXPECT_EQ(late->strError, u"Null の使い方が不正です。"_s);
   EXPECT_FALSE(late->prediction.GivesChances());
@@ -315,10 +323,10 @@ TEST_P(DayPredictionKeptTest, AStartAnewTakesThePredictionsKeptAsPredictingAgain
   EXPECT_EQ(prediction::MethodName(again.Find(kLive)->prediction), QString::fromUtf16(GetParam().method));
   for (const qint32 id : {kEarly, kLive, kSettled, kLate}) {
     SCOPED_TRACE(id);
-    const raceday::HeldPrediction* held = again.Find(id);
+    const std::shared_ptr<const raceday::HeldPrediction> held = again.Find(id);
     ASSERT_NE(held, nullptr);
     EXPECT_TRUE(held->strError.isEmpty());
-    ExpectSamePrediction(held->prediction, prediction::PredictRace(id));
+    ExpectSamePrediction(held->prediction, testsupport::StoredSession()->Predict(id));
   }
 }
 
@@ -372,7 +380,7 @@ TEST_P(DayPredictionStartTest, AStartAnewPredictsWhatChangedSinceThePredictionsW
   EXPECT_EQ(predicted, GetParam().predicted);
   for (const qint32 id : {kEarly, kLive, kSettled, kLate}) {
     SCOPED_TRACE(id);
-    ExpectSamePrediction(again.Find(id)->prediction, prediction::PredictRace(id));
+    ExpectSamePrediction(again.Find(id)->prediction, testsupport::StoredSession()->Predict(id));
   }
   // And a third start finds the second's kept.
   predicted_.clear();
@@ -508,7 +516,7 @@ TEST_F(DayPredictionsTest, ARaceWrittenIsReadAloneAndTheDayNotAgain) {
   EXPECT_EQ(owner.Wrote(basData::RaceDatabase, kLate, after), Ids{}) << "a result is no input";
   EXPECT_EQ(owner.Update(basData::RaceDatabase), Ids{});
   EXPECT_EQ(predicted_, (std::map<qint32, int>{{kLive, 1}}));
-  ExpectSamePrediction(owner.Find(kLive)->prediction, prediction::PredictRace(kLive));
+  ExpectSamePrediction(owner.Find(kLive)->prediction, testsupport::StoredSession()->Predict(kLive));
   // A write the owner was not told of is found by the next reading.
   Execute(u"UPDATE Ｔ出走選手 SET 勝率 = 800 WHERE 艇番 = 4 AND レースＩＤ = "_s + QString::number(kEarly));
   EXPECT_EQ(owner.Update(basData::RaceDatabase), Ids{kEarly});

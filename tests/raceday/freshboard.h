@@ -4,16 +4,17 @@
 
 #include "raceday/board.h"
 #include "raceday/dayprediction.h"
+#include "support/testsession.h"
 
 namespace boardtest {
 
 inline board::Board LoadBoard(double datDay, double datNow, double dblThreshold) {
-  raceday::DayPredictions predictions(datDay);
+  raceday::DayPredictions predictions(datDay, testsupport::StoredSession);
   return board::LoadBoard(datDay, datNow, dblThreshold, predictions);
 }
 
 inline board::Board LoadSettled(double datDay, double datNow, double dblThreshold) {
-  raceday::DayPredictions predictions(datDay);
+  raceday::DayPredictions predictions(datDay, testsupport::StoredSession);
   return board::LoadSettled(datDay, datNow, dblThreshold, predictions);
 }
 

@@ -21,6 +21,7 @@
 #include "support/publicimportfixture.h"
 #include "support/publicsite.h"
 #include "support/settings_sandbox.h"
+#include "support/testsession.h"
 #include "support/yoso_race.h"
 
 namespace testing_raceday {
@@ -63,7 +64,12 @@ class ProgrammeDay : public testing::Test {
   QDateTime now;
   testsupport::HttpTestServer server;
   testsupport::PublicSite site{server};
-  raceday::DayRunSettings settings;
+  // The day predicted by the session of the settings as the test leaves them.
+  raceday::DayRunSettings settings = [] {
+    raceday::DayRunSettings s;
+    s.session = testsupport::StoredSession;
+    return s;
+  }();
 
  private:
   bool blnExclusive_;

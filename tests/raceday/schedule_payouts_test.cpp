@@ -22,6 +22,7 @@
 #include "odds/oddsvalue.h"
 #include "platform/vbformat.h"
 #include "prediction/raceprediction.h"
+#include "prediction/session.h"
 #include "pubdata/publicimport.h"
 #include "raceday/board.h"
 #include "raceday/dayruncommand.h"
@@ -30,6 +31,7 @@
 #include "support/dbtesting.h"
 #include "support/preracepages.h"
 #include "support/racedaysite.h"
+#include "support/testsession.h"
 
 namespace testing_raceday {
 namespace {
@@ -167,8 +169,9 @@ TEST_F(DayPayoutsTest, TheDayEndsWithItsTallyAndTheResultsFileReplacesItsPayouts
     finalodds::StoredOdds stored;
     ASSERT_TRUE(finalodds::LoadRace(db, static_cast<qint32>(id), stored));
     std::vector<std::pair<int, int>> atFinal;
-    for (const odds::ValueTicket& t : odds::ValueTickets(
-             prediction::PredictRace(static_cast<qint32>(id)).TicketChances(), stored.tables, kThreshold))
+    for (const odds::ValueTicket& t :
+         odds::ValueTickets(testsupport::StoredSession()->Predict(static_cast<qint32>(id)).TicketChances(),
+                            stored.tables, kThreshold))
       atFinal.emplace_back(t.intRensho, t.intKumiban);
     if (atFinal != kept) ++differ;
   }

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTextStream>
 #include <QTimer>
@@ -45,6 +46,7 @@
 #include "prediction/learn/inforce.h"
 #include "prediction/learn/modelfile.h"
 #include "prediction/raceprediction.h"
+#include "prediction/session.h"
 #include "prediction/yosomode.h"
 #include "prerace/prerace_fixture.h"
 #include "raceday/board.h"
@@ -56,6 +58,7 @@
 #include "raceday/freshboard.h"
 #include "raceday/frmToday.h"
 #include "raceday/schedulerunner.h"
+#include "support/handsession.h"
 #include "support/httptestserver.h"
 #include "support/learnmodels.h"
 #include "support/oddspages.h"
@@ -63,6 +66,7 @@
 #include "support/racedaysite.h"
 #include "support/settings_sandbox.h"
 #include "support/testpredictor.h"
+#include "support/testsession.h"
 #include "support/valueodds.h"
 #include "support/viewhost.h"
 #include "support/walkmonths.h"
@@ -163,7 +167,12 @@ class DayRunTest : public testing_prerace::PreRaceTest {
   testsupport::RaceDaySite site;
   qint32 raceA = 0, raceB = 0;
   DayRace a, b;
-  raceday::DayRunSettings settings;
+  // The day predicted by the session of the settings as the test leaves them.
+  raceday::DayRunSettings settings = [] {
+    raceday::DayRunSettings s;
+    s.session = testsupport::StoredSession;
+    return s;
+  }();
   std::vector<RaceChange> changes;
 };
 
@@ -266,7 +275,7 @@ TEST_F(DayRunTest, PredictsByThePredictorPutInForce) {
   for (const qint32 id : {raceA, raceB}) {
     SCOPED_TRACE(id);
     EXPECT_EQ(run->Model(id), u"学習・展示後"_s);
-    const market::Chances* chances = run->Chances(id);
+    const std::shared_ptr<const market::Chances> chances = run->Chances(id);
     ASSERT_NE(chances, nullptr);
     const std::array<bool, 6> all = {true, true, true, true, true, true};
     for (size_t b = 0; b < 6; ++b)
@@ -330,7 +339,7 @@ TEST_F(DayRunTest, TheTicketsListedAreTheOddsWindowsForTheSameOdds) {
   window.InitOddsTable();
   window.ResetRaceFacts();
   window.DownloadOdds(card);
-  window.LoadChances(card);
+  window.LoadChances(card, *testsupport::StoredSession());
   const std::vector<odds::ValueTicket> shown =
       odds::ValueTickets(window.chances, window.tables, settings.threshold);
   ASSERT_EQ(listed[0].tickets.size(), shown.size());
@@ -830,7 +839,7 @@ std::vector<FaultCase> FaultCases() {
        [](DayRace& race, testsupport::RaceDaySite&, raceday::DayRunSettings&) { race.missingBoat = 3; },
        [](DayRunFaultTest& t) {
          EXPECT_EQ(t.Input(u"欠場"_s, t.raceA, 3), u"-1"_s);
-         const prediction::RacePrediction p = prediction::PredictRace(t.raceA);
+         const prediction::RacePrediction p = testsupport::StoredSession()->Predict(t.raceA);
          EXPECT_EQ(std::count(p.starters.begin(), p.starters.end(), true), 5);
          EXPECT_EQ(p.orders->chances.Tansho[2], 0.0);
          EXPECT_EQ(t.Of(t.raceA, What::Predicted).size(), 2u);
@@ -1171,7 +1180,7 @@ TEST_F(TodayCommandTest, ThePredictedObjectsCarryTheMarksAndTheChances) {
     EXPECT_NE(p[0].value(u"chances"_s), p[1].value(u"chances"_s)) << "the exhibition changed them";
     // After the exhibition: the race as the program predicts it now.
     basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Soft);
-    const prediction::RacePrediction now = prediction::PredictRace(id);
+    const prediction::RacePrediction now = testsupport::StoredSession()->Predict(id);
     const QJsonArray marks = p[1].value(u"marks"_s).toArray(), chances = p[1].value(u"chances"_s).toArray();
     for (int b = 0; b < 6; ++b) {
       EXPECT_EQ(chances[b].toDouble(), now.orders->win[static_cast<size_t>(b)].value()) << b;
@@ -1182,6 +1191,104 @@ TEST_F(TodayCommandTest, ThePredictedObjectsCarryTheMarksAndTheChances) {
     EXPECT_EQ(shown.count(u"◎"_s), 1);
   }
 }
+
+// vantorel-today predicts by the method asked for (--method) or, without
+// it, by the one the user last chose in the program; the board, handed the
+// session of that method as the program's shell makes it, holds the very
+// prediction the command printed: every boat's chance of winning and mark,
+// and the method's name.
+struct AgreeCase {
+  const char* name;
+  const char16_t* method;  // --method; null: the method last chosen, kept
+  prediction::Mode mode;
+  bool blnModel;          // the learned model's file beside the database
+  const char16_t* shown;  // the method named
+};
+void PrintTo(const AgreeCase& c, std::ostream* os) { *os << c.name; }
+
+class TodayAgreesTest : public TodayCommandTest, public testing::WithParamInterface<AgreeCase> {};
+
+TEST_P(TodayAgreesTest, TheBoardHoldsEveryChanceTheCommandPrinted) {
+  const AgreeCase& c = GetParam();
+  SettingsSandbox sandbox;
+  const qint16 mode = basData::intYosoMode, theory = basData::intYosoTheory;
+  const auto restore = qScopeGuard([&] {
+    basData::intYosoMode = mode;
+    basData::intYosoTheory = theory;
+    basYosoLearn::InstallModel(nullptr);
+  });
+  basData::intDefaultMode = prediction::ModeNumber(prediction::Mode::Soft);
+  basData::strTheoryFile = QFileInfo(tdb_.Path()).absolutePath() + u"/Theory.ini"_s;
+  basModule::SaveTheoryIni();
+  if (c.blnModel) {
+    QFile model(tdb_.Path() + u".YosoLearn.txt"_s);
+    ASSERT_TRUE(model.open(QIODevice::WriteOnly));
+    model.write(basYosoLearn::FormatModel(*yosotest::OneFeatureModel(u"勝率"_s, -3.0)));
+  }
+  QStringList args{u"--once"_s, u"--json"_s};
+  if (c.method != nullptr) {
+    args << u"--method"_s << QString::fromUtf16(c.method);
+  } else {
+    // The user chose the method in the program's tool bar.
+    basData::intYosoMode = prediction::ModeNumber(c.mode);
+    basData::intYosoTheory = 1;
+    basModule::KeepChosenMethod();
+    basData::intYosoMode = basData::intDefaultMode;
+  }
+  site.SetNow(At(9, 0));
+  ASSERT_EQ(Today(args), raceday::kTodayDone) << errors.toStdString();
+
+  // The program on the database, the method chosen: its session handed on.
+  basModule::UseDatabaseFolder(tdb_.Path());
+  basYosoLearn::LoadModel();
+  ASSERT_EQ(basYosoLearn::HasModel(), c.blnModel);
+  testsupport::ViewHost host;
+  host.session = prediction::Session::Make(prediction::StoredSessionSettings(c.mode));
+  frmToday::ShowForm();
+  frmToday* f = frmToday::Instance();
+  ASSERT_NE(f, nullptr);
+  ASSERT_NE(f->Predictions(), nullptr);
+  int compared = 0;
+  for (const QString& line : output.split(u'\n', Qt::SkipEmptyParts)) {
+    const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
+    if (o.value(u"event"_s).toString() != u"predicted"_s) continue;
+    const qint32 id = static_cast<qint32>(o.value(u"race"_s).toInteger());
+    SCOPED_TRACE(id);
+    EXPECT_EQ(o.value(u"model"_s).toString(), QString::fromUtf16(c.shown));
+    const std::shared_ptr<const raceday::HeldPrediction> held = f->Predictions()->Find(id);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(prediction::MethodName(held->prediction), QString::fromUtf16(c.shown));
+    EXPECT_EQ(held->prediction.GivesChances(), c.mode != prediction::Mode::User);
+    const QJsonArray marks = o.value(u"marks"_s).toArray(), chances = o.value(u"chances"_s).toArray();
+    for (size_t b = 0; b < 6; ++b) {
+      SCOPED_TRACE(b + 1);
+      const int at = static_cast<int>(b);
+      if (held->prediction.orders) {
+        ASSERT_TRUE(held->prediction.orders->win[b].hasValue());
+        EXPECT_EQ(chances[at].toDouble(), held->prediction.orders->win[b].value());
+      } else {
+        EXPECT_TRUE(chances[at].isNull());
+      }
+      const QString mark = held->prediction.juni[b].hasValue()
+                               ? basData::GetYosoMark(held->prediction.juni[b].value())
+                               : QString();
+      EXPECT_EQ(marks[at].toString(), mark);
+    }
+    ++compared;
+  }
+  EXPECT_EQ(compared, 2);
+  host.CloseViews();
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, TodayAgreesTest,
+                         testing::Values(AgreeCase{"soft", u"soft", prediction::Mode::Soft, true,
+                                                   u"ソフト予想"},
+                                         AgreeCase{"the user's theory, chosen in the program", nullptr,
+                                                   prediction::Mode::User, true, u"ユーザー予想"},
+                                         AgreeCase{"learned with a model", u"learned",
+                                                   prediction::Mode::Learned, true, u"学習・展示前"},
+                                         AgreeCase{"learned without a model", u"learned",
+                                                   prediction::Mode::Learned, false, u"ソフト予想"}));
 
 // vantorel-today puts the prediction in force as the program does on the
 // same database: the method of the settings (the soft one here), with the
@@ -1345,7 +1452,7 @@ void TodayValuesTest::ExpectOddsObjectsSayWhatTheirValuesAreOf() {
     finalodds::StoredOdds kept;
     ASSERT_TRUE(finalodds::LoadLiveRace(db(), id, kept));
     basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Soft);
-    prediction::RacePrediction p = prediction::PredictRace(id);
+    prediction::RacePrediction p = testsupport::StoredSession()->Predict(id);
     ASSERT_TRUE(p.GivesChances());
     const std::vector<odds::ValueTicket> alone = odds::ValueTickets(p.TicketChances(), kept.tables, 0.6);
     if (c.market) {
@@ -1874,6 +1981,8 @@ TEST_F(BoardScheduleTest, AChangeOfTheModelInForcePredictsTheDayOnce) {
 
   basYosoLearn::InstallModel(yosotest::OneFeatureModel(u"勝率"_s, -3.0));
   basData::intYosoMode = prediction::ModeNumber(prediction::Mode::Learned);
+  // As the shell does: the session of what is now in force, handed on.
+  testsupport::HandStoredSession();
   ChildNotices::RefreshPredictionWindows();
   EXPECT_EQ(PredictionCount(), 4);
   EXPECT_EQ(Row(*f, raceA).strMethod, u"学習・展示前"_s);
@@ -1897,12 +2006,12 @@ TEST_F(BoardScheduleTest, TheOddsWindowValuesByTheBoardsPrediction) {
   frmToday* f = frmToday::Instance();
   ASSERT_NE(f, nullptr);
   market::Chances shown;
-  ASSERT_TRUE(odds::RaceCard().YosoChances(raceA, shown));
+  ASSERT_TRUE(odds::RaceCard().YosoChances(raceA, *testsupport::StoredSession(), shown));
   EXPECT_EQ(shown.Tansho[0], 0.5);
   EXPECT_EQ(shown.Tansho, f->Predictions()->Find(raceA)->prediction.orders->chances.Tansho);
   f->Unload();
-  ASSERT_TRUE(odds::RaceCard().YosoChances(raceA, shown));
-  EXPECT_EQ(shown.Tansho, prediction::PredictRace(raceA).TicketChances().Tansho);
+  ASSERT_TRUE(odds::RaceCard().YosoChances(raceA, *testsupport::StoredSession(), shown));
+  EXPECT_EQ(shown.Tansho, testsupport::StoredSession()->Predict(raceA).TicketChances().Tansho);
   EXPECT_NE(shown.Tansho[0], 0.5);
 }
 

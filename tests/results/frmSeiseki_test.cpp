@@ -26,6 +26,7 @@
 #include "platform/ui.h"
 #include "platform/vbformat.h"
 #include "results/seiseki_fixture.h"
+#include "support/handsession.h"
 #include "support/raised.h"
 #include "support/storedodds.h"
 #include "support/testpaths.h"
@@ -85,6 +86,8 @@ TEST_F(SeisekiWindow, MarksThePredictionOfThePredictorInForce) {
     EXPECT_EQ(Cell(u"grdSeiseki"_s, RowOf(5), 2), u"○"_s);
   }
   predictortest::ScopedPredictor use({10, 5, 4, 3, 2, 1});
+  // As the shell does: the session of what is now in force, handed on.
+  testsupport::HandStoredSession();
   ChildNotices::RefreshPredictionWindows();
   EXPECT_EQ(Cell(u"grdSeiseki"_s, RowOf(1), 2), u"◎"_s);
   EXPECT_EQ(Cell(u"grdSeiseki"_s, RowOf(2), 2), u"○"_s);

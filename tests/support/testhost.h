@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "common/childform.h"
+#include "support/testsession.h"
 
 namespace testsupport {
 
@@ -26,6 +27,12 @@ class TestHost : public QMainWindow, public ChildFormHost {
   void SetMenuToolBar() override {}
   bool EndUnload() const override { return false; }
   QWidget* MainWindow() override { return this; }
+  // The session handed to each view made, as the shell hands its own: the
+  // test's when it set one, else one of the settings as they stand then.
+  std::shared_ptr<const prediction::Session> PredictionSession() const override {
+    return session ? session : testsupport::StoredSession();
+  }
+  std::shared_ptr<const prediction::Session> session;
 
   QStringList listed, removed;
 

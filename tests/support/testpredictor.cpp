@@ -37,11 +37,7 @@ prediction::RacePrediction StrengthPredictor::Predict(basYosoCommon::YosoSenshuA
   for (auto& row : n) row.fill(vt::null);
   for (auto& t : s)
     for (auto& row : t) row.fill(vt::null);
-  if (settings_) {
-    combined::FillTables(o, senshu, n, s, settings_->intIndicator);
-  } else {
-    combined::FillTables(o, senshu, n, s);
-  }
+  combined::FillTables(o, senshu, n, s, settings_->intIndicator);
   prediction::RacePrediction p = prediction::FromScored(senshu, n, s);
   p.method.settings = settings_;
   p.method.mode = prediction::Mode::Learned;
@@ -53,11 +49,12 @@ prediction::RacePrediction StrengthPredictor::Predict(basYosoCommon::YosoSenshuA
 
 ScopedPredictor::ScopedPredictor(const std::array<double, 6>& strengths, const QString& strEngine) {
   std::shared_ptr<int> made = made_;
-  prediction::SetPredictorFactory([strengths, strEngine, made](const prediction::PredictorSettings& settings) {
-    ++*made;
-    return std::make_shared<const StrengthPredictor>(strengths, strEngine,
-                                                     prediction::SettingsOrInForce(settings.scoring));
-  });
+  prediction::SetPredictorFactory(
+      [strengths, strEngine, made](const prediction::PredictorSettings& settings) {
+        ++*made;
+        return std::make_shared<const StrengthPredictor>(strengths, strEngine,
+                                                         prediction::SettingsOrInForce(settings.scoring));
+      });
 }
 
 ScopedPredictor::~ScopedPredictor() { prediction::SetPredictorFactory({}); }

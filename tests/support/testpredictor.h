@@ -26,10 +26,14 @@ class StrengthPredictor final : public prediction::Predictor {
   // `strEngine`: the engine its predictions name (a real one, "linear", for
   // what goes by the model's engine, as the market combination's weights);
   // `settings`: the prediction settings its predictions carry (their
-  // indicator and ticket rules), as the factory gives them.
-  explicit StrengthPredictor(const std::array<double, 6>& strengths, QString strEngine = QStringLiteral("test"),
+  // indicator and ticket rules), as the factory gives them (null: a copy of
+  // those stored, taken when it is made).
+  explicit StrengthPredictor(const std::array<double, 6>& strengths,
+                             QString strEngine = QStringLiteral("test"),
                              std::shared_ptr<const prediction::ScoringSettings> settings = nullptr)
-      : strengths_(strengths), engine_(std::move(strEngine)), settings_(std::move(settings)) {}
+      : strengths_(strengths),
+        engine_(std::move(strEngine)),
+        settings_(prediction::SettingsOrInForce(std::move(settings))) {}
   prediction::RacePrediction Predict(basYosoCommon::YosoSenshuArray& senshu,
                                      const basYosoCommon::YosoRows& rsKaisaiRace) const override;
   prediction::Mode PredictsIn() const override { return prediction::Mode::Learned; }

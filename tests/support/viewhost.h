@@ -13,6 +13,7 @@
 #include <QString>
 
 #include "common/childform.h"
+#include "support/testsession.h"
 
 class QMdiArea;
 
@@ -29,6 +30,12 @@ class ViewHost : public QMainWindow, public ChildFormHost {
   void SetMenuToolBar() override {}
   bool EndUnload() const override { return false; }
   QWidget* MainWindow() override { return this; }
+  // The session handed to each view made, as the shell hands its own: the
+  // test's when it set one, else one of the settings as they stand then.
+  std::shared_ptr<const prediction::Session> PredictionSession() const override {
+    return session ? session : testsupport::StoredSession();
+  }
+  std::shared_ptr<const prediction::Session> session;
 
   // Closes every open view and deletes the closed ones.
   void CloseViews();

@@ -33,13 +33,13 @@ void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, const YosoR
 // The same with a given model (the fit's hold-out, tests);
 // `blnShinnyuKotei`: a fixed-entry race (the race's 進入固定).
 // `intJyo`: the race's venue (0 not known: the race reads as one of no
-// venue's). Without `intIndicator`: the one in force.
+// venue's).
 void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShinnyuKotei,
                    basYosoCommon::NirentanTable& nirentan, basYosoCommon::SanrentanTable& sanrentan,
-                   int intJyo, qint16 intIndicator = prediction::IndicatorInForce());
+                   int intJyo, qint16 intIndicator);
 // The records only, the order tables left aside.
 void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShinnyuKotei, int intJyo,
-                   qint16 intIndicator = prediction::IndicatorInForce());
+                   qint16 intIndicator);
 // The same of a race of known wind and waves (the second model reads them)
 // and kind (both models read it).
 void CalcYosoLearn(const LearnModel& model, YosoSenshuArray& senshu, bool blnShinnyuKotei,
