@@ -253,7 +253,7 @@ LearnModel ParseModel(const QByteArray& text) {
   ModelLines file(stagesVersion);
   qsizetype engineLine = -1;
   const LearnEngine& engine = FileEngine(lines, first, file, engineLine);
-  const std::unique_ptr<StagesReader> stages = engine.Reader(version);
+  const std::unique_ptr<StagesReader> stages = engine.Reader(stagesVersion);
   LearnModel m;
   bool ended = false, calibrated = false;
   for (qsizetype i = first + 1; i < lines.size(); ++i) {
