@@ -127,6 +127,17 @@ double Objective(const std::vector<Choice>& choices, const std::array<double, kS
       (*grad)[s] -= kCalibrationPenalty * d;
       (*negHess)[s][s] += kCalibrationPenalty;
     }
+    if (s + 1 == kSegments) continue;
+    const double bend = b[s + 1] - b[s];
+    ll -= kCalibrationBendPenalty / 2 * bend * bend;
+    if (grad != nullptr) {
+      (*grad)[s] += kCalibrationBendPenalty * bend;
+      (*grad)[s + 1] -= kCalibrationBendPenalty * bend;
+      (*negHess)[s][s] += kCalibrationBendPenalty;
+      (*negHess)[s + 1][s + 1] += kCalibrationBendPenalty;
+      (*negHess)[s][s + 1] -= kCalibrationBendPenalty;
+      (*negHess)[s + 1][s] -= kCalibrationBendPenalty;
+    }
   }
   return ll;
 }

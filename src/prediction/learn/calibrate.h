@@ -12,9 +12,9 @@
 // place is between, f piecewise linear on the log of the chance between
 // fixed knots (kCalibrationKnots), rising (each segment's slope within
 // [kMinCalibrationSlope, kMaxCalibrationSlope]). f is fitted by maximum
-// likelihood as a conditional logit, each slope's distance from 1 weighed
-// by a penalty, so that a segment few boats fall into stays near the
-// identity. A race's chances calibrated still sum to 1, and every order's
+// likelihood as a conditional logit, each slope's distance from 1 and from
+// its neighbours' weighed by a penalty, so that a map the races say little
+// about stays near the identity and bends only where many boats show it. A race's chances calibrated still sum to 1, and every order's
 // is the product of its places'.
 //
 //   ChanceCalibration c = FitCalibration(races);   // races held out
@@ -34,9 +34,11 @@ inline constexpr std::array<double, 8> kCalibrationKnots = {0.02, 0.05, 0.1, 0.1
 inline constexpr int kCalibrationSegments = static_cast<int>(kCalibrationKnots.size()) + 1;
 // The bounds of a segment's slope.
 inline constexpr double kMinCalibrationSlope = 0.25, kMaxCalibrationSlope = 4.0;
-// The penalty on a slope's distance from 1 (in the units of the races'
-// summed log-likelihood).
-inline constexpr double kCalibrationPenalty = 10.0;
+// The penalties on a slope's distance from 1 and on its difference from
+// the next segment's (in the units of the races' summed log-likelihood):
+// the first keeps a map the races say little about near the identity, the
+// second keeps a segment few boats fall into near its neighbours.
+inline constexpr double kCalibrationPenalty = 10.0, kCalibrationBendPenalty = 100.0;
 
 // A place's map: the slope of f in each segment (empty: the identity).
 struct PlaceCalibration {
