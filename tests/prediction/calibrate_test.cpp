@@ -165,7 +165,7 @@ TEST(CalibrateTest, StaysNearTheIdentityUnlessTheRacesSayOtherwise) {
   EXPECT_GT(many, 0.4);
   EXPECT_LT(few, 0.5 * many);
 
-  const ChanceCalibration far = basYosoLearn::FitCalibration(Draw(5000, 0.1, 5).races);
+  const ChanceCalibration far = basYosoLearn::FitCalibration(Draw(20000, 0.1, 5).races);
   bool atBound = false;
   for (const auto* places : {&far.pre, &far.tenji}) {
     for (const basYosoLearn::PlaceCalibration& place : *places) {

@@ -1457,16 +1457,16 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   // racers' ratings both (-1.1816, the order -3.7728); their motors'
   // ratings both (-1.1806, -3.7710); the racers' strengths for the places
   // both (-1.1800, -3.7704). The chances calibrated on April as predicted
-  // by the model of February and March: the winner -1.18335 → -1.18357,
-  // ◎ by the setting 57.06 → 57.02 %, the first 3連単 ticket 10.89 →
-  // 10.91 %.
+  // by the model of February and March: the winner -1.183352 → -1.183531,
+  // ◎ by the setting 57.063 → 56.989 %, the first 3連単 ticket 10.885 →
+  // 10.905 %.
   EXPECT_EQ(Figures(l),
-            "races=9458 win=0.5722139987312328 mark=0.57020511736096424 ll=-1.18356972"
-            " | 2連単 9426 0.24305113515807342 0.66019520475281135 0.81277685315580595"
-            " | 2連複 9419 0.33156386028240792 0.66503875145981528 0.84781789080561976"
-            " | 3連単 9400 0.10914893617021276 0.46893617021276596 0.81797283735866733"
-            " | 3連複 9401 0.26582278481012656 0.63493245399425591 0.81193961940957637"
-            " | 拡連複 9407 0.57095779738492614 0.76847028808334217 0.85386298153878992");
+            "races=9458 win=0.5722139987312328 mark=0.5698879255656587 ll=-1.183530754"
+            " | 2連単 9425 0.24286472148541113 0.66037135278514592 0.81382025348866982"
+            " | 2連複 9419 0.33156386028240792 0.66472024631064874 0.84713142450649115"
+            " | 3連単 9399 0.10905415469730823 0.4689860623470582 0.81972354916837276"
+            " | 3連複 9401 0.26624827146048291 0.63450696734389955 0.81084198693929987"
+            " | 拡連複 9407 0.57117040501754013 0.76815137663442112 0.85350016006829577");
   // The tree engine walked forward the same way (trees on the two months
   // before each month, their temperatures on the third): floors a little
   // under what it reaches here with its own columns (◎ 56.41 %, first
@@ -1521,16 +1521,16 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   EXPECT_LT(kind(t, u"3連単"_s, u"first_ticket_hit"_s), 0.13);
 
   // Each month's chances calibrated on the last month of its fit as the
-  // model of the two before it predicted it: the winner -1.18166 →
-  // -1.18192, ◎ by the setting 57.09 → 57.06 %, the first 3連単 ticket
-  // 11.03 → 11.06 %.
+  // model of the two before it predicted it: the winner -1.181664 →
+  // -1.181921, ◎ by the setting as it was (57.095 %), the first 3連単
+  // ticket 11.032 → 11.043 %.
   EXPECT_EQ(Figures(Json(walk)),
-            "races=9458 win=0.57179107633749204 mark=0.570628039754705 ll=-1.18192479"
-            " | 2連単 9428 0.2433177768349597 0.661646160373356 0.81721040390893385"
-            " | 2連複 9420 0.33078556263269637 0.66592356687898091 0.85162001636020912"
-            " | 3連単 9400 0.11063829787234042 0.46989361702127658 0.82126429861529204"
-            " | 3連複 9402 0.26281642203786426 0.63560944479897896 0.81244882121544593"
-            " | 拡連複 9406 0.57123112906655327 0.76844567297469701 0.85381701787143238");
+            "races=9458 win=0.57179107633749204 mark=0.57094523155001053 ll=-1.18192132"
+            " | 2連単 9427 0.2434496658533998 0.66192850323538777 0.81880894465070631"
+            " | 2連複 9420 0.33014861995753714 0.66571125265392783 0.85108653128000855"
+            " | 3連単 9400 0.11042553191489361 0.46946808510638299 0.820923418602162"
+            " | 3連複 9402 0.2630291427355882 0.63582216549670278 0.81343091867590789"
+            " | 拡連複 9406 0.57197533489262176 0.76897724856474592 0.85488930381435047");
   // The racers' recent form (their win rate and start timing of the 30 days
   // before) gains on every month walked forward: the winner's
   // log-likelihood reads -1.1898 (-1.1908 without it), fitted on February
@@ -1635,7 +1635,11 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   // ratings), the blend one (20-30 %, z +2.99), and both pass the test of
   // calibration;
   // walked forward over July to September on six months, every engine
-  // leaves the tenth from 10 % to 20 % under-predicted (z +3.8 to +4.2).
+  // left the tenth from 10 % to 20 % under-predicted (z +3.8 to +4.2)
+  // until each month's chances were calibrated (BacktestNineMonthsTest).
+  // Calibrated, here the linear engine leaves 30-40 % (z +2.37) and 90-100 %
+  // (z -2.69) outside, the trees 20-30 % (z +2.06) and 80-90 % (z -2.36),
+  // the blend 20-30 % (z +2.69), and all three pass.
   // Over fifty seeds of the trees' draws the blend leaves at most one
   // outside and passes every time. The trees alone over-predicted the
   // tenth from 70 % to 80 % on every seed (z -2.74 on average, from -3.61

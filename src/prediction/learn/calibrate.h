@@ -38,7 +38,7 @@ inline constexpr double kMinCalibrationSlope = 0.25, kMaxCalibrationSlope = 4.0;
 // the next segment's (in the units of the races' summed log-likelihood):
 // the first keeps a map the races say little about near the identity, the
 // second keeps a segment few boats fall into near its neighbours.
-inline constexpr double kCalibrationPenalty = 10.0, kCalibrationBendPenalty = 100.0;
+inline constexpr double kCalibrationPenalty = 30.0, kCalibrationBendPenalty = 300.0;
 
 // A place's map: the slope of f in each segment (empty: the identity).
 struct PlaceCalibration {
