@@ -1804,8 +1804,9 @@ TEST_F(BacktestRealMonthsTest, TheFavouriteByPopularityBesideTheWalkedForwardPre
 // months before it, by every engine. Each model's chances are calibrated on
 // the last month it was fitted on, as predicted by a model of its engine
 // fitted on the months before that: without it, boats given 10 to 20 % won
-// more often than that on these months (z +3.96 the linear engine, +3.31
-// the trees, +4.91 the blend) and no engine passed the test of calibration.
+// more often than that on these months (z +4.29 the linear engine, +2.92
+// the trees, +4.74 the blend) and the linear engine and the blend failed
+// the test of calibration.
 class BacktestNineMonthsTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -1882,12 +1883,12 @@ TEST_F(BacktestNineMonthsTest, EveryEngineWalkedForwardIsCalibratedInEveryTenth)
     return o.value(u"kinds"_s).toObject().value(name).toObject().value(key).toDouble();
   };
   // What each engine read (◎ win, log-likelihood, first 3連単 ticket, the
-  // 3連単 order that came in): linear 56.04 %, -1.2016, 9.87 %, -3.8224
+  // 3連単 order that came in): linear 56.04 %, -1.2015, 9.82 %, -3.8225
   // (its chances as the engine gives them: -1.2017, 9.83 %, -3.8241);
-  // trees 56.09 %, -1.2024, 9.77 %, -3.8221 (-1.2016, 9.79 %, -3.8213);
-  // blend 56.09 %, -1.2019, 9.82 %, -3.8214 (-1.2020, 9.80 %, -3.8216).
-  // Without the calibration, the 10-20 % tenth read z +4.29, +2.92 and
-  // +4.74, and the linear engine and the blend failed the test.
+  // trees 56.09 %, -1.2022, 9.77 %, -3.8219 (-1.2016, 9.79 %, -3.8213);
+  // blend 56.09 %, -1.2019, 9.79 %, -3.8213 (-1.2020, 9.80 %, -3.8216).
+  // Calibrated, no tenth lies beyond 2 standard deviations (the 10-20 %
+  // tenth z +1.66, +1.35 and +1.92).
   const NineMonthsFloors kFloors[] = {{u"linear", 0.558, -1.2030, 0.096, -3.8245},
                                       {u"trees", 0.558, -1.2040, 0.095, -3.8245},
                                       {u"blend", 0.558, -1.2035, 0.096, -3.8235}};
