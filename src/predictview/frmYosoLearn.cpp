@@ -263,8 +263,9 @@ frmYosoLearn::frmYosoLearn(QWidget* parent) : QDialog(parent) {
 
   // The tenths before the calibration of the chances and after it (each
   // half of the month kept out by the calibration fitted on the other).
-  grdCalibration_ = table(11, {u"予想１着率"_s, u"予想"_s, u"実際"_s, u"艇数"_s, u"較正後予想"_s, u"較正後実際"_s},
-                          {1300, 1300, 1300, 1300, 1300, 1300});
+  grdCalibration_ =
+      table(11, {u"予想１着率"_s, u"予想"_s, u"実際"_s, u"艇数"_s, u"較正後予想"_s, u"較正後実際"_s},
+            {1300, 1300, 1300, 1300, 1300, 1300});
   for (int r = 1; r <= 10; ++r) grdCalibration_->SetTextMatrix(r, 0, u"%1 / 10"_s.arg(r));
   grdCalibration_->setMinimumHeight(260);
   layout->addWidget(grdCalibration_);

@@ -371,7 +371,8 @@ QString CheckTogether(const Arguments& a) {
   if (a.from > a.to) return u"--from is after --to"_s;
   if (a.save && !a.fit) return u"--save needs --fit"_s;
   if (a.hasEngine && !a.fit && a.walkForward == 0) return u"--engine needs --fit or --walk-forward"_s;
-  if (a.uncalibrated && !a.fit && a.walkForward == 0) return u"--uncalibrated needs --fit or --walk-forward"_s;
+  if (a.uncalibrated && !a.fit && a.walkForward == 0)
+    return u"--uncalibrated needs --fit or --walk-forward"_s;
   if (a.value && !a.hasMinEV) return u"--strategy value needs --min-ev X"_s;
   if (!a.value && (a.hasMinEV || a.settings.blnKelly || a.hasStake))
     return u"--min-ev, --kelly and --stake go with --strategy value"_s;
@@ -731,8 +732,8 @@ void FitModel(const Arguments& a, QTextStream& err) {
   }
   err << Qt::endl
       << u"calibration's log-likelihood: winner "_s << QString::number(cf.winnerBefore, 'f', 4) << u" -> "_s
-      << QString::number(cf.winnerAfter, 'f', 4) << u", 3連単 order "_s << QString::number(cf.orderBefore, 'f', 4)
-      << u" -> "_s << QString::number(cf.orderAfter, 'f', 4)
+      << QString::number(cf.winnerAfter, 'f', 4) << u", 3連単 order "_s
+      << QString::number(cf.orderBefore, 'f', 4) << u" -> "_s << QString::number(cf.orderAfter, 'f', 4)
       << (a.uncalibrated ? u" (left out: --uncalibrated)"_s : QString()) << Qt::endl;
   if (a.save) {
     basYosoLearn::SaveModel(model);

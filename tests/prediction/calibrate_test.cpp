@@ -88,7 +88,8 @@ Errors ErrorsOf(const std::vector<RaceProbabilities>& p, const std::vector<RaceP
       e.first += std::abs(p[r].first[i] - truth[r].first[i]) / 6;
       for (size_t j = 0; j < 6; ++j) {
         if (j == i) continue;
-        e.second += std::abs(p[r].second[i][j] / p[r].first[i] - truth[r].second[i][j] / truth[r].first[i]) / 30;
+        e.second +=
+            std::abs(p[r].second[i][j] / p[r].first[i] - truth[r].second[i][j] / truth[r].first[i]) / 30;
       }
     }
   }

@@ -404,7 +404,8 @@ TEST_P(YosoLearnEngineTest, SavesTheEngineChosen) {
     return cells;
   };
   EXPECT_TRUE(fits.reports[static_cast<size_t>(GetParam().index)].calibrated.after.size() == 10u);
-  EXPECT_TRUE(dlg.lblCalibrated()->text().contains(u"3連単の対数尤度"_s)) << dlg.lblCalibrated()->text().toStdString();
+  EXPECT_TRUE(dlg.lblCalibrated()->text().contains(u"3連単の対数尤度"_s))
+      << dlg.lblCalibrated()->text().toStdString();
   EXPECT_EQ(shown(), calibration(fits.reports[0]));
   // Chosen from the keyboard, as the user does.
   dlg.cboEngine()->setFocus();

@@ -63,7 +63,8 @@ QString UnpackRealMonths(const QString& folder, const QStringList& names) {
 
 QStringList NineRealMonthsArchives() {
   QStringList paths;
-  for (const QString& name : {u"real-2024-01.tar.xz"_s, u"real-2024-02-06.tar.xz"_s, u"real-2024-07-09.tar.xz"_s})
+  for (const QString& name :
+       {u"real-2024-01.tar.xz"_s, u"real-2024-02-06.tar.xz"_s, u"real-2024-07-09.tar.xz"_s})
     paths << QDir::cleanPath(TestSourcePath(u"../../shared/public-data/real/"_s + name));
   return paths;
 }

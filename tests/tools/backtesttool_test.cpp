@@ -1898,9 +1898,10 @@ TEST_F(BacktestNineMonthsTest, EveryEngineWalkedForwardIsCalibratedInEveryTenth)
     ASSERT_EQ(o.status, 0) << engine.toStdString() << ": " << o.err.toStdString();
     const QJsonObject j = Json(o);
     const QJsonObject c = j.value(u"calibration"_s).toObject();
-    std::printf("%-7s win %.4f ll %.4f first 3連単 %.4f order %.4f; z per tenth:", engine.toUtf8().constData(),
-                j.value(u"win_hit"_s).toDouble(), j.value(u"log_likelihood"_s).toDouble(),
-                kind(j, u"3連単"_s, u"first_ticket_hit"_s), TrifectaLogLikelihood(j));
+    std::printf(
+        "%-7s win %.4f ll %.4f first 3連単 %.4f order %.4f; z per tenth:", engine.toUtf8().constData(),
+        j.value(u"win_hit"_s).toDouble(), j.value(u"log_likelihood"_s).toDouble(),
+        kind(j, u"3連単"_s, u"first_ticket_hit"_s), TrifectaLogLikelihood(j));
     const QJsonArray tenths = c.value(u"win"_s).toArray();
     for (const QJsonValue& t : tenths) std::printf(" %+.2f", t.toObject().value(u"z"_s).toDouble());
     std::printf("\n");

@@ -102,14 +102,16 @@ double Objective(const std::vector<Choice>& choices, const std::array<double, kS
     }
     double z = 0;
     std::array<double, 6> q{};
-    for (int i = 0; i < c.n; ++i) z += q[static_cast<size_t>(i)] = std::exp(score[static_cast<size_t>(i)] - top);
+    for (int i = 0; i < c.n; ++i)
+      z += q[static_cast<size_t>(i)] = std::exp(score[static_cast<size_t>(i)] - top);
     for (int i = 0; i < c.n; ++i) q[static_cast<size_t>(i)] /= z;
     const auto won = static_cast<size_t>(c.chosen);
     ll += std::log(std::max(kFloor, q[won]));
     if (grad == nullptr) continue;
     std::array<double, kSegments> mean{};
     for (int i = 0; i < c.n; ++i)
-      for (size_t s = 0; s < kSegments; ++s) mean[s] += q[static_cast<size_t>(i)] * part[static_cast<size_t>(i)][s];
+      for (size_t s = 0; s < kSegments; ++s)
+        mean[s] += q[static_cast<size_t>(i)] * part[static_cast<size_t>(i)][s];
     for (size_t s = 0; s < kSegments; ++s) (*grad)[s] += part[won][s] - mean[s];
     for (int i = 0; i < c.n; ++i) {
       const auto k = static_cast<size_t>(i);
@@ -226,7 +228,8 @@ void Calibrate(const ChanceCalibration& c, bool tenji, RaceProbabilities& p) {
         p.third[a][b][d] = first[a] * second[b] * third[d];
       }
     }
-    for (int j = 0; j < n; ++j) p.second[a][static_cast<size_t>(j)] = first[a] * second[static_cast<size_t>(j)];
+    for (int j = 0; j < n; ++j)
+      p.second[a][static_cast<size_t>(j)] = first[a] * second[static_cast<size_t>(j)];
   }
   p.first = first;
 }

@@ -14,8 +14,9 @@
 // [kMinCalibrationSlope, kMaxCalibrationSlope]). f is fitted by maximum
 // likelihood as a conditional logit, each slope's distance from 1 and from
 // its neighbours' weighed by a penalty, so that a map the races say little
-// about stays near the identity and bends only where many boats show it. A race's chances calibrated still sum to 1, and every order's
-// is the product of its places'.
+// about stays near the identity and bends only where many boats show it.
+// A race's chances calibrated still sum to 1, and every order's is the
+// product of its places'.
 //
 //   ChanceCalibration c = FitCalibration(races);   // races held out
 //   Calibrate(c, tenji, p);                        // p: RaceProbabilities

@@ -342,7 +342,8 @@ CalibrationFigures CalibrationFiguresOf(const std::vector<CalibrationRace>& race
       out.orderBefore += before.orderLog;
       out.orderAfter += after[k].orderLog;
     }
-    for (int i = 0; i < r.starters; ++i) calib.emplace_back(after[k].first[static_cast<size_t>(i)], i == r.place[0]);
+    for (int i = 0; i < r.starters; ++i)
+      calib.emplace_back(after[k].first[static_cast<size_t>(i)], i == r.place[0]);
   }
   if (out.races > 0) {
     out.winnerBefore /= out.races;

@@ -82,7 +82,8 @@ QByteArray FormatModel(const LearnModel& m) {
     t += u"calibrated\t%1\n"_s.arg(m.calibration.races);
     for (const bool tenji : {false, true}) {
       for (int place = 0; place < 3; ++place) {
-        const PlaceCalibration& c = (tenji ? m.calibration.tenji : m.calibration.pre)[static_cast<size_t>(place)];
+        const PlaceCalibration& c =
+            (tenji ? m.calibration.tenji : m.calibration.pre)[static_cast<size_t>(place)];
         if (c.Identity()) continue;
         t += u"calibration\t"_s + PlaceKey(tenji, place);
         for (const double slope : c.slopes) t += u'\t' + ModelNumber(slope);
@@ -192,7 +193,8 @@ bool ReadCalibrationLine(const QStringList& f, ModelLines& file, LearnModel& m, 
   if (f[0] == u"calibrated"_s) {
     file.Need(f, 2);
     m.calibration.races = file.Count(f[1]);
-    if (m.calibration.races == 0) ModelLines::Refuse(u"%1 行目: 較正のレース数が 0 です"_s.arg(file.LineNo()));
+    if (m.calibration.races == 0)
+      ModelLines::Refuse(u"%1 行目: 較正のレース数が 0 です"_s.arg(file.LineNo()));
     calibrated = true;
     return true;
   }
@@ -269,7 +271,8 @@ LearnModel ParseModel(const QByteArray& text) {
     }
   }
   if (!ended) ModelLines::Refuse(u"ファイルが途中で切れています"_s);
-  if (!calibrated && m.calibration != ChanceCalibration{}) ModelLines::Refuse(u"較正のレース数がありません"_s);
+  if (!calibrated && m.calibration != ChanceCalibration{})
+    ModelLines::Refuse(u"較正のレース数がありません"_s);
   stages->Finish(file, m);
   return m;
 }

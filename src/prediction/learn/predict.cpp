@@ -43,7 +43,8 @@ WinTerms WinContributions(const LearnModel& model, const RaceFeatures& race) {
   // softmax of a row's sum stays its calibrated chance.
   RaceProbabilities p;
   engine.Probabilities(model, race, race.tenji && engine.TenjiFitted(model), p);
-  const std::array<double, 6> shift = WinScoreShift(model.calibration, race.tenji && engine.TenjiFitted(model), p);
+  const std::array<double, 6> shift =
+      WinScoreShift(model.calibration, race.tenji && engine.TenjiFitted(model), p);
   const auto width = static_cast<size_t>(terms.features + 1);
   for (int i = 0; i < race.starters && (static_cast<size_t>(i) + 1) * width <= terms.terms.size(); ++i)
     terms.terms[static_cast<size_t>(i) * width + width - 1] += shift[static_cast<size_t>(i)];
