@@ -56,6 +56,7 @@ endif()
 # fresh build has not. Started first, they do not end a run on two
 # processors with one of them idle; a suite left out only starts in its turn.
 set(long_suites
+  "test_tools:BacktestNineMonthsTest=200"
   "test_tools:BacktestRealMonthsTest=60"
   "test_pubdata_real:Runs/RealMonthsOrder=35"
   "test_pubdata_real:RealMonths=30"

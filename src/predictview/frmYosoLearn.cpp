@@ -212,13 +212,13 @@ frmYosoLearn::frmYosoLearn(QWidget* parent) : QDialog(parent) {
   layout->addWidget(lblStatus_);
 
   // A grid with a heading row and a column of row names.
-  const auto table = [this](int rows, const std::array<QString, 4>& head, const std::array<int, 4>& widths) {
+  const auto table = [this](int rows, const std::vector<QString>& head, const std::vector<int>& widths) {
     auto* grid = new vt::FlexGrid(this);
     grid->SetRows(rows);
-    grid->SetCols(4);
+    grid->SetCols(static_cast<int>(head.size()));
     grid->SetFixedRows(1);
     grid->SetFixedCols(1);
-    for (int c = 0; c < 4; ++c) {
+    for (int c = 0; c < static_cast<int>(head.size()); ++c) {
       grid->SetTextMatrix(0, c, head[static_cast<size_t>(c)]);
       grid->SetColWidth(c, widths[static_cast<size_t>(c)]);
     }
@@ -261,11 +261,19 @@ frmYosoLearn::frmYosoLearn(QWidget* parent) : QDialog(parent) {
   proposal->addWidget(cmdPropose_);
   layout->addLayout(proposal);
 
-  grdCalibration_ = table(11, {u"予想１着率"_s, u"予想"_s, u"実際"_s, u"艇数"_s}, {1500, 1500, 1500, 1500});
+  // The tenths before the calibration of the chances and after it (each
+  // half of the month kept out by the calibration fitted on the other).
+  grdCalibration_ =
+      table(11, {u"予想１着率"_s, u"予想"_s, u"実際"_s, u"艇数"_s, u"較正後予想"_s, u"較正後実際"_s},
+            {1300, 1300, 1300, 1300, 1300, 1300});
   for (int r = 1; r <= 10; ++r) grdCalibration_->SetTextMatrix(r, 0, u"%1 / 10"_s.arg(r));
   grdCalibration_->setMinimumHeight(260);
   layout->addWidget(grdCalibration_);
-  resize(620, 600);
+  lblCalibrated_ = new QLabel(this);
+  lblCalibrated_->setObjectName(u"lblCalibrated"_s);
+  lblCalibrated_->setWordWrap(true);
+  layout->addWidget(lblCalibrated_);
+  resize(620, 640);
 
   OfferModelOfOtherDatabase();
   ShowModelInForce();
@@ -531,6 +539,13 @@ void frmYosoLearn::ShowProposal() {
   cmdPropose_->setEnabled(proposed_ != current_ && ChosenEngine() != proposed_);
 }
 
+QString frmYosoLearn::CalibratedNote(const basYosoLearn::CalibrationFigures& f) {
+  if (f.races == 0) return {};
+  return u"確率の較正（最後の１か月の半分ずつを、もう半分で合わせた較正で）: 1着の対数尤度 %1 → %2、3連単の対数尤度 %3 → %4。保存するモデルは最後の１か月全体で合わせた較正を持ちます。"_s
+      .arg(QString::number(f.winnerBefore, 'f', 4), QString::number(f.winnerAfter, 'f', 4),
+           QString::number(f.orderBefore, 'f', 4), QString::number(f.orderAfter, 'f', 4));
+}
+
 // The engine chosen, as an index of the engines offered.
 size_t frmYosoLearn::ChosenEngine() const {
   return static_cast<size_t>(
@@ -547,7 +562,13 @@ void frmYosoLearn::ShowCalibration() {
     grdCalibration_->SetTextMatrix(i + 1, 1, has ? QString::number(c.predicted, 'f', 3) : QString());
     grdCalibration_->SetTextMatrix(i + 1, 2, has ? QString::number(c.observed, 'f', 3) : QString());
     grdCalibration_->SetTextMatrix(i + 1, 3, has ? QString::number(c.races) : QString());
+    const bool after = static_cast<size_t>(i) < r.calibrated.after.size();
+    const basYosoLearn::CalibrationRow a =
+        after ? r.calibrated.after[static_cast<size_t>(i)] : basYosoLearn::CalibrationRow{};
+    grdCalibration_->SetTextMatrix(i + 1, 4, after ? QString::number(a.predicted, 'f', 3) : QString());
+    grdCalibration_->SetTextMatrix(i + 1, 5, after ? QString::number(a.observed, 'f', 3) : QString());
   }
+  lblCalibrated_->setText(CalibratedNote(r.calibrated));
 }
 
 void frmYosoLearn::cmdSave_Click() {

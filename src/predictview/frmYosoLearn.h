@@ -7,7 +7,10 @@
 // blended, all fitted on the same races) beside the soft prediction's on the
 // same races (◎ there the first by the setting 予想指数, as the race card
 // marks it, which a line under the table says), and the calibration of the engine chosen (predicted against
-// observed win share per tenth of the boats). Under the table the dialog
+// observed win share per tenth of the boats), before the calibration of its
+// chances and after it, with what it does to the log-likelihood of the
+// winner and of the 3連単 order (each half of the month by the calibration
+// fitted on the other half). Under the table the dialog
 // proposes the engine whose figure of the month kept out leads the current
 // one's (the engine in force, else the one chosen when the fit began) by
 // more than basYosoLearn::kProposeMargin, or says it keeps the current one;
@@ -30,6 +33,10 @@
 #include <thread>
 
 #include "prediction/learn/model.h"
+
+namespace basYosoLearn {
+struct CalibrationFigures;
+}
 
 class QComboBox;
 class QDateEdit;
@@ -66,6 +73,9 @@ class frmYosoLearn : public QDialog {
   QComboBox* cboEngine() const { return cboEngine_; }
   // The engine proposed after a fit, and the button that chooses it.
   QLabel* lblProposal() const { return lblProposal_; }
+  QLabel* lblCalibrated() const { return lblCalibrated_; }
+  // The line under the calibration's table.
+  static QString CalibratedNote(const basYosoLearn::CalibrationFigures& f);
   QPushButton* cmdPropose() const { return cmdPropose_; }
   // The races are being read (on the window's thread, its events let run).
   bool Reading() const { return reading_; }
@@ -115,6 +125,7 @@ class frmYosoLearn : public QDialog {
   QLabel* lblModel_ = nullptr;
   QLabel* lblModelEngine_ = nullptr;
   QLabel* lblProposal_ = nullptr;
+  QLabel* lblCalibrated_ = nullptr;
   QPushButton* cmdPropose_ = nullptr;
   vt::FlexGrid* grdHoldout_ = nullptr;
   vt::FlexGrid* grdCalibration_ = nullptr;

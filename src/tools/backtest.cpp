@@ -115,6 +115,8 @@ const QString kHelp = kUsage +
                       u"                         or both with each place's chances blended\n"
                       u"  --walk-forward MONTHS  with --mode learned: each month by a model fitted\n"
                       u"                         on the MONTHS months before it\n"
+                      u"  --uncalibrated         with --fit or --walk-forward: the chances as the\n"
+                      u"                         engine gives them, the model's calibration left out\n"
                       u"  --in-sample            allows a --fit period that overlaps FROM..TO\n"
                       u"  --from FROM --to TO    the days tested\n"
                       u"  --json                 one JSON object instead of the text\n"
@@ -147,6 +149,7 @@ struct Arguments {
   QString theory;
   QString explain;  // --explain: the CSV file of the explanations
   bool fit = false, save = false, json = false, inSample = false;
+  bool uncalibrated = false;  // --uncalibrated: the models' calibration left out
   int walkForward = 0;  // months fitted before each month tested; 0: no walk forward
   bool hasEngine = false;
   basYosoLearn::Engine engine = basYosoLearn::kDefaultEngine;
@@ -353,6 +356,7 @@ OptionReader FindOption(const QString& option) {
       {u"--combined-months"_s, ReadCombinedMonths},
       {u"--explain"_s, ReadExplain},
       {u"--in-sample"_s, [](Cursor&, Arguments& a) { return (a.inSample = true, QString()); }},
+      {u"--uncalibrated"_s, [](Cursor&, Arguments& a) { return (a.uncalibrated = true, QString()); }},
       {u"--save"_s, [](Cursor&, Arguments& a) { return (a.save = true, QString()); }},
       {u"--json"_s, [](Cursor&, Arguments& a) { return (a.json = true, QString()); }}};
   for (const auto& [name, reader] : readers) {
@@ -368,6 +372,8 @@ QString CheckTogether(const Arguments& a) {
   if (a.from > a.to) return u"--from is after --to"_s;
   if (a.save && !a.fit) return u"--save needs --fit"_s;
   if (a.hasEngine && !a.fit && a.walkForward == 0) return u"--engine needs --fit or --walk-forward"_s;
+  if (a.uncalibrated && !a.fit && a.walkForward == 0)
+    return u"--uncalibrated needs --fit or --walk-forward"_s;
   if (a.value && !a.hasMinEV) return u"--strategy value needs --min-ev X"_s;
   if (!a.value && (a.hasMinEV || a.settings.blnKelly || a.hasStake))
     return u"--min-ev, --kelly and --stake go with --strategy value"_s;
@@ -718,8 +724,8 @@ bool HasFinalOdds(const Arguments& a) {
 void FitModel(const Arguments& a, QTextStream& err) {
   FitLines progress(err);
   basYosoLearn::FitReport report;
-  const basYosoLearn::LearnModel model =
-      basYosoLearn::FitModel({a.fitFrom, a.fitTo, a.engine}, progress, report);
+  basYosoLearn::LearnModel model = basYosoLearn::FitModel({a.fitFrom, a.fitTo, a.engine}, progress, report);
+  if (a.uncalibrated) model.calibration = {};
   err << u"fitted on "_s << report.races << u" races; held out "_s << report.learned.races << u": win "_s
       << report.learned.winHit << u", first 3連単 "_s << report.learned.firstTrifectaHit
       << u", log-likelihood "_s << report.learned.logLikelihood << u" (soft: win "_s << report.soft.winHit
@@ -730,6 +736,18 @@ void FitModel(const Arguments& a, QTextStream& err) {
     err << u' ' << QString::number(c.predicted, 'f', 3) << u'/' << QString::number(c.observed, 'f', 3);
   }
   err << Qt::endl;
+  // The same month's chances calibrated, each half of its races by the
+  // calibration fitted on the other half.
+  const basYosoLearn::CalibrationFigures& cf = report.calibrated;
+  err << u"calibrated (each half of the month by the other's; predicted / observed):"_s;
+  for (const basYosoLearn::CalibrationRow& c : cf.after) {
+    err << u' ' << QString::number(c.predicted, 'f', 3) << u'/' << QString::number(c.observed, 'f', 3);
+  }
+  err << Qt::endl
+      << u"calibration's log-likelihood: winner "_s << QString::number(cf.winnerBefore, 'f', 4) << u" -> "_s
+      << QString::number(cf.winnerAfter, 'f', 4) << u", 3連単 order "_s
+      << QString::number(cf.orderBefore, 'f', 4) << u" -> "_s << QString::number(cf.orderAfter, 'f', 4)
+      << (a.uncalibrated ? u" (left out: --uncalibrated)"_s : QString()) << Qt::endl;
   if (a.save) {
     basYosoLearn::SaveModel(model);
   } else {
@@ -778,9 +796,17 @@ walkforward::Plan WalkForward(const Arguments& a, QTextStream& err) {
   yosorun::SilentProgress fitting;
   // The combination fits on the months before those tested that have odds:
   // they are predicted as walked forward too.
-  const walkforward::Plan plan =
+  walkforward::Plan plan =
       walkforward::Fit(a.combined ? valuebet::FirstFitDay(ValueDays(a)) : a.from, a.to, a.walkForward,
                        fitting, basYosoLearn::kMinFitRaces, a.engine);
+  if (a.uncalibrated) {
+    for (basYosoLearn::WalkMonth& m : plan.months) {
+      if (m.model == nullptr) continue;
+      auto plain = std::make_shared<basYosoLearn::LearnModel>(*m.model);
+      plain->calibration = {};
+      m.model = std::move(plain);
+    }
+  }
   for (const basYosoLearn::WalkMonth& m : plan.months) {
     err << u"walk forward "_s << vt::FormatDate(m.datFrom, u"yyyy-mm"_s) << u": "_s;
     if (m.model != nullptr) {

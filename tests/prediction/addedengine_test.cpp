@@ -250,17 +250,34 @@ TEST_F(AddedEngineTest, IsFittedAndPredictsAsTheBuiltInEngines) {
   EXPECT_NEAR(report.learned.winHit, 0.45, 0.06);
   EXPECT_NEAR(Shares(m).share[0], 0.45, 0.03);
 
-  // The records of a race of six by the model: boat 1's chance to win is
-  // its share over the six shares.
+  // The records of a race of six by the model, its calibration set aside:
+  // boat 1's chance to win is its share over the six shares.
   std::mt19937 rng(3);
   basYosoCommon::YosoSenshuArray senshu = yosotest::GenerateRace(rng).senshu;
   for (auto& s : senshu) s.Ketsujo = false;
-  basYosoLearn::CalcYosoLearn(m, senshu, false, 0, 1);
+  LearnModel plain = m;
+  plain.calibration = {};
+  basYosoLearn::CalcYosoLearn(plain, senshu, false, 0, 1);
   double sum = 0;
   for (const double v : Shares(m).share) sum += v;
   for (size_t b = 0; b < 6; ++b)
     EXPECT_DOUBLE_EQ(senshu[b].Kakuritsu1.value(), Shares(m).share[b] / sum) << b;
   EXPECT_EQ(senshu[0].YosoJuni, 1);
+  // Calibrated on May as predicted by the model of January to April, its
+  // chances still sum to 1 and keep the shares' order.
+  ASSERT_TRUE(m.calibration.Fitted());
+  basYosoCommon::YosoSenshuArray calibrated = senshu;
+  basYosoLearn::CalcYosoLearn(m, calibrated, false, 0, 1);
+  double total = 0;
+  for (size_t b = 0; b < 6; ++b) {
+    total += calibrated[b].Kakuritsu1.value();
+    for (size_t c = 0; c < 6; ++c) {
+      if (Shares(m).share[b] > Shares(m).share[c]) {
+        EXPECT_GT(calibrated[b].Kakuritsu1.value(), calibrated[c].Kakuritsu1.value()) << b << " " << c;
+      }
+    }
+  }
+  EXPECT_NEAR(total, 1.0, 1e-12);
 }
 
 // Its model file names it and reads back as the same model, which the file
@@ -279,7 +296,8 @@ TEST_F(AddedEngineTest, ItsModelFileReadsBack) {
   EXPECT_EQ(basYosoLearn::FormatModel(back), file);
 
   QByteArray older = file;
-  older.replace("YosoLearn\t7", "YosoLearn\t6");
+  const QByteArray newest = QByteArray("YosoLearn\t").append(QByteArray::number(basYosoLearn::kModelVersion));
+  older.replace(newest, QByteArray("YosoLearn\t6"));
   const auto [number, text] = testsupport::Raised([&] { basYosoLearn::ParseModel(older); });
   EXPECT_EQ(number, vt::ErrFailure);
   EXPECT_TRUE(text.contains(u"枠の勝率"_s)) << text.toStdString();

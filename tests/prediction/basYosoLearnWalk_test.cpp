@@ -273,6 +273,48 @@ TEST_F(FitWalkForwardTest, EachMonthsModelLearnsTheMonthBeforeIt) {
   EXPECT_FALSE(basYosoLearn::HasModel());
 }
 
+// A month's chances are calibrated on the last month of its fit period as
+// a model fitted on the months before that predicted it: March's on
+// February (won by boat 4) as predicted by January's model (won by boat
+// 1), never on March itself. That model's favourite lost every race: the
+// calibration takes chances from the likeliest winners. A month fitted on
+// one month has none before it to calibrate on.
+TEST_F(FitWalkForwardTest, AMonthIsCalibratedOnItsLastMonthFittedAsPredictedWithoutIt) {
+  std::vector<WalkMonth> months =
+      basYosoLearn::WalkForwardMonths(vt::ToSerial(2024, 3, 1), vt::ToSerial(2024, 3, 31), 2);
+  Quiet progress;
+  basYosoLearn::FitWalkForward(months, progress, 100);
+  ASSERT_NE(months[0].model, nullptr);
+  const basYosoLearn::ChanceCalibration& c = months[0].model->calibration;
+  ASSERT_TRUE(c.Fitted());
+  EXPECT_EQ(c.races, 336);  // February's
+  // The winner's map rises less than the identity above 20 %.
+  const basYosoLearn::PlaceCalibration& first = c.pre[0];
+  EXPECT_LT(first.Map(std::log(0.6)) - first.Map(std::log(0.2)), 0.5 * (std::log(0.6) - std::log(0.2)));
+  // The month's model predicts with it: boat 6 of March is never the
+  // likeliest winner by more than the calibration allows.
+  basYosoLearn::LearnModel plain = *months[0].model;
+  plain.calibration = {};
+  std::mt19937 rng(5);
+  yosotest::GeneratedRace g = yosotest::GenerateRace(rng);
+  for (int b = 0; b < 6; ++b) {
+    g.senshu[static_cast<size_t>(b)].Ketsujo = false;
+    g.senshu[static_cast<size_t>(b)].Course = b + 1;
+  }
+  basYosoLearn::RaceFeatures f;
+  basYosoLearn::MakeFeatures(g.senshu, false, false, f, 1);
+  basYosoLearn::RaceProbabilities raw, calibrated;
+  basYosoLearn::ModelProbabilities(plain, f, raw);
+  basYosoLearn::ModelProbabilities(*months[0].model, f, calibrated);
+  EXPECT_LT(*std::max_element(calibrated.first.begin(), calibrated.first.end()),
+            *std::max_element(raw.first.begin(), raw.first.end()));
+
+  months = basYosoLearn::WalkForwardMonths(vt::ToSerial(2024, 3, 1), vt::ToSerial(2024, 3, 31), 1);
+  basYosoLearn::FitWalkForward(months, progress, 100);
+  ASSERT_NE(months[0].model, nullptr);
+  EXPECT_FALSE(months[0].model->calibration.Fitted());
+}
+
 TEST_F(FitWalkForwardTest, AStopEndsTheFitWithItsReason) {
   std::vector<WalkMonth> months =
       basYosoLearn::WalkForwardMonths(vt::ToSerial(2024, 2, 1), vt::ToSerial(2024, 4, 30), 1);

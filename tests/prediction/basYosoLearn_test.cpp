@@ -301,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LearnBrokenFileTest,
     testing::Values(
         BrokenCase{"another version",
-                   [](QByteArray b) { return b.replace("YosoLearn\t2\n", "YosoLearn\t8\n"); }, u"版 8"},
+                   [](QByteArray b) { return b.replace("YosoLearn\t2\n", "YosoLearn\t9\n"); }, u"版 9"},
         BrokenCase{"cut short", [](QByteArray b) { return b.left(b.size() / 2); }, u""},
         BrokenCase{"no end", [](QByteArray b) { return b.replace("end\n", ""); }, u"途中で切れて"},
         BrokenCase{
@@ -332,6 +332,52 @@ INSTANTIATE_TEST_SUITE_P(
                    [](QByteArray b) { return b.append(QByteArray(65 * 1024 * 1024, '#')); },
                    u"大きすぎます"}),
     [](const testing::TestParamInfo<BrokenCase>& i) { return std::to_string(i.index); });
+
+// A model with its chances calibrated: its file says so on its first lines
+// (version 8, and the version of its engine's lines), reads back with the
+// same maps and predicts as it did; the same model without the calibration
+// is written as before, in the version earlier programs read.
+TEST_F(LearnFileTest, ACalibratedModelKeepsItsCalibrationInItsFile) {
+  LearnModel m = RandomModel(7);
+  const QByteArray plain = basYosoLearn::FormatModel(m);
+  EXPECT_TRUE(plain.startsWith("YosoLearn\t2\n")) << plain.left(40).toStdString();
+  EXPECT_FALSE(plain.contains("calibrat"));
+  m.calibration.races = 4321;
+  m.calibration.pre[0].slopes = {1.2, 1.3, 1.1, 1.0, 0.9, 0.8, 0.85, 0.9, 1.0};
+  m.calibration.pre[2].slopes = {0.5, 0.6, 0.7, 0.8, 0.9, 1.0, 1.1, 1.2, 3.5};
+  m.calibration.tenji[1].slopes = {1, 1, 1, 1, 1, 1, 1, 1, 0.25};
+  const QByteArray file = basYosoLearn::FormatModel(m);
+  EXPECT_TRUE(file.startsWith("YosoLearn\t8\nstages\t2\n")) << file.left(40).toStdString();
+  EXPECT_TRUE(file.contains("calibrated\t4321\n"));
+  const LearnModel back = basYosoLearn::ParseModel(file);
+  EXPECT_EQ(back.calibration, m.calibration);
+  EXPECT_EQ(basYosoLearn::FormatModel(back), file);
+  std::mt19937 rng(9);
+  basYosoCommon::YosoSenshuArray a = yosotest::GenerateRace(rng).senshu, b = a, c = a;
+  basYosoLearn::CalcYosoLearn(m, a, false, 0, prediction::IndicatorInForce());
+  basYosoLearn::CalcYosoLearn(back, b, false, 0, prediction::IndicatorInForce());
+  LearnModel uncalibrated = m;
+  uncalibrated.calibration = {};
+  basYosoLearn::CalcYosoLearn(uncalibrated, c, false, 0, prediction::IndicatorInForce());
+  bool moved = false;
+  for (size_t k = 0; k < 6; ++k) {
+    EXPECT_EQ(a[k].Kakuritsu1, b[k].Kakuritsu1) << k;
+    EXPECT_EQ(a[k].Kakuritsu3, b[k].Kakuritsu3) << k;
+    moved = moved || a[k].Kakuritsu1 != c[k].Kakuritsu1;
+  }
+  EXPECT_TRUE(moved);
+
+  // A map outside the slopes' bounds, of the wrong length, or without the
+  // races it was fitted on is refused with its line.
+  const auto refused = [&file](const QByteArray& from, const QByteArray& to) {
+    QByteArray broken = file;
+    broken.replace(from, to);
+    return testsupport::Raised([&] { basYosoLearn::ParseModel(broken); }).second;
+  };
+  EXPECT_TRUE(refused("\t3.5\n", "\t4.5\n").contains(u"範囲"_s));
+  EXPECT_TRUE(refused("\t3.5\n", "\n").contains(u"形が違います"_s));
+  EXPECT_TRUE(refused("calibrated\t4321\n", "").contains(u"較正のレース数がありません"_s));
+}
 
 // The file with CR LF line ends (as an editor may leave it) reads as with LF.
 TEST_F(LearnFileTest, ReadsCrLfLineEnds) {

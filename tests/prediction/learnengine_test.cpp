@@ -1692,16 +1692,24 @@ TEST(LearnBlendFitTest, TheWeightsFitStepsTheBarAndStopsWhenAsked) {
 void ExpectBlendOfItsEngines(const LearnModel& blend, const LearnModel& back, const LearnModel& linear,
                              const LearnModel& trees, const std::vector<basYosoLearn::FitRace>& races,
                              size_t step = 97) {
+  // The blend's chances before its calibration are its engines' before
+  // theirs, blended.
+  const auto plain = [](LearnModel m) {
+    m.calibration = {};
+    return m;
+  };
+  const LearnModel plainBlend = plain(blend), plainLinear = plain(linear), plainTrees = plain(trees);
   for (size_t k = 0; k < races.size(); k += step) {
     const RaceFeatures& race = races[k].features;
-    RaceProbabilities p, q, l, t, b;
+    RaceProbabilities p, q, l, t, b, r;
     basYosoLearn::ModelProbabilities(blend, race, p);
     basYosoLearn::ModelProbabilities(back, race, q);
-    basYosoLearn::ModelProbabilities(linear, race, l);
-    basYosoLearn::ModelProbabilities(trees, race, t);
+    basYosoLearn::ModelProbabilities(plainBlend, race, r);
+    basYosoLearn::ModelProbabilities(plainLinear, race, l);
+    basYosoLearn::ModelProbabilities(plainTrees, race, t);
     const bool second = race.tenji && basYosoLearn::TenjiFitted(blend);
     basYosoLearn::BlendChains(l, t, second ? BlendOf(blend).tenji : BlendOf(blend).pre, b);
-    ASSERT_EQ(p.third, b.third) << k;
+    ASSERT_EQ(r.third, b.third) << k;
     ASSERT_EQ(p.first, q.first) << k;
     ASSERT_EQ(p.second, q.second) << k;
     ASSERT_EQ(p.third, q.third) << k;

@@ -123,6 +123,50 @@ TEST(LearnExplainTest, TheLinearThemesAddUpToTheScoreAndGiveThePredictedChances)
   }
 }
 
+// With its chances calibrated a model's explanation still adds up to its
+// scores, and their softmax (and that of the terms to win) is the chance
+// it predicts, which the calibration moved.
+TEST(LearnExplainTest, ACalibratedModelExplainsTheChancesItPredicts) {
+  LearnModel model = RandomModel(7);
+  model.calibration.races = 1000;
+  model.calibration.pre[0].slopes = {1.5, 1.4, 1.3, 1.2, 1.1, 1.0, 0.9, 0.8, 0.7};
+  model.calibration.tenji[0].slopes = {0.6, 0.7, 0.8, 0.9, 1.0, 1.1, 1.2, 1.3, 1.4};
+  LearnModel plain = model;
+  plain.calibration = {};
+  for (const bool tenji : {false, true}) {
+    basYosoCommon::YosoSenshuArray senshu = yosotest::MakeSampleRace();
+    senshu[3].Ketsujo = true;
+    if (!tenji) {
+      for (auto& s : senshu) s.TenjiTime = basYosoCommon::NullInt();
+    }
+    const learnexplain::RaceExplanation e = learnexplain::ExplainRace(model, senshu, true, 0);
+    const Explanation& used = tenji ? e.tenji : e.pre;
+    ExpectAddsUp(used);
+    basYosoCommon::YosoSenshuArray before = senshu;
+    basYosoLearn::CalcYosoLearn(model, senshu, true, 0, prediction::IndicatorInForce());
+    basYosoLearn::CalcYosoLearn(plain, before, true, 0, prediction::IndicatorInForce());
+    basYosoLearn::RaceFeatures race;
+    basYosoLearn::MakeFeatures(senshu, true, tenji, race, 0);
+    const basYosoLearn::WinTerms terms = basYosoLearn::WinContributions(model, race);
+    std::vector<double> sums;
+    double total = 0;
+    for (int r = 0; r < race.starters; ++r) {
+      double v = 0;
+      for (int k = 0; k <= terms.features; ++k) v += terms.terms[size_t(r * (terms.features + 1) + k)];
+      sums.push_back(std::exp(v));
+      total += sums.back();
+    }
+    double moved = 0;
+    for (int r = 0; r < race.starters; ++r) {
+      const size_t b = size_t(race.boat[size_t(r)]);
+      EXPECT_NEAR(used.boats[b].chance, senshu[b].Kakuritsu1.value(), 1e-9) << "boat " << b + 1;
+      EXPECT_NEAR(sums[size_t(r)] / total, senshu[b].Kakuritsu1.value(), 1e-9) << "boat " << b + 1;
+      moved = std::max(moved, std::abs(senshu[b].Kakuritsu1.value() - before[b].Kakuritsu1.value()));
+    }
+    EXPECT_GT(moved, 0.005) << tenji;
+  }
+}
+
 TEST(LearnExplainTest, AModelOfOneFeatureMovesItsThemeOnly) {
   // On the motor's win rate only: the motor's theme holds the whole move,
   // the best motor's boat above the mean, the others nothing.

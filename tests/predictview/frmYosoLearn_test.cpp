@@ -383,18 +383,29 @@ TEST_P(YosoLearnEngineTest, SavesTheEngineChosen) {
       *basYosoLearn::ReadFitData({vt::ToSerial(dlg.dtpFrom()->date()), vt::ToSerial(dlg.dtpTo()->date())},
                                  quiet),
       quiet, fits);
+  // The tenths before the calibration of the chances, then after it, and
+  // the line of what it does to the log-likelihoods.
   const auto calibration = [](const basYosoLearn::FitReport& r) {
     QStringList cells;
     for (const basYosoLearn::CalibrationRow& c : r.calibration)
       cells << QString::number(c.predicted, 'f', 3) + u'|' + QString::number(c.observed, 'f', 3);
+    for (const basYosoLearn::CalibrationRow& c : r.calibrated.after)
+      cells << QString::number(c.predicted, 'f', 3) + u'|' + QString::number(c.observed, 'f', 3);
+    cells << frmYosoLearn::CalibratedNote(r.calibrated);
     return cells;
   };
   const auto shown = [&dlg] {
     QStringList cells;
-    for (int r = 1; r <= 10; ++r)
-      cells << dlg.grdCalibration()->TextMatrix(r, 1) + u'|' + dlg.grdCalibration()->TextMatrix(r, 2);
+    for (int c = 1; c <= 4; c += 3) {
+      for (int r = 1; r <= 10; ++r)
+        cells << dlg.grdCalibration()->TextMatrix(r, c) + u'|' + dlg.grdCalibration()->TextMatrix(r, c + 1);
+    }
+    cells << dlg.lblCalibrated()->text();
     return cells;
   };
+  EXPECT_TRUE(fits.reports[static_cast<size_t>(GetParam().index)].calibrated.after.size() == 10u);
+  EXPECT_TRUE(dlg.lblCalibrated()->text().contains(u"3連単の対数尤度"_s))
+      << dlg.lblCalibrated()->text().toStdString();
   EXPECT_EQ(shown(), calibration(fits.reports[0]));
   // Chosen from the keyboard, as the user does.
   dlg.cboEngine()->setFocus();

@@ -18,8 +18,9 @@ QString RealMonthsArchive() {
   return QDir::cleanPath(TestSourcePath(u"../../shared/public-data/real/real-2024-02-06.tar.xz"_s));
 }
 
-QString UnpackRealMonths(const QString& folder, const QStringList& names) {
-  const QString path = RealMonthsArchive();
+namespace {
+
+QString UnpackArchive(const QString& path, const QString& folder, const QStringList& names) {
   if (!QFile::exists(path)) {
     return u"the real months are not beside the checkout ("_s + path +
            u"): they are not part of the project"_s;
@@ -51,6 +52,27 @@ QString UnpackRealMonths(const QString& folder, const QStringList& names) {
   if (!names.isEmpty())
     return found == names.size() ? QString() : u"the archive lacks "_s + names.join(u", "_s);
   if (status != ARCHIVE_EOF) return QString::fromLocal8Bit(archive_error_string(a.get()));
+  return {};
+}
+
+}  // namespace
+
+QString UnpackRealMonths(const QString& folder, const QStringList& names) {
+  return UnpackArchive(RealMonthsArchive(), folder, names);
+}
+
+QStringList NineRealMonthsArchives() {
+  QStringList paths;
+  for (const QString& name :
+       {u"real-2024-01.tar.xz"_s, u"real-2024-02-06.tar.xz"_s, u"real-2024-07-09.tar.xz"_s})
+    paths << QDir::cleanPath(TestSourcePath(u"../../shared/public-data/real/"_s + name));
+  return paths;
+}
+
+QString UnpackNineRealMonths(const QString& folder) {
+  for (const QString& path : NineRealMonthsArchives()) {
+    if (const QString why = UnpackArchive(path, folder, {}); !why.isEmpty()) return why;
+  }
   return {};
 }
 

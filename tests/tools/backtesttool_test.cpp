@@ -1456,14 +1456,17 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   // winner's; the kind of race both (-1.1823 → -1.1821, -3.7741); the
   // racers' ratings both (-1.1816, the order -3.7728); their motors'
   // ratings both (-1.1806, -3.7710); the racers' strengths for the places
-  // both (-1.1800, -3.7704).
+  // both (-1.1800, -3.7704). The chances calibrated on April as predicted
+  // by the model of February and March: the winner -1.183352 → -1.183531,
+  // ◎ by the setting 57.063 → 56.989 %, the first 3連単 ticket 10.885 →
+  // 10.905 %.
   EXPECT_EQ(Figures(l),
-            "races=9458 win=0.5722139987312328 mark=0.570628039754705 ll=-1.183352309"
-            " | 2連単 9424 0.2427843803056027 0.66065365025466893 0.81520389219640232"
-            " | 2連複 9419 0.33145769189935237 0.66503875145981528 0.84817541613316261"
-            " | 3連単 9398 0.1088529474356246 0.46892955948074061 0.81979393858299321"
-            " | 3連複 9401 0.26582278481012656 0.63365599404318684 0.8108045177175891"
-            " | 拡連複 9407 0.57138301265015412 0.76804507281811418 0.85455903537320599");
+            "races=9458 win=0.5722139987312328 mark=0.5698879255656587 ll=-1.183530754"
+            " | 2連単 9425 0.24286472148541113 0.66037135278514592 0.81382025348866982"
+            " | 2連複 9419 0.33156386028240792 0.66472024631064874 0.84713142450649115"
+            " | 3連単 9399 0.10905415469730823 0.4689860623470582 0.81972354916837276"
+            " | 3連複 9401 0.26624827146048291 0.63450696734389955 0.81084198693929987"
+            " | 拡連複 9407 0.57117040501754013 0.76815137663442112 0.85350016006829577");
   // The tree engine walked forward the same way (trees on the two months
   // before each month, their temperatures on the third): floors a little
   // under what it reaches here with its own columns (◎ 56.41 %, first
@@ -1517,13 +1520,17 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   EXPECT_LT(t.value(u"log_likelihood"_s).toDouble(), -1.17);
   EXPECT_LT(kind(t, u"3連単"_s, u"first_ticket_hit"_s), 0.13);
 
+  // Each month's chances calibrated on the last month of its fit as the
+  // model of the two before it predicted it: the winner -1.181664 →
+  // -1.181921, ◎ by the setting as it was (57.095 %), the first 3連単
+  // ticket 11.032 → 11.043 %.
   EXPECT_EQ(Figures(Json(walk)),
-            "races=9458 win=0.57179107633749204 mark=0.57094523155001053 ll=-1.18166446"
-            " | 2連単 9425 0.24328912466843503 0.66217506631299738 0.82018863495721572"
-            " | 2連複 9420 0.33025477707006368 0.66592356687898091 0.85115758028379385"
-            " | 3連単 9400 0.11031914893617022 0.46957446808510639 0.82240417419225365"
-            " | 3連複 9401 0.26358897989575575 0.635038825656845 0.81202836499866204"
-            " | 拡連複 9407 0.5722334431806102 0.76910811098118426 0.85545954019309756");
+            "races=9458 win=0.57179107633749204 mark=0.57094523155001053 ll=-1.18192132"
+            " | 2連単 9427 0.2434496658533998 0.66192850323538777 0.81880894465070631"
+            " | 2連複 9420 0.33014861995753714 0.66571125265392783 0.85108653128000855"
+            " | 3連単 9400 0.11042553191489361 0.46946808510638299 0.820923418602162"
+            " | 3連複 9402 0.2630291427355882 0.63582216549670278 0.81343091867590789"
+            " | 拡連複 9406 0.57197533489262176 0.76897724856474592 0.85488930381435047");
   // The racers' recent form (their win rate and start timing of the 30 days
   // before) gains on every month walked forward: the winner's
   // log-likelihood reads -1.1898 (-1.1908 without it), fitted on February
@@ -1628,7 +1635,11 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
   // ratings), the blend one (20-30 %, z +2.99), and both pass the test of
   // calibration;
   // walked forward over July to September on six months, every engine
-  // leaves the tenth from 10 % to 20 % under-predicted (z +3.8 to +4.2).
+  // left the tenth from 10 % to 20 % under-predicted (z +3.8 to +4.2)
+  // until each month's chances were calibrated (BacktestNineMonthsTest).
+  // Calibrated, here the linear engine leaves 30-40 % (z +2.37) and 90-100 %
+  // (z -2.69) outside, the trees 20-30 % (z +2.06) and 80-90 % (z -2.36),
+  // the blend 20-30 % (z +2.69), and all three pass.
   // Over fifty seeds of the trees' draws the blend leaves at most one
   // outside and passes every time. The trees alone over-predicted the
   // tenth from 70 % to 80 % on every seed (z -2.74 on average, from -3.61
@@ -1785,6 +1796,128 @@ TEST_F(BacktestRealMonthsTest, TheFavouriteByPopularityBesideTheWalkedForwardPre
     // before a race.
     EXPECT_GT(mine, 0.097);
     EXPECT_LT(mine, 0.13);
+  }
+}
+
+// The nine real months (January to September 2024) beside the checkout:
+// July to September walked forward, each month by a model fitted on the six
+// months before it, by every engine. Each model's chances are calibrated on
+// the last month it was fitted on, as predicted by a model of its engine
+// fitted on the months before that: without it, boats given 10 to 20 % won
+// more often than that on these months (z +4.29 the linear engine, +2.92
+// the trees, +4.74 the blend) and the linear engine and the blend failed
+// the test of calibration.
+class BacktestNineMonthsTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    imported_ = new Imported;
+    Imported& i = *imported_;
+    for (const QString& path : testsupport::NineRealMonthsArchives()) {
+      if (!QFileInfo::exists(path)) {
+        i.skip = true;
+        i.failure = "the nine real months are not beside the checkout (" + path.toStdString() +
+                    "): they are not part of the project";
+        return;
+      }
+    }
+    const QString files = i.dir.filePath(u"texts"_s);
+    QDir().mkpath(files);
+    if (const QString why = testsupport::UnpackNineRealMonths(files); !why.isEmpty()) {
+      i.failure = why.toStdString();
+      return;
+    }
+    QStringList texts;
+    for (const QFileInfo& f : QDir(files).entryInfoList({u"*.TXT"_s}, QDir::Files, QDir::Name))
+      texts << f.filePath();
+    if (texts.size() != 548) {
+      i.failure = std::to_string(texts.size()) + " texts unpacked, want 548";
+      return;
+    }
+    i.db = i.dir.filePath(u"Race.mdb"_s);
+    const Outcome import = RunProgram(QStringLiteral(VT_VANTOREL_IMPORT),
+                                      QStringList{u"--db"_s, i.db} + texts, i.dir.path(), 280000);
+    if (import.status != 0) {
+      i.failure = "the import ended with " + std::to_string(import.status) + ": " +
+                  import.err.right(2000).toStdString();
+    }
+  }
+  static void TearDownTestSuite() {
+    delete imported_;
+    imported_ = nullptr;
+  }
+  void SetUp() override {
+    if (imported_->skip) GTEST_SKIP() << imported_->failure;
+    ASSERT_TRUE(imported_->failure.empty()) << imported_->failure;
+  }
+  // July to September walked forward by `engine` (the back-test only reads
+  // the database).
+  static Outcome Walk(const QString& engine, const QStringList& more = {}) {
+    return Backtest(QStringList{u"--db"_s, imported_->db, u"--mode"_s, u"learned"_s, u"--engine"_s, engine,
+                                u"--walk-forward"_s, u"6"_s, u"--from"_s, u"2024-07-01"_s, u"--to"_s,
+                                u"2024-09-30"_s, u"--json"_s} +
+                        more,
+                    imported_->dir.path(), 600000);
+  }
+
+ private:
+  struct Imported {
+    QTemporaryDir dir;
+    QString db;
+    bool skip = false;
+    std::string failure;  // empty when the database is there
+  };
+  static Imported* imported_;
+};
+BacktestNineMonthsTest::Imported* BacktestNineMonthsTest::imported_ = nullptr;
+
+struct NineMonthsFloors {
+  const char16_t* engine;
+  double winHit, logLikelihood, firstTrifecta, order;
+};
+
+// Every tenth of the chance to win comes in within its 95 % interval, by
+// every engine, and the figures keep their floors: a little under what each
+// engine reads here, so that a calibration that costs the prediction shows.
+TEST_F(BacktestNineMonthsTest, EveryEngineWalkedForwardIsCalibratedInEveryTenth) {
+  const auto kind = [](const QJsonObject& o, const QString& name, const QString& key) {
+    return o.value(u"kinds"_s).toObject().value(name).toObject().value(key).toDouble();
+  };
+  // What each engine read (◎ win, log-likelihood, first 3連単 ticket, the
+  // 3連単 order that came in): linear 56.04 %, -1.2015, 9.82 %, -3.8225
+  // (its chances as the engine gives them: -1.2017, 9.83 %, -3.8241);
+  // trees 56.09 %, -1.2022, 9.77 %, -3.8219 (-1.2016, 9.79 %, -3.8213);
+  // blend 56.09 %, -1.2019, 9.79 %, -3.8213 (-1.2020, 9.80 %, -3.8216).
+  // Calibrated, no tenth lies beyond 2 standard deviations (the 10-20 %
+  // tenth z +1.66, +1.35 and +1.92).
+  const NineMonthsFloors kFloors[] = {{u"linear", 0.558, -1.2030, 0.096, -3.8245},
+                                      {u"trees", 0.558, -1.2040, 0.095, -3.8245},
+                                      {u"blend", 0.558, -1.2035, 0.096, -3.8235}};
+  for (const NineMonthsFloors& f : kFloors) {
+    const QString engine = QString::fromUtf16(f.engine);
+    const Outcome o = Walk(engine);
+    ASSERT_EQ(o.status, 0) << engine.toStdString() << ": " << o.err.toStdString();
+    const QJsonObject j = Json(o);
+    const QJsonObject c = j.value(u"calibration"_s).toObject();
+    std::printf(
+        "%-7s win %.4f ll %.4f first 3連単 %.4f order %.4f; z per tenth:", engine.toUtf8().constData(),
+        j.value(u"win_hit"_s).toDouble(), j.value(u"log_likelihood"_s).toDouble(),
+        kind(j, u"3連単"_s, u"first_ticket_hit"_s), TrifectaLogLikelihood(j));
+    const QJsonArray tenths = c.value(u"win"_s).toArray();
+    for (const QJsonValue& t : tenths) std::printf(" %+.2f", t.toObject().value(u"z"_s).toDouble());
+    std::printf("\n");
+    EXPECT_TRUE(c.value(u"win_calibrated"_s).toBool()) << engine.toStdString();
+    ASSERT_EQ(tenths.size(), 10) << engine.toStdString();
+    for (qsizetype k = 0; k < tenths.size(); ++k)
+      EXPECT_TRUE(tenths[k].toObject().value(u"within"_s).toBool()) << engine.toStdString() << " tenth " << k;
+    EXPECT_GT(j.value(u"races"_s).toInt(), 14000);
+    EXPECT_GT(j.value(u"win_hit"_s).toDouble(), f.winHit) << engine.toStdString();
+    EXPECT_GT(j.value(u"log_likelihood"_s).toDouble(), f.logLikelihood) << engine.toStdString();
+    EXPECT_GT(kind(j, u"3連単"_s, u"first_ticket_hit"_s), f.firstTrifecta) << engine.toStdString();
+    EXPECT_GT(TrifectaLogLikelihood(j), f.order) << engine.toStdString();
+    // The ceilings of the months before: above them the model reads the
+    // results it predicts.
+    EXPECT_LT(j.value(u"win_hit"_s).toDouble(), 0.60);
+    EXPECT_LT(j.value(u"log_likelihood"_s).toDouble(), -1.17);
   }
 }
 

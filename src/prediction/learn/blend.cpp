@@ -407,6 +407,7 @@ BlendWeights MedianPowers(std::array<std::vector<double>, 3> powers) {
 LearnModel Join(const LearnModel& linear, const LearnModel& heldLinear, const LearnModel& trees,
                 const std::vector<const FitRace*>& races, const MonthPowers& earlier, int threads) {
   LearnModel m = linear;
+  m.calibration = {};  // the blend's chances are calibrated on their own
   BlendStages b{linear.stages.get<LinearStages>(), trees.stages.get<TreeStages>(), {}, {}};
   if (!TenjiFitted(linear) || !TenjiFitted(trees) || !TenjiFitted(heldLinear)) {
     m.tenjiRaces = 0;

@@ -239,7 +239,21 @@ Explanation Explain(const basYosoLearn::LearnModel& model, const basYosoCommon::
   if (blnTenji && !basYosoLearn::UsesTenjiModel(model, senshu)) return {};
   basYosoLearn::RaceFeatures race;
   basYosoLearn::MakeFeatures(senshu, blnShinnyuKotei, blnTenji, race, intJyo, details);
-  return basYosoLearn::EngineOf(model).Explain(model, race, blnTenji);
+  const basYosoLearn::LearnEngine& engine = basYosoLearn::EngineOf(model);
+  Explanation e = engine.Explain(model, race, blnTenji);
+  if (!e.known || !model.calibration.Fitted()) return e;
+  // The calibration of the chances moves each boat's base, so that the
+  // chances shown are those predicted.
+  basYosoLearn::RaceProbabilities p;
+  engine.Probabilities(model, race, blnTenji, p);
+  const std::array<double, 6> shift = basYosoLearn::WinScoreShift(model.calibration, blnTenji, p);
+  for (int r = 0; r < race.starters; ++r) {
+    BoatExplanation& b = e.boats[static_cast<size_t>(race.boat[static_cast<size_t>(r)])];
+    b.score += shift[static_cast<size_t>(r)];
+    b.base += shift[static_cast<size_t>(r)];
+  }
+  PutChances(e);
+  return e;
 }
 
 RaceExplanation ExplainRace(const basYosoLearn::LearnModel& model,

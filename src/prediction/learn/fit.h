@@ -38,11 +38,27 @@ struct CalibrationRow {
   double observed = 0;   // share of its boats that won
   int races = 0;         // boats in the tenth
 };
+// The calibration of the chances (calibrate.h) fitted on the month kept
+// out, and what it does there: the tenths of the chance to win and the
+// mean log-chances of the winner and of the order of the first three,
+// before it and after (each race calibrated by the calibration fitted on
+// the other half of the month's races, so that no figure is read on races
+// it was fitted on).
+struct CalibrationFigures {
+  std::vector<CalibrationRow> after;  // ten rows, as FitReport::calibration
+  double winnerBefore = 0, winnerAfter = 0;
+  double orderBefore = 0, orderAfter = 0;
+  int races = 0, orderRaces = 0;
+};
 struct FitReport {
   int races = 0;  // races the model returned was fitted on
   HoldoutFigures learned, soft;
   std::vector<CalibrationRow> calibration;  // ten rows, lowest tenth first
+  ChanceCalibration chances;                // fitted on the month kept out, kept in the model
+  CalibrationFigures calibrated;
 };
+// The calibration's figures on `races` (CalibrationFigures).
+CalibrationFigures CalibrationFiguresOf(const std::vector<CalibrationRace>& races);
 class FitProgress {
  public:
   virtual ~FitProgress() = default;

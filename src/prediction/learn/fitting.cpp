@@ -454,6 +454,37 @@ std::vector<CalibrationRow> CalibrationTenths(std::vector<std::pair<double, bool
 
 }  // namespace
 
+CalibrationFigures CalibrationFiguresOf(const std::vector<CalibrationRace>& races) {
+  CalibrationFigures out;
+  const std::vector<CalibratedRace> after = CrossCalibrated(races);
+  std::vector<std::pair<double, bool>> calib;
+  for (size_t k = 0; k < races.size(); ++k) {
+    const CalibrationRace& r = races[k];
+    if (r.place[0] < 0) continue;
+    const CalibratedRace before = Calibrated(r, nullptr);
+    ++out.races;
+    out.winnerBefore += before.winnerLog;
+    out.winnerAfter += after[k].winnerLog;
+    if (before.order) {
+      ++out.orderRaces;
+      out.orderBefore += before.orderLog;
+      out.orderAfter += after[k].orderLog;
+    }
+    for (int i = 0; i < r.starters; ++i)
+      calib.emplace_back(after[k].first[static_cast<size_t>(i)], i == r.place[0]);
+  }
+  if (out.races > 0) {
+    out.winnerBefore /= out.races;
+    out.winnerAfter /= out.races;
+  }
+  if (out.orderRaces > 0) {
+    out.orderBefore /= out.orderRaces;
+    out.orderAfter /= out.orderRaces;
+  }
+  out.after = CalibrationTenths(calib);
+  return out;
+}
+
 namespace fitting {
 
 void SplitHoldout(const FitData& fitData, std::vector<const FitRace*>& fit, std::vector<size_t>& holdout) {
@@ -490,20 +521,26 @@ void MeasureHoldout(const FitData& fitData, const std::vector<size_t>& holdout,
                     const std::function<const LearnModel&(size_t)>& predictor, FitReport& report) {
   const Loaded& data = fitData.loaded;
   std::vector<std::pair<double, bool>> calib;
+  std::vector<CalibrationRace> held;
   for (size_t h = 0; h < holdout.size(); ++h) {
     const size_t i = holdout[h];
     const FitRace& r = data.races[i];
     RaceProbabilities p;
-    ModelProbabilities(predictor(h), r.features, p);
+    const LearnModel& model = predictor(h);
+    ModelProbabilities(model, r.features, p);
     AddLearnedRace(p, r, report.learned, calib);
     AddSoftRace(data.soft[i], report.soft);
+    held.push_back(CalibrationRaceOf(p, r.place, r.features.tenji && TenjiFitted(model)));
   }
   MeanFigures(report.learned);
   MeanFigures(report.soft);
   report.calibration = CalibrationTenths(calib);
+  report.chances = FitCalibration(held);
+  report.calibrated = CalibrationFiguresOf(held);
 }
 
 void KeepFigures(const FitReport& report, LearnModel& m) {
+  m.calibration = report.chances;
   m.holdoutRaces = report.learned.races;
   m.holdoutWinHit = report.learned.winHit;
   m.holdoutFirstTrifectaHit = report.learned.firstTrifectaHit;

@@ -28,13 +28,14 @@
 #include <type_traits>
 #include <utility>
 
+#include "prediction/learn/calibrate.h"
 #include "prediction/learn/engines.h"
 
 namespace basYosoLearn {
 
 // The newest version of the model file this program reads and writes
 // (modelfile.h).
-inline constexpr int kModelVersion = 7;
+inline constexpr int kModelVersion = 8;
 
 // The fewest races with results a fit takes, and the fewest with the
 // exhibition known that the with-exhibition model is fitted on (else races
@@ -135,6 +136,9 @@ struct LearnModel {
   double holdoutWinHit = 0, holdoutFirstTrifectaHit = 0, holdoutLogLikelihood = 0;
   double softWinHit = 0, softFirstTrifectaHit = 0, softLogLikelihood = 0;
   EngineStages stages;  // the engine's own part (a linear model's by default)
+  // The last step of its chances, fitted on races its stages were not
+  // fitted on (calibrate.h; not fitted: the chances as the stages give them).
+  ChanceCalibration calibration;
 
   Engine EngineKind() const { return stages.engine(); }
 };

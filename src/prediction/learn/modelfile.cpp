@@ -48,12 +48,24 @@ namespace {
 // place and the trees' (tenji when the with-exhibition model was fitted),
 // then the linear engine's lines
 // as version 4 and the trees' as version 5.
+// Version 8 holds a model of any engine whose chances are calibrated: its
+// second line "stages<TAB><version>" gives the version of the engine's
+// lines that follow (as that version writes them), then
+// "calibrated<TAB><races>" the races the calibration was fitted on, and a
+// line "calibration<TAB><model>.<place><TAB><slopes>" per place whose map
+// is not the identity (calibrate.h: kCalibrationSegments slopes). A model
+// without a calibration is written as before.
 
 QString ModelNumber(double v) { return QString::number(v, 'g', 17); }
 
 QByteArray FormatModel(const LearnModel& m) {
   const LearnEngine& engine = EngineOf(m);
-  QString t = u"YosoLearn\t%1\n"_s.arg(engine.FileVersion(m));
+  QString t;
+  if (m.calibration.Fitted() && engine.FileVersion(m) < kCalibratedModelVersion) {
+    t = u"YosoLearn\t%1\nstages\t%2\n"_s.arg(kCalibratedModelVersion).arg(engine.FileVersion(m));
+  } else {
+    t = u"YosoLearn\t%1\n"_s.arg(engine.FileVersion(m));
+  }
   if (engine.NamedInFile(m)) t += u"engine\t"_s + EngineName(m.EngineKind()) + u'\n';
   t += u"period\t"_s + ModelNumber(m.datFrom) + u'\t' + ModelNumber(m.datTo) + u'\n';
   t += u"races\t%1\n"_s.arg(m.races);
@@ -66,6 +78,19 @@ QByteArray FormatModel(const LearnModel& m) {
        ModelNumber(m.holdoutFirstTrifectaHit) + u'\t' + ModelNumber(m.holdoutLogLikelihood) + u'\n';
   t += u"soft\t"_s + ModelNumber(m.softWinHit) + u'\t' + ModelNumber(m.softFirstTrifectaHit) + u'\t' +
        ModelNumber(m.softLogLikelihood) + u'\n';
+  if (m.calibration.Fitted()) {
+    t += u"calibrated\t%1\n"_s.arg(m.calibration.races);
+    for (const bool tenji : {false, true}) {
+      for (int place = 0; place < 3; ++place) {
+        const PlaceCalibration& c =
+            (tenji ? m.calibration.tenji : m.calibration.pre)[static_cast<size_t>(place)];
+        if (c.Identity()) continue;
+        t += u"calibration\t"_s + PlaceKey(tenji, place);
+        for (const double slope : c.slopes) t += u'\t' + ModelNumber(slope);
+        t += u'\n';
+      }
+    }
+  }
   return t.toUtf8() + engine.StageLines(m) + "end\n";
 }
 
@@ -162,6 +187,33 @@ bool ReadCommonLine(const QStringList& f, ModelLines& file, LearnModel& m) {
   return true;
 }
 
+// Reads a line of the calibration (a file of version 8 or later) into `m`;
+// false: not such a line.
+bool ReadCalibrationLine(const QStringList& f, ModelLines& file, LearnModel& m, bool& calibrated) {
+  if (f[0] == u"calibrated"_s) {
+    file.Need(f, 2);
+    m.calibration.races = file.Count(f[1]);
+    if (m.calibration.races == 0)
+      ModelLines::Refuse(u"%1 行目: 較正のレース数が 0 です"_s.arg(file.LineNo()));
+    calibrated = true;
+    return true;
+  }
+  if (f[0] != u"calibration"_s) return false;
+  file.Need(f, 2 + kCalibrationSegments);
+  PlaceCalibration* place = nullptr;
+  for (const bool tenji : {false, true}) {
+    for (int at = 0; at < 3; ++at) {
+      if (f[1] == PlaceKey(tenji, at))
+        place = &(tenji ? m.calibration.tenji : m.calibration.pre)[static_cast<size_t>(at)];
+    }
+  }
+  if (place == nullptr) ModelLines::Refuse(u"%1 行目: 較正の段が違います"_s.arg(file.LineNo()));
+  if (!place->Identity()) ModelLines::Refuse(u"%1 行目: 較正の段が二度あります"_s.arg(file.LineNo()));
+  for (qsizetype k = 2; k < f.size(); ++k)
+    place->slopes.push_back(file.Num(f[k], kMinCalibrationSlope, kMaxCalibrationSlope));
+  return true;
+}
+
 }  // namespace
 
 LearnModel ParseModel(const QByteArray& text) {
@@ -182,26 +234,45 @@ LearnModel ParseModel(const QByteArray& text) {
     Refuse(
         u"版 %1 のモデルです。この版で読めるのは版 %2 までです"_s.arg(head[1].left(20)).arg(kModelVersion));
   }
+  // A file of version 8 or later may hold the calibration of the chances,
+  // its engine's lines being those of the version its line "stages" gives.
+  int stagesVersion = version;
+  qsizetype stagesLine = -1;
+  if (version >= kCalibratedModelVersion) {
+    for (qsizetype i = first + 1; i < lines.size() && stagesLine < 0; ++i) {
+      if (lines[i].startsWith(u"stages\t"_s)) stagesLine = i;
+    }
+    if (stagesLine >= 0) {
+      ModelLines stagesFile(version);
+      stagesFile.SetLine(stagesLine + 1);
+      const QStringList f = lines[stagesLine].split(u'\t');
+      stagesFile.Need(f, 2);
+      stagesVersion = static_cast<int>(stagesFile.Num(f[1], 1, kCalibratedModelVersion - 1, true));
+    }
+  }
   // The common lines are read here, the engine's by its reader; the line
   // naming the engine was read first.
-  ModelLines file(version);
+  ModelLines file(stagesVersion);
   qsizetype engineLine = -1;
   const LearnEngine& engine = FileEngine(lines, first, file, engineLine);
-  const std::unique_ptr<StagesReader> stages = engine.Reader(version);
+  const std::unique_ptr<StagesReader> stages = engine.Reader(stagesVersion);
   LearnModel m;
-  bool ended = false;
+  bool ended = false, calibrated = false;
   for (qsizetype i = first + 1; i < lines.size(); ++i) {
-    if (lines[i].isEmpty() || i == engineLine) continue;
+    if (lines[i].isEmpty() || i == engineLine || i == stagesLine) continue;
     file.SetLine(i + 1);
     const QStringList f = lines[i].split(u'\t');
     if (ended) ModelLines::Refuse(u"end の後に行があります（%1 行目）"_s.arg(i + 1));
     if (f[0] == u"end"_s) {
       ended = true;
-    } else if (!ReadCommonLine(f, file, m) && !stages->Read(f, file)) {
+    } else if (!(version >= kCalibratedModelVersion && ReadCalibrationLine(f, file, m, calibrated)) &&
+               !ReadCommonLine(f, file, m) && !stages->Read(f, file)) {
       ModelLines::Refuse(u"%1 行目が読めません"_s.arg(i + 1));
     }
   }
   if (!ended) ModelLines::Refuse(u"ファイルが途中で切れています"_s);
+  if (!calibrated && m.calibration != ChanceCalibration{})
+    ModelLines::Refuse(u"較正のレース数がありません"_s);
   stages->Finish(file, m);
   return m;
 }

@@ -22,7 +22,10 @@ namespace basYosoLearn {
 // the model its database) are read too: their with-exhibition model counts
 // as fitted when any of its coefficients is not zero. Version 6 holds the
 // blends; version 7 the tree engine's trees grown on a linear model's
-// chances, that linear model's lines beside them.
+// chances, that linear model's lines beside them; version 8 a model of any
+// engine with its chances calibrated (calibrate.h), its engine's lines as
+// the version they were written for.
+inline constexpr int kCalibratedModelVersion = 8;
 inline constexpr int kBaseTreeModelVersion = 7;
 inline constexpr int kBlendModelVersion = 6;
 inline constexpr int kTreeModelVersion = 5;

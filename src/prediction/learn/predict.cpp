@@ -30,11 +30,25 @@ bool UsesTenjiModel(const LearnModel& model, const YosoSenshuArray& senshu) {
 
 void ModelProbabilities(const LearnModel& model, const RaceFeatures& race, RaceProbabilities& p) {
   const LearnEngine& engine = EngineOf(model);
-  engine.Probabilities(model, race, race.tenji && engine.TenjiFitted(model), p);
+  const bool tenji = race.tenji && engine.TenjiFitted(model);
+  engine.Probabilities(model, race, tenji, p);
+  Calibrate(model.calibration, tenji, p);
 }
 
 WinTerms WinContributions(const LearnModel& model, const RaceFeatures& race) {
-  return EngineOf(model).WinContributions(model, race);
+  const LearnEngine& engine = EngineOf(model);
+  WinTerms terms = engine.WinContributions(model, race);
+  if (!model.calibration.Fitted()) return terms;
+  // The calibration's part goes into each starter's bias, so that the
+  // softmax of a row's sum stays its calibrated chance.
+  RaceProbabilities p;
+  engine.Probabilities(model, race, race.tenji && engine.TenjiFitted(model), p);
+  const std::array<double, 6> shift =
+      WinScoreShift(model.calibration, race.tenji && engine.TenjiFitted(model), p);
+  const auto width = static_cast<size_t>(terms.features + 1);
+  for (int i = 0; i < race.starters && (static_cast<size_t>(i) + 1) * width <= terms.terms.size(); ++i)
+    terms.terms[static_cast<size_t>(i) * width + width - 1] += shift[static_cast<size_t>(i)];
+  return terms;
 }
 
 const LearnEngine& EngineOf(const LearnModel& model) { return EngineOf(model.EngineKind()); }

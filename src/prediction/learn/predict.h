@@ -64,7 +64,8 @@ void ModelProbabilities(const LearnModel& model, const RaceFeatures& race, RaceP
 // its chance to win (the linear engine's parts are feature times
 // coefficient and its bias 0; the trees' are learntrees::WinContributions;
 // a blend's the linear engine's features, then the trees' columns and
-// bias, each engine's times its power to win).
+// bias, each engine's times its power to win); the model's calibration
+// (calibrate.h) adds its part to each starter's bias.
 struct WinTerms {
   bool tenji = false;
   int features = 0;

@@ -11,6 +11,7 @@
 #include "platform/dayserial.h"
 #include "prediction/learn/engine.h"
 #include "prediction/learn/fitting.h"
+#include "prediction/learn/predict.h"
 
 using namespace Qt::StringLiterals;
 
@@ -66,20 +67,53 @@ void FitWalkForward(std::vector<WalkMonth>& months, FitProgress& progress, int m
 
 namespace {
 
+// The first day of the last month of a month's fit period.
+double LastFittedMonth(const WalkMonth& month) { return vt::AddMonths(month.fitTo + 1, -1); }
+
+// Whether the month's model gets its chances calibrated: when the races of
+// its fit period before its last month are `minRaces` or more.
+bool Calibrates(const WalkMonth& month, const std::vector<FitRace>& races, int minRaces) {
+  const double last = LastFittedMonth(month);
+  return last > month.fitFrom && std::count_if(races.begin(), races.end(), [&](const FitRace& r) {
+                                   return r.date >= month.fitFrom && r.date < last;
+                                 }) >= minRaces;
+}
+
 // Fits the model of one month of a walk forward by `engine` on the races of
 // its fit period, on `threads` threads: as FitModel's, without a month kept
-// out. False when stopped.
+// out. Its chances are calibrated (`calibrate`) on the last month of the
+// period, as predicted by a model of the same engine fitted on the months
+// before it. False when stopped.
 bool FitMonth(const WalkMonth& month, const std::vector<FitRace>& races, const LearnEngine& engine,
-              int threads, const MonthControl& control, LearnModel& m) {
-  std::vector<const FitRace*> period;
+              int threads, const MonthControl& control, bool calibrate, LearnModel& m) {
+  const double last = LastFittedMonth(month);
+  std::vector<const FitRace*> period, before, held;
   for (const FitRace& r : races) {
-    if (r.date >= month.fitFrom && r.date <= month.fitTo) period.push_back(&r);
+    if (r.date < month.fitFrom || r.date > month.fitTo) continue;
+    period.push_back(&r);
+    (r.date < last ? before : held).push_back(&r);
   }
   m.datFrom = month.fitFrom;
   m.datTo = month.fitTo;
   m.penalty = kPenalty;
   m.races = static_cast<int>(period.size());
-  return engine.FitMonth(period, threads, control, m);
+  if (!engine.FitMonth(period, threads, control, m)) return false;
+  if (!calibrate || held.empty()) return true;
+  LearnModel heldOut;
+  heldOut.datFrom = month.fitFrom;
+  heldOut.datTo = last - 1;
+  heldOut.penalty = kPenalty;
+  heldOut.races = static_cast<int>(before.size());
+  if (!engine.FitMonth(before, threads, control, heldOut)) return false;
+  std::vector<CalibrationRace> predicted;
+  predicted.reserve(held.size());
+  for (const FitRace* r : held) {
+    RaceProbabilities p;
+    ModelProbabilities(heldOut, r->features, p);
+    predicted.push_back(CalibrationRaceOf(p, r->place, r->features.tenji && TenjiFitted(heldOut)));
+  }
+  m.calibration = FitCalibration(predicted);
+  return true;
 }
 
 }  // namespace
@@ -90,13 +124,18 @@ void FitWalkForward(std::vector<WalkMonth>& months, const std::vector<FitRace>& 
   constexpr int kReadSteps = kWalkReadSteps, kTotalSteps = kWalkSteps;
 
   std::vector<size_t> todo;  // the months fitted
+  std::vector<char> calibrate(months.size(), 0);
+  int fits = 0;
   for (size_t k = 0; k < months.size(); ++k) {
     WalkMonth& m = months[k];
     m.model = nullptr;
     m.races = static_cast<int>(std::count_if(races.begin(), races.end(), [&m](const FitRace& r) {
       return r.date >= m.fitFrom && r.date <= m.fitTo;
     }));
-    if (m.races >= minRaces) todo.push_back(k);
+    if (m.races < minRaces) continue;
+    todo.push_back(k);
+    calibrate[k] = Calibrates(m, races, minRaces) ? 1 : 0;
+    fits += 1 + calibrate[k];
   }
   if (todo.empty()) {
     progress.Step(kTotalSteps, kTotalSteps);
@@ -125,7 +164,7 @@ void FitWalkForward(std::vector<WalkMonth>& months, const std::vector<FitRace>& 
                                  },
                                  [&] { return !stop; }};
       auto m = std::make_shared<LearnModel>();
-      if (!FitMonth(months[i], races, fitter, share, control, *m)) return;
+      if (!FitMonth(months[i], races, fitter, share, control, calibrate[i] != 0, *m)) return;
       fitted[i] = std::move(m);
       ++finished;
     } catch (...) {
@@ -134,7 +173,7 @@ void FitWalkForward(std::vector<WalkMonth>& months, const std::vector<FitRace>& 
     }
   };
   // The progress from here: a stage takes at most kMaxIterations.
-  const double most = static_cast<double>(todo.size()) * 6 * fitter.MonthSteps();
+  const double most = static_cast<double>(fits) * 6 * fitter.MonthSteps();
   const auto done = [&] {
     double n = iterations;
     for (const std::atomic<int>& r : treeRounds) n += r;
