@@ -39,11 +39,13 @@ QString Literal(const QString& text) {
   return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
 }
 
-// Whether the table of kept values is there with every trigger of `key` on
-// its table: a table made again has none.
-bool Watched(db::Connection& c, const QString& key, const QStringList& tables) {
-  if (c.Scalar(
-           QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'vt_sys_kept'"))
+// Whether the table of kept values `store` is there with every trigger of
+// `key` on its tables, named by `name`: a table made again has none.
+template <class Name>
+bool WatchedIn(db::Connection& c, const QString& store, Name name, const QString& key,
+               const QStringList& tables) {
+  if (c.Scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = ?1"),
+               {Variant(store)})
           .toInt64() == 0) {
     return false;
   }
@@ -52,11 +54,15 @@ bool Watched(db::Connection& c, const QString& key, const QStringList& tables) {
       const Variant found = c.Scalar(
           QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'trigger' AND name = ?1 AND "
                          "tbl_name = ?2"),
-          {Variant(TriggerName(key, table, write)), Variant(table)});
+          {Variant(name(key, table, write)), Variant(table)});
       if (found.toInt64() == 0) return false;
     }
   }
   return true;
+}
+
+bool Watched(db::Connection& c, const QString& key, const QStringList& tables) {
+  return WatchedIn(c, QStringLiteral("vt_sys_kept"), TriggerName, key, tables);
 }
 
 // The trigger of `key` on a write of `table`, of the values kept below a
@@ -80,21 +86,7 @@ QStringList StoredColumns(db::Connection& c, const QStringList& tables, const QS
 }
 
 bool WatchedBelow(db::Connection& c, const QString& key, const QStringList& tables) {
-  if (c.Scalar(QStringLiteral(
-                   "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'vt_sys_kept_below'"))
-          .toInt64() == 0) {
-    return false;
-  }
-  for (const QString& table : tables) {
-    for (const char* write : kWrites) {
-      const Variant found = c.Scalar(
-          QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'trigger' AND name = ?1 AND "
-                         "tbl_name = ?2"),
-          {Variant(BelowTriggerName(key, table, write)), Variant(table)});
-      if (found.toInt64() == 0) return false;
-    }
-  }
-  return true;
+  return WatchedIn(c, QStringLiteral("vt_sys_kept_below"), BelowTriggerName, key, tables);
 }
 
 }  // namespace
