@@ -43,12 +43,19 @@ int FirstBoat(const yosorun::YosoRace& race) {
   return first;
 }
 
-// Counts a race of a kind: the market's favourite came in or not, and the
-// prediction's first ticket; of 単勝 also the likeliest winner.
-void Count(MarketKindShukei& s, bool blnMarketHit, const yosorun::YosoRace& race, int intRensho, int first) {
+// Counts a race of a kind where the market has a favourite
+// (`blnFavourite`): the favourite came in or not, and the prediction's first
+// ticket; of 単勝 also the likeliest winner. Without a favourite or a first
+// ticket the race is left out of both.
+void Count(MarketKindShukei& s, bool blnFavourite, bool blnMarketHit, const yosorun::YosoRace& race,
+           int intRensho, int first) {
+  const int mine = FirstTicket(race, intRensho, first);
+  if (!blnFavourite || mine == 0) {
+    ++s.LeftOut;
+    return;
+  }
   ++s.Races;
   if (blnMarketHit) ++s.MarketHits;
-  const int mine = FirstTicket(race, intRensho, first);
   qint64 payout = 0;
   if (mine != 0 && race.FindPayout(ShoshikiOfRensho(intRensho), mine, payout)) ++s.ModeHits;
   if (intRensho != odds::kTansho) return;
@@ -312,8 +319,8 @@ void MarketTally::TallyPopularity(const yosorun::YosoRace& race) {
   for (int k = 1; k <= odds::kBetKindCount; ++k) {
     const unsigned bit = 1u << (k - 1);
     if ((it->ranked & bit) == 0) continue;
-    Count(PopularityKinds[static_cast<size_t>(k - 1)], (it->favourite & bit) != 0, race, k, first);
-    Count(month[static_cast<size_t>(k - 1)], (it->favourite & bit) != 0, race, k, first);
+    Count(PopularityKinds[static_cast<size_t>(k - 1)], true, (it->favourite & bit) != 0, race, k, first);
+    Count(month[static_cast<size_t>(k - 1)], true, (it->favourite & bit) != 0, race, k, first);
   }
 }
 
@@ -362,6 +369,10 @@ void MarketTally::TallyLikelihood(const yosorun::YosoRace& race, const RaceOdds*
       k.MarketLogSum += market;
       if (anyRefunded) ++k.RefundedRaces;
       k.ModelRefundsOutLogSum += modelOut;
+      if (!read[i]->fromOdds) continue;
+      k.OddsModelLogSum += model;
+      k.OddsModelRefundsOutLogSum += modelOut;
+      k.OddsMarketLogSum += market;
     }
   }
   // ３連単 split at its winner, the market's first place by the 単勝 pool.
@@ -408,6 +419,7 @@ void MarketTally::TallyRace(const yosorun::YosoRace& race) {
     if (p.hasValue()) {
       ++ModeWinRaces;
       ModeLogSum += LogOf(p.value());
+      MarketBesideModeLogSum += LogOf(r.win[static_cast<size_t>(winner)]);
     }
   }
 
@@ -416,13 +428,16 @@ void MarketTally::TallyRace(const yosorun::YosoRace& race) {
   for (int k = 1; k <= odds::kBetKindCount; ++k) {
     const size_t i = static_cast<size_t>(k - 1);
     if (!r.held.has(k)) continue;
-    Count(Kinds[i], r.favourite[i] != 0 && race.FindPayout(ShoshikiOfRensho(k), r.favourite[i], payout), race,
-          k, first);
+    Count(Kinds[i], r.favourite[i] != 0,
+          r.favourite[i] != 0 && race.FindPayout(ShoshikiOfRensho(k), r.favourite[i], payout), race, k, first);
   }
 }
 
 vt::Nullable<double> MarketTally::MarketLogLikelihood() const { return Mean(MarketLogSum, WinRaces); }
 vt::Nullable<double> MarketTally::ModeLogLikelihood() const { return Mean(ModeLogSum, ModeWinRaces); }
+vt::Nullable<double> MarketTally::MarketLogLikelihoodBesideMode() const {
+  return Mean(MarketBesideModeLogSum, ModeWinRaces);
+}
 
 vt::Nullable<double> MarketTally::MarketFirstHit(int intRensho) const {
   return MarketShare(Kinds, intRensho);
