@@ -29,9 +29,23 @@ vt::Nullable<double> Mean(double sum, qint32 count) {
 
 // The prediction's first ticket of a kind 1..7: its first combination of
 // ２連単 to ３連複, for 単勝 and 複勝 the boat it ranks first (`first`, 1..6);
-// 0 for none.
+// 0 for none, and for a ticket paid back (a boat of it flew or started
+// late), which was no bet.
 int FirstTicket(const yosorun::YosoRace& race, int intRensho, int first) {
-  return intRensho <= 5 ? race.Funaken.Funaken[static_cast<size_t>(intRensho - 1)][0].Kumiban : first;
+  if (intRensho <= 5) {
+    const basYosoCommon::YosoFunakenData& t = race.Funaken.Funaken[static_cast<size_t>(intRensho - 1)][0];
+    return t.Henkan ? 0 : t.Kumiban;
+  }
+  return first != 0 && RefundedBoats(race.Senshu)[static_cast<size_t>(first - 1)] ? 0 : first;
+}
+
+// Whether a combination of a kind has a boat whose tickets are paid back.
+bool PaidBack(int intRensho, int kumiban, const std::array<bool, 6>& refunded) {
+  int count = 0;
+  const std::array<int, 3> boats =
+      intRensho >= odds::kTansho ? std::array<int, 3>{kumiban, 0, 0} : odds::KumibanBoats(static_cast<qint16>(kumiban), &count);
+  return std::any_of(boats.begin(), boats.end(),
+                     [&refunded](int b) { return b >= 1 && b <= 6 && refunded[static_cast<size_t>(b - 1)]; });
 }
 
 // The boat (1..6) the prediction ranks first; 0 for none.
@@ -424,11 +438,13 @@ void MarketTally::TallyRace(const yosorun::YosoRace& race) {
   }
 
   const int first = FirstBoat(race);
+  const std::array<bool, 6> refunded = RefundedBoats(race.Senshu);
   qint64 payout = 0;
   for (int k = 1; k <= odds::kBetKindCount; ++k) {
     const size_t i = static_cast<size_t>(k - 1);
     if (!r.held.has(k)) continue;
-    Count(Kinds[i], r.favourite[i] != 0,
+    // A favourite with a boat paid back was no bet either.
+    Count(Kinds[i], r.favourite[i] != 0 && !PaidBack(k, r.favourite[i], refunded),
           r.favourite[i] != 0 && race.FindPayout(ShoshikiOfRensho(k), r.favourite[i], payout), race, k, first);
   }
 }

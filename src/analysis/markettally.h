@@ -138,7 +138,10 @@ struct LikelihoodFigures {
 // often the likeliest winner (LikeliestWinner) came in. Both hit rates stand
 // on the same races: those where the market has a favourite and the
 // prediction a first ticket; a race where one of them has none (no odds
-// above 0, no ticket of the kind) is counted in LeftOut and nowhere else.
+// above 0, no ticket of the kind, or one with a boat whose tickets are paid
+// back: no bet) is counted in LeftOut and nowhere else. By the payouts'
+// popularity the market's favourite is not known, only whether it came in:
+// there only the prediction's ticket leaves a race out.
 struct MarketKindShukei {
   qint32 Races = 0;
   qint32 MarketHits = 0;

@@ -1146,8 +1146,8 @@ void MarketText(const Tallies& t, QTextStream& out) {
   }
   out << Qt::endl;
   out << u"races, hit, first, return: on the races with a valid ticket; odds, market, first: on the races with "
-         "the kind's final odds where the market's favourite and the first ticket both exist (left: those "
-         "where one does not)"_s
+         "the kind's final odds where the market's favourite and the first ticket both exist, neither paid back "
+         "(left: those where one does not)"_s
       << Qt::endl;
   out << u"kind      races   hit    first   return    odds  market    first    left"_s << Qt::endl;
   for (size_t k = 0; k < 5; ++k) {
@@ -1170,7 +1170,7 @@ void PopularityText(const account::MarketTally& m, QTextStream& out) {
   out << u"races with popularity in their payouts: "_s << m.PopularityRaces << Qt::endl;
   if (m.PopularityRaces == 0) return;
   out << u"(both on the races with a ranked winning combination of the kind and a first ticket; left: those "
-         "without the ticket)"_s
+         "without the ticket or with it paid back)"_s
       << Qt::endl;
   out << u"kind      races  人気1    first    left"_s << Qt::endl;
   for (int rensho = 1; rensho <= odds::kBetKindCount; ++rensho) {

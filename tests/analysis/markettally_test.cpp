@@ -416,11 +416,15 @@ TEST_F(MarketTallyTest, TheStoredFinalOddsReplaceThePayoutWhereStored) {
 //   R2: 2-1-3 came in (人気 7); the prediction has no ３連単 ticket, its
 //     ２連単 1-2 missed, and it gives the winner no chance to win.
 //   R3: 1-2-3 came in, paid 800 yen (1 / 10.7), ２連単 400 (1 / 5.38).
+//   R4: boat 3 flew (its ３連単 and ２連単 odds alone stored, no chances
+//     predicted): the market's favourite 1-2-3 is paid back, no bet, beside
+//     the prediction's 1-2-4; its favourite 1-2 stands, but the
+//     prediction's 1-3 is paid back.
 // The prediction's chances are those of the refund test above: 1-2 0.1, 2-1
 // 0.05, 1-2-3 0.04, 2-1-3 0.02; given boat 5 out, 1-2 0.1 / 0.15 and
 // 1-2-3 0.04 / 0.06.
 TEST_F(MarketTallyTest, ThePredictionsFiguresStandOnTheMarketsRacesAndTheRefundsAreReadOut) {
-  const qint32 r1 = Race(1, {}, {}), r2 = Race(2, {}, {}), r3 = Race(3, {}, {});
+  const qint32 r1 = Race(1, {}, {}), r2 = Race(2, {}, {}), r3 = Race(3, {}, {}), r4 = Race(4, {}, {});
   const vt::Variant null = vt::null;
   odds::OddsTables t;
   odds::InitOddsTable(t);
@@ -432,6 +436,8 @@ TEST_F(MarketTallyTest, ThePredictionsFiguresStandOnTheMarketsRacesAndTheRefunds
   auto p1 = Pay(r1, {{1, 1, 250, null}, {21, 12, 400, null}, {31, 123, 800, 1}});
   auto p2 = Pay(r2, {{1, 2, 600, null}, {21, 21, 2000, null}, {31, 213, 5000, 7}});
   auto p3 = Pay(r3, {{1, 1, 250, null}, {21, 12, 400, null}, {31, 123, 800, null}});
+  testsupport::StoreOdds(db(), r4, t, {odds::kSanrentan, odds::kNirentan});
+  auto p4 = Pay(r4, {{21, 21, 500, null}, {31, 214, 3000, null}});
 
   account::MarketTally m;
   m.LoadOdds(db(), kDay, kDay);
@@ -447,16 +453,22 @@ TEST_F(MarketTallyTest, ThePredictionsFiguresStandOnTheMarketsRacesAndTheRefunds
     if (id == r2) race.Senshu[1].Kakuritsu1 = basYosoCommon::NullDouble();
     m.TallyRace(race);
   }
+  yosorun::YosoRace flown = Tested(r4, 2, 2, 0.4, 123, p4);
+  flown.Senshu[2].Chakujun = 13;
+  flown.Funaken.Funaken[odds::kSanrentan - 1][0].Kumiban = 124;
+  flown.Funaken.Funaken[odds::kNirentan - 1][0].Kumiban = 13;
+  flown.Funaken.Funaken[odds::kNirentan - 1][0].Henkan = true;
+  m.TallyRace(flown);
 
-  // ３連単's first ticket: R2 has odds but no ticket, so it stands out of
-  // the market's figure as well as the prediction's.
+  // ３連単's first ticket: R2 has odds but no ticket, R4 no favourite, so
+  // they stand out of the market's figure as well as the prediction's.
   const account::MarketKindShukei& order = m.Kinds[odds::kSanrentan - 1];
   EXPECT_EQ(order.Races, 1);
-  EXPECT_EQ(order.LeftOut, 1);
+  EXPECT_EQ(order.LeftOut, 2);
   EXPECT_DOUBLE_EQ(m.MarketFirstHit(odds::kSanrentan).value(), 1.0);
   EXPECT_DOUBLE_EQ(m.ModeFirstHit(odds::kSanrentan).value(), 1.0);
-  // ２連単: both races have a favourite and a ticket.
-  EXPECT_EQ(m.Kinds[odds::kNirentan - 1], (account::MarketKindShukei{2, 1, 1, 0, 0}));
+  // ２連単: R1 and R2 have a favourite and a ticket, R4 no ticket.
+  EXPECT_EQ(m.Kinds[odds::kNirentan - 1], (account::MarketKindShukei{2, 1, 1, 0, 1}));
   // By popularity the same: R2's ranked ３連単 has no ticket beside it.
   const account::MarketKindShukei& ranked = m.PopularityKinds[odds::kSanrentan - 1];
   EXPECT_EQ(ranked.Races, 1);

@@ -1771,8 +1771,9 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
 
 // The market's favourite by the payouts' popularity on the months walked
 // forward (May and June, each on the three months before it): the 3連単
-// favourite's races and hits are those an SQL count of the payouts gives,
-// and the prediction's first 3連単 makes on them every hit it makes.
+// favourite's races and hits are those an SQL count of the payouts gives
+// but for the races where the prediction's first ticket was paid back, and
+// the prediction's first 3連単 makes on them every hit it makes.
 TEST_F(BacktestRealMonthsTest, TheFavouriteByPopularityBesideTheWalkedForwardPrediction) {
   qint64 races = 0, favourites = 0;
   {
@@ -1809,8 +1810,16 @@ TEST_F(BacktestRealMonthsTest, TheFavouriteByPopularityBesideTheWalkedForwardPre
     std::printf("%-6s 3連単 on %lld races: market's favourite %.4f, first ticket %.4f\n",
                 engine.toUtf8().constData(), static_cast<long long>(n), market, mine);
     EXPECT_EQ(o.value(u"popularity_races"_s).toInt(), o.value(u"races"_s).toInt());
-    EXPECT_EQ(n, races);
-    EXPECT_DOUBLE_EQ(market, static_cast<double>(favourites) / static_cast<double>(races));
+    // The races whose first ticket was paid back (a boat of it flew or
+    // started late: about 1 %) were no bet: they stand out of both figures,
+    // and of the favourites the SQL counts at most that many.
+    const qint64 leftOut = trifecta.value(u"popularity_races_left_out"_s).toInt();
+    EXPECT_EQ(n + leftOut, races);
+    EXPECT_GT(leftOut, 0);
+    EXPECT_LT(leftOut, races / 50);
+    const qint64 hits = std::lround(market * static_cast<double>(n));
+    EXPECT_LE(hits, favourites);
+    EXPECT_GE(hits, favourites - leftOut);
     EXPECT_EQ(
         std::lround(mine * static_cast<double>(n)),
         std::lround(trifecta.value(u"first_ticket_hit"_s).toDouble() * trifecta.value(u"races"_s).toInt()));
