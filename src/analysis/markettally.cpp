@@ -42,8 +42,9 @@ int FirstTicket(const yosorun::YosoRace& race, int intRensho, int first) {
 // Whether a combination of a kind has a boat whose tickets are paid back.
 bool PaidBack(int intRensho, int kumiban, const std::array<bool, 6>& refunded) {
   int count = 0;
-  const std::array<int, 3> boats =
-      intRensho >= odds::kTansho ? std::array<int, 3>{kumiban, 0, 0} : odds::KumibanBoats(static_cast<qint16>(kumiban), &count);
+  const std::array<int, 3> boats = intRensho >= odds::kTansho
+                                       ? std::array<int, 3>{kumiban, 0, 0}
+                                       : odds::KumibanBoats(static_cast<qint16>(kumiban), &count);
   return std::any_of(boats.begin(), boats.end(),
                      [&refunded](int b) { return b >= 1 && b <= 6 && refunded[static_cast<size_t>(b - 1)]; });
 }
@@ -445,7 +446,8 @@ void MarketTally::TallyRace(const yosorun::YosoRace& race) {
     if (!r.held.has(k)) continue;
     // A favourite with a boat paid back was no bet either.
     Count(Kinds[i], r.favourite[i] != 0 && !PaidBack(k, r.favourite[i], refunded),
-          r.favourite[i] != 0 && race.FindPayout(ShoshikiOfRensho(k), r.favourite[i], payout), race, k, first);
+          r.favourite[i] != 0 && race.FindPayout(ShoshikiOfRensho(k), r.favourite[i], payout), race, k,
+          first);
   }
 }
 

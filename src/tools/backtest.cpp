@@ -1145,9 +1145,9 @@ void MarketText(const Tallies& t, QTextStream& out) {
         << u" on the same "_s << t.market.Kinds[odds::kTansho - 1].Races << u" races)"_s;
   }
   out << Qt::endl;
-  out << u"races, hit, first, return: on the races with a valid ticket; odds, market, first: on the races with "
-         "the kind's final odds where the market's favourite and the first ticket both exist, neither paid back "
-         "(left: those where one does not)"_s
+  out << u"races, hit, first, return: on the races with a valid ticket; odds, market, first: on the "
+         "races with the kind's final odds where the market's favourite and the first ticket both exist, "
+         "neither paid back (left: those where one does not)"_s
       << Qt::endl;
   out << u"kind      races   hit    first   return    odds  market    first    left"_s << Qt::endl;
   for (size_t k = 0; k < 5; ++k) {
@@ -1259,8 +1259,9 @@ void LikelihoodText(const account::MarketTally& m, QTextStream& out) {
   for (const auto& [month, f] : m.LikelihoodMonths) {
     for (const int rensho : {odds::kNirentan, odds::kSanrentan}) {
       const account::KindLikelihood& k = f.Kinds[static_cast<size_t>(rensho - 1)];
-      out << vt::FormatDate(month, u"yyyy-mm"_s).leftJustified(9) << odds::BetKindName(rensho).leftJustified(6)
-          << QString::number(k.Races).rightJustified(9) << mean(k.ModelLogSum, k.Races).rightJustified(9)
+      out << vt::FormatDate(month, u"yyyy-mm"_s).leftJustified(9)
+          << odds::BetKindName(rensho).leftJustified(6) << QString::number(k.Races).rightJustified(9)
+          << mean(k.ModelLogSum, k.Races).rightJustified(9)
           << mean(k.ModelRefundsOutLogSum, k.Races).rightJustified(13)
           << mean(k.MarketLogSum, k.Races).rightJustified(9) << QString::number(k.FromOdds).rightJustified(13)
           << mean(k.OddsModelLogSum, k.FromOdds).rightJustified(9)

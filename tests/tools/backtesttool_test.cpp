@@ -634,7 +634,8 @@ TEST(BacktestToolTest, TheMarketStandsBesideTheModeWhereOddsAreStored) {
   ASSERT_EQ(text.status, 0) << text.err.toStdString();
   EXPECT_TRUE(text.out.contains(u"races with final odds: 2  market log-likelihood: -0.9163 on 1 races"_s))
       << text.out.toStdString();
-  EXPECT_TRUE(text.out.contains(u"favourite won: 100.0% (likeliest: 100.0%  ◎: 100.0% on the same 1 races)"_s))
+  EXPECT_TRUE(
+      text.out.contains(u"favourite won: 100.0% (likeliest: 100.0%  ◎: 100.0% on the same 1 races)"_s))
       << text.out.toStdString();
   EXPECT_TRUE(text.out.contains(u"races: 2  likeliest won: 50.0%  ◎ (予想指数) won: 50.0%"_s))
       << text.out.toStdString();
