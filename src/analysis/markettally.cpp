@@ -29,9 +29,24 @@ vt::Nullable<double> Mean(double sum, qint32 count) {
 
 // The prediction's first ticket of a kind 1..7: its first combination of
 // ２連単 to ３連複, for 単勝 and 複勝 the boat it ranks first (`first`, 1..6);
-// 0 for none.
+// 0 for none, and for a ticket paid back (a boat of it flew or started
+// late), which was no bet.
 int FirstTicket(const yosorun::YosoRace& race, int intRensho, int first) {
-  return intRensho <= 5 ? race.Funaken.Funaken[static_cast<size_t>(intRensho - 1)][0].Kumiban : first;
+  if (intRensho <= 5) {
+    const basYosoCommon::YosoFunakenData& t = race.Funaken.Funaken[static_cast<size_t>(intRensho - 1)][0];
+    return t.Henkan ? 0 : t.Kumiban;
+  }
+  return first != 0 && RefundedBoats(race.Senshu)[static_cast<size_t>(first - 1)] ? 0 : first;
+}
+
+// Whether a combination of a kind has a boat whose tickets are paid back.
+bool PaidBack(int intRensho, int kumiban, const std::array<bool, 6>& refunded) {
+  int count = 0;
+  const std::array<int, 3> boats = intRensho >= odds::kTansho
+                                       ? std::array<int, 3>{kumiban, 0, 0}
+                                       : odds::KumibanBoats(static_cast<qint16>(kumiban), &count);
+  return std::any_of(boats.begin(), boats.end(),
+                     [&refunded](int b) { return b >= 1 && b <= 6 && refunded[static_cast<size_t>(b - 1)]; });
 }
 
 // The boat (1..6) the prediction ranks first; 0 for none.
@@ -43,12 +58,19 @@ int FirstBoat(const yosorun::YosoRace& race) {
   return first;
 }
 
-// Counts a race of a kind: the market's favourite came in or not, and the
-// prediction's first ticket; of 単勝 also the likeliest winner.
-void Count(MarketKindShukei& s, bool blnMarketHit, const yosorun::YosoRace& race, int intRensho, int first) {
+// Counts a race of a kind where the market has a favourite
+// (`blnFavourite`): the favourite came in or not, and the prediction's first
+// ticket; of 単勝 also the likeliest winner. Without a favourite or a first
+// ticket the race is left out of both.
+void Count(MarketKindShukei& s, bool blnFavourite, bool blnMarketHit, const yosorun::YosoRace& race,
+           int intRensho, int first) {
+  const int mine = FirstTicket(race, intRensho, first);
+  if (!blnFavourite || mine == 0) {
+    ++s.LeftOut;
+    return;
+  }
   ++s.Races;
   if (blnMarketHit) ++s.MarketHits;
-  const int mine = FirstTicket(race, intRensho, first);
   qint64 payout = 0;
   if (mine != 0 && race.FindPayout(ShoshikiOfRensho(intRensho), mine, payout)) ++s.ModeHits;
   if (intRensho != odds::kTansho) return;
@@ -312,8 +334,8 @@ void MarketTally::TallyPopularity(const yosorun::YosoRace& race) {
   for (int k = 1; k <= odds::kBetKindCount; ++k) {
     const unsigned bit = 1u << (k - 1);
     if ((it->ranked & bit) == 0) continue;
-    Count(PopularityKinds[static_cast<size_t>(k - 1)], (it->favourite & bit) != 0, race, k, first);
-    Count(month[static_cast<size_t>(k - 1)], (it->favourite & bit) != 0, race, k, first);
+    Count(PopularityKinds[static_cast<size_t>(k - 1)], true, (it->favourite & bit) != 0, race, k, first);
+    Count(month[static_cast<size_t>(k - 1)], true, (it->favourite & bit) != 0, race, k, first);
   }
 }
 
@@ -362,6 +384,10 @@ void MarketTally::TallyLikelihood(const yosorun::YosoRace& race, const RaceOdds*
       k.MarketLogSum += market;
       if (anyRefunded) ++k.RefundedRaces;
       k.ModelRefundsOutLogSum += modelOut;
+      if (!read[i]->fromOdds) continue;
+      k.OddsModelLogSum += model;
+      k.OddsModelRefundsOutLogSum += modelOut;
+      k.OddsMarketLogSum += market;
     }
   }
   // ３連単 split at its winner, the market's first place by the 単勝 pool.
@@ -408,21 +434,28 @@ void MarketTally::TallyRace(const yosorun::YosoRace& race) {
     if (p.hasValue()) {
       ++ModeWinRaces;
       ModeLogSum += LogOf(p.value());
+      MarketBesideModeLogSum += LogOf(r.win[static_cast<size_t>(winner)]);
     }
   }
 
   const int first = FirstBoat(race);
+  const std::array<bool, 6> refunded = RefundedBoats(race.Senshu);
   qint64 payout = 0;
   for (int k = 1; k <= odds::kBetKindCount; ++k) {
     const size_t i = static_cast<size_t>(k - 1);
     if (!r.held.has(k)) continue;
-    Count(Kinds[i], r.favourite[i] != 0 && race.FindPayout(ShoshikiOfRensho(k), r.favourite[i], payout), race,
-          k, first);
+    // A favourite with a boat paid back was no bet either.
+    Count(Kinds[i], r.favourite[i] != 0 && !PaidBack(k, r.favourite[i], refunded),
+          r.favourite[i] != 0 && race.FindPayout(ShoshikiOfRensho(k), r.favourite[i], payout), race, k,
+          first);
   }
 }
 
 vt::Nullable<double> MarketTally::MarketLogLikelihood() const { return Mean(MarketLogSum, WinRaces); }
 vt::Nullable<double> MarketTally::ModeLogLikelihood() const { return Mean(ModeLogSum, ModeWinRaces); }
+vt::Nullable<double> MarketTally::MarketLogLikelihoodBesideMode() const {
+  return Mean(MarketBesideModeLogSum, ModeWinRaces);
+}
 
 vt::Nullable<double> MarketTally::MarketFirstHit(int intRensho) const {
   return MarketShare(Kinds, intRensho);

@@ -120,6 +120,9 @@ struct KindLikelihood {
   double ModelFirstSum = 0, ModelAfterSum = 0;
   double ModelFirstRefundsOutSum = 0, ModelAfterRefundsOutSum = 0;  // as ModelRefundsOutLogSum
   double MarketFirstSum = 0, MarketAfterSum = 0;
+  // The same three figures on the races of FromOdds alone, where the
+  // market's chance is read from its stored final odds.
+  double OddsModelLogSum = 0, OddsModelRefundsOutLogSum = 0, OddsMarketLogSum = 0;
   bool operator==(const KindLikelihood&) const = default;
 };
 
@@ -132,12 +135,19 @@ struct LikelihoodFigures {
 // The races of one kind with stored odds: how often the market's favourite
 // came in, and the prediction's first ticket (２連単 to ３連複 only; 単勝 and
 // 複勝 the boat it ranks first, ◎ by the setting 予想指数). Of 単勝 also how
-// often the likeliest winner (LikeliestWinner) came in.
+// often the likeliest winner (LikeliestWinner) came in. Both hit rates stand
+// on the same races: those where the market has a favourite and the
+// prediction a first ticket; a race where one of them has none (no odds
+// above 0, no ticket of the kind, or one with a boat whose tickets are paid
+// back: no bet) is counted in LeftOut and nowhere else. By the payouts'
+// popularity the market's favourite is not known, only whether it came in:
+// there only the prediction's ticket leaves a race out.
 struct MarketKindShukei {
   qint32 Races = 0;
   qint32 MarketHits = 0;
   qint32 ModeHits = 0;
   qint32 LikeliestHits = 0;  // 単勝 only
+  qint32 LeftOut = 0;
   bool operator==(const MarketKindShukei&) const = default;
 };
 
@@ -170,11 +180,15 @@ class MarketTally {
   double MarketLogSum = 0;
   qint32 ModeWinRaces = 0;
   double ModeLogSum = 0;
+  // The market's sum on the races of ModeWinRaces, the figure the
+  // prediction's stands beside.
+  double MarketBesideModeLogSum = 0;
   std::array<MarketKindShukei, odds::kBetKindCount> Kinds{};
 
   // Tested races with a winning combination of any kind whose popularity is
   // stored, and per kind (index RenshoCode - 1) the tested races with one of
-  // the kind: MarketHits counts those where a winning combination of the
+  // the kind and a first ticket of the prediction (those without one are
+  // the kind's LeftOut): MarketHits counts those where a winning combination of the
   // kind was the market's favourite (人気 1), ModeHits those where the
   // prediction's first ticket of the kind (単勝 and 複勝: the boat it ranks
   // first) came in. A kind refunded at 70 yen (特払い) or not established
@@ -197,6 +211,7 @@ class MarketTally {
   // The means; null when no race counts.
   vt::Nullable<double> MarketLogLikelihood() const;
   vt::Nullable<double> ModeLogLikelihood() const;
+  vt::Nullable<double> MarketLogLikelihoodBesideMode() const;  // on ModeWinRaces
   vt::Nullable<double> MarketFirstHit(int intRensho) const;
   vt::Nullable<double> ModeFirstHit(int intRensho) const;
   vt::Nullable<double> MarketFirstHitByPopularity(int intRensho) const;

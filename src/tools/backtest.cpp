@@ -105,7 +105,12 @@ const QString kHelp = kUsage +
                       u"first_ticket_hit_on_popularity_races). On every race, the log-likelihood\n"
                       u"of the combination that came in, the mode's beside the market's (単勝, 2連単,\n"
                       u"3連単; the market by the payout over the kind's usual overround, or by the\n"
-                      u"stored final odds): JSON log_likelihood_against_market, per kind and month.\n"
+                      u"stored final odds): JSON log_likelihood_against_market, per kind and month,\n"
+                      u"with the model's chance given the boats paid back out (model_refunds_out)\n"
+                      u"and the same figures on the races with stored final odds (on_final_odds).\n"
+                      u"Each figure beside the market's stands on the same races as the market's:\n"
+                      u"a race where the market has no favourite or the mode no first ticket of a\n"
+                      u"kind is left out of both (odds_races_left_out, popularity_races_left_out).\n"
                       u"  --db FILE              the race database (its Theory.ini beside it)\n"
                       u"  --mode soft|learned|user NAME  the prediction (default soft)\n"
                       u"  --fit FROM TO          fits the learned prediction on those days first\n"
@@ -888,6 +893,7 @@ QJsonObject KindsJson(const Tallies& t) {
                     {u"tickets_hit"_s, Share(s.HitRaceCount, s.ValidRaceCount)},
                     {u"return"_s, Share(s.Payout, 100 * static_cast<qint64>(s.ValidTicketCount))},
                     {u"odds_races"_s, t.market.Kinds[k].Races},
+                    {u"odds_races_left_out"_s, t.market.Kinds[k].LeftOut},
                     {u"market_first_ticket_hit"_s, JsonOf(t.market.MarketFirstHit(rensho))},
                     {u"first_ticket_hit_on_odds_races"_s, JsonOf(t.market.ModeFirstHit(rensho))}});
   }
@@ -895,6 +901,7 @@ QJsonObject KindsJson(const Tallies& t) {
   kinds.insert(
       odds::BetKindName(odds::kFukusho),
       QJsonObject{{u"odds_races"_s, t.market.Kinds[odds::kFukusho - 1].Races},
+                  {u"odds_races_left_out"_s, t.market.Kinds[odds::kFukusho - 1].LeftOut},
                   {u"market_first_ticket_hit"_s, JsonOf(t.market.MarketFirstHit(odds::kFukusho))},
                   {u"first_ticket_hit_on_odds_races"_s, JsonOf(t.market.ModeFirstHit(odds::kFukusho))}});
   return kinds;
@@ -905,6 +912,7 @@ QJsonObject KindsJson(const Tallies& t) {
 // for the others.
 void AddPopularityJson(const account::MarketTally& m, QJsonObject& o) {
   o.insert(u"popularity_races"_s, m.PopularityRaces);
+  o.insert(u"win_popularity_races"_s, m.PopularityKinds[odds::kTansho - 1].Races);
   o.insert(u"market_win_hit_by_popularity"_s, JsonOf(m.MarketFirstHitByPopularity(odds::kTansho)));
   o.insert(u"win_hit_on_popularity_races"_s, JsonOf(m.LikeliestWinHitByPopularity()));
   o.insert(u"mark_hit_on_popularity_races"_s, JsonOf(m.ModeFirstHitByPopularity(odds::kTansho)));
@@ -913,6 +921,7 @@ void AddPopularityJson(const account::MarketTally& m, QJsonObject& o) {
     const QString name = odds::BetKindName(rensho);
     QJsonObject kind = kinds.value(name).toObject();
     kind.insert(u"popularity_races"_s, m.PopularityKinds[static_cast<size_t>(rensho - 1)].Races);
+    kind.insert(u"popularity_races_left_out"_s, m.PopularityKinds[static_cast<size_t>(rensho - 1)].LeftOut);
     kind.insert(u"market_first_ticket_hit_by_popularity"_s, JsonOf(m.MarketFirstHitByPopularity(rensho)));
     kind.insert(u"first_ticket_hit_on_popularity_races"_s, JsonOf(m.ModeFirstHitByPopularity(rensho)));
     kinds.insert(name, kind);
@@ -931,7 +940,13 @@ QJsonObject KindLikelihoodJson(const account::KindLikelihood& k, int rensho) {
                 {u"model"_s, JsonOf(MarketTally::MeanOf(k.ModelLogSum, k.Races))},
                 {u"market"_s, JsonOf(MarketTally::MeanOf(k.MarketLogSum, k.Races))},
                 {u"refunded_races"_s, k.RefundedRaces},
-                {u"model_refunds_out"_s, JsonOf(MarketTally::MeanOf(k.ModelRefundsOutLogSum, k.Races))}};
+                {u"model_refunds_out"_s, JsonOf(MarketTally::MeanOf(k.ModelRefundsOutLogSum, k.Races))},
+                {u"on_final_odds"_s,
+                 QJsonObject{{u"races"_s, k.FromOdds},
+                             {u"model"_s, JsonOf(MarketTally::MeanOf(k.OddsModelLogSum, k.FromOdds))},
+                             {u"model_refunds_out"_s,
+                              JsonOf(MarketTally::MeanOf(k.OddsModelRefundsOutLogSum, k.FromOdds))},
+                             {u"market"_s, JsonOf(MarketTally::MeanOf(k.OddsMarketLogSum, k.FromOdds))}}}};
   if (rensho == odds::kSanrentan) {
     o.insert(u"split"_s,
              QJsonObject{{u"races"_s, k.SplitRaces},
@@ -975,6 +990,7 @@ QJsonObject LikelihoodJson(const account::MarketTally& m) {
       const account::MarketKindShukei s =
           p != m.PopularityMonths.end() ? p->second[i] : account::MarketKindShukei{};
       kind.insert(u"popularity_races"_s, s.Races);
+      kind.insert(u"popularity_races_left_out"_s, s.LeftOut);
       kind.insert(u"market_first_ticket_hit_by_popularity"_s,
                   s.Races > 0 ? QJsonValue(Share(s.MarketHits, s.Races)) : QJsonValue(QJsonValue::Null));
       kind.insert(u"first_ticket_hit_on_popularity_races"_s,
@@ -1091,6 +1107,10 @@ void WriteJson(const Arguments& a, const walkforward::Plan& plan, const Tallies&
       {u"market_log_likelihood"_s, JsonOf(t.market.MarketLogLikelihood())},
       {u"log_likelihood_on_odds_races"_s,
        t.probabilities ? JsonOf(t.market.ModeLogLikelihood()) : QJsonValue(QJsonValue::Null)},
+      {u"mode_win_races"_s, t.probabilities ? t.market.ModeWinRaces : 0},
+      {u"market_log_likelihood_on_mode_win_races"_s,
+       t.probabilities ? JsonOf(t.market.MarketLogLikelihoodBesideMode()) : QJsonValue(QJsonValue::Null)},
+      {u"win_odds_races"_s, t.market.Kinds[odds::kTansho - 1].Races},
       {u"market_win_hit"_s, JsonOf(t.market.MarketFirstHit(odds::kTansho))},
       {u"win_hit_on_odds_races"_s, JsonOf(t.market.LikeliestWinHit())},
       {u"mark_hit_on_odds_races"_s, JsonOf(t.market.ModeFirstHit(odds::kTansho))},
@@ -1117,13 +1137,19 @@ void MarketText(const Tallies& t, QTextStream& out) {
     if (t.market.WinRacesLeftOut > 0)
       out << u" ("_s << t.market.WinRacesLeftOut << u" left out: the winner had no odds)"_s;
     if (const vt::Nullable<double> y = t.market.ModeLogLikelihood(); t.probabilities && y.hasValue())
-      out << u" (this mode: "_s << QString::number(y.value(), 'f', 4) << u")"_s;
+      out << u" (this mode: "_s << QString::number(y.value(), 'f', 4) << u", the market "_s
+          << QString::number(t.market.MarketLogLikelihoodBesideMode().value(), 'f', 4) << u" on the same "_s
+          << t.market.ModeWinRaces << u" races)"_s;
     out << u"  favourite won: "_s << Percent(t.market.MarketFirstHit(odds::kTansho)) << u" (likeliest: "_s
         << Percent(t.market.LikeliestWinHit()) << u"  ◎: "_s << Percent(t.market.ModeFirstHit(odds::kTansho))
-        << u")"_s;
+        << u" on the same "_s << t.market.Kinds[odds::kTansho - 1].Races << u" races)"_s;
   }
   out << Qt::endl;
-  out << u"kind      races   hit    first   return    odds  market    first"_s << Qt::endl;
+  out << u"races, hit, first, return: on the races with a valid ticket; odds, market, first: on the "
+         "races with the kind's final odds where the market's favourite and the first ticket both exist, "
+         "neither paid back (left: those where one does not)"_s
+      << Qt::endl;
+  out << u"kind      races   hit    first   return    odds  market    first    left"_s << Qt::endl;
   for (size_t k = 0; k < 5; ++k) {
     const account::FunakenShukei& s = t.tally.KindShukei[k];
     const int rensho = static_cast<int>(k) + 1;
@@ -1133,7 +1159,8 @@ void MarketText(const Tallies& t, QTextStream& out) {
         << Percent(Share(s.Payout, 100 * static_cast<qint64>(s.ValidTicketCount))).rightJustified(9)
         << QString::number(t.market.Kinds[k].Races).rightJustified(8)
         << Percent(t.market.MarketFirstHit(rensho)).rightJustified(8)
-        << Percent(t.market.ModeFirstHit(rensho)).rightJustified(9) << Qt::endl;
+        << Percent(t.market.ModeFirstHit(rensho)).rightJustified(9)
+        << QString::number(t.market.Kinds[k].LeftOut).rightJustified(8) << Qt::endl;
   }
 }
 
@@ -1142,13 +1169,17 @@ void MarketText(const Tallies& t, QTextStream& out) {
 void PopularityText(const account::MarketTally& m, QTextStream& out) {
   out << u"races with popularity in their payouts: "_s << m.PopularityRaces << Qt::endl;
   if (m.PopularityRaces == 0) return;
-  out << u"kind      races  人気1    first"_s << Qt::endl;
+  out << u"(both on the races with a ranked winning combination of the kind and a first ticket; left: those "
+         "without the ticket or with it paid back)"_s
+      << Qt::endl;
+  out << u"kind      races  人気1    first    left"_s << Qt::endl;
   for (int rensho = 1; rensho <= odds::kBetKindCount; ++rensho) {
-    const qint32 races = m.PopularityKinds[static_cast<size_t>(rensho - 1)].Races;
-    if (races == 0) continue;
-    out << odds::BetKindName(rensho).leftJustified(6) << QString::number(races).rightJustified(8)
+    const account::MarketKindShukei& k = m.PopularityKinds[static_cast<size_t>(rensho - 1)];
+    if (k.Races == 0 && k.LeftOut == 0) continue;
+    out << odds::BetKindName(rensho).leftJustified(6) << QString::number(k.Races).rightJustified(8)
         << Percent(m.MarketFirstHitByPopularity(rensho)).rightJustified(8)
-        << Percent(m.ModeFirstHitByPopularity(rensho)).rightJustified(9) << Qt::endl;
+        << Percent(m.ModeFirstHitByPopularity(rensho)).rightJustified(9)
+        << QString::number(k.LeftOut).rightJustified(8) << Qt::endl;
   }
   // The first of 単勝 is ◎ by the setting 予想指数; the likeliest winner beside it.
   if (m.PopularityKinds[odds::kTansho - 1].Races > 0)
@@ -1199,18 +1230,44 @@ void LikelihoodText(const account::MarketTally& m, QTextStream& out) {
   out << u"log-likelihood of the combination that came in, beside the market's (its payout over the kind's "
          "usual overround, or its final odds where stored):"_s
       << Qt::endl;
-  out << u"kind      races  left out    model   market  overround"_s << Qt::endl;
+  out << u"(model, refunds out and market on the same races; refunds out: the model's chance over its "
+         "combinations without a boat paid back)"_s
+      << Qt::endl;
+  out << u"kind      races  left out    model   market  overround  refunded  refunds out"_s << Qt::endl;
   for (const account::UsualOverround& u : account::kUsualOverrounds) {
     const account::KindLikelihood& k = m.Likelihood.Kinds[static_cast<size_t>(u.rensho - 1)];
     out << odds::BetKindName(u.rensho).leftJustified(6) << QString::number(k.Races).rightJustified(8)
         << QString::number(k.LeftOut).rightJustified(10) << mean(k.ModelLogSum, k.Races).rightJustified(9)
         << mean(k.MarketLogSum, k.Races).rightJustified(9) << QString::number(u.overround).rightJustified(11)
-        << Qt::endl;
+        << QString::number(k.RefundedRaces).rightJustified(10)
+        << mean(k.ModelRefundsOutLogSum, k.Races).rightJustified(13) << Qt::endl;
     if (u.rensho != odds::kSanrentan || k.SplitRaces == 0) continue;
     out << u"  first place: "_s << mean(k.ModelFirstSum, k.SplitRaces) << u" (market "_s
         << mean(k.MarketFirstSum, k.SplitRaces) << u"), the places after it: "_s
         << mean(k.ModelAfterSum, k.SplitRaces) << u" (market "_s << mean(k.MarketAfterSum, k.SplitRaces)
         << u") on "_s << k.SplitRaces << u" races"_s << Qt::endl;
+  }
+  // The orders per month, as measured and with the refunded boats out,
+  // beside the market; then on the races whose market is read from its
+  // stored final odds alone.
+  if (m.LikelihoodMonths.empty()) return;
+  out << u"the orders per month (all: the market by odds or payout; final odds: the races with stored final "
+         "odds alone, each figure on its own races)"_s
+      << Qt::endl;
+  out << u"month    kind      races    model  refunds out   market   odds races    model  refunds out   market"_s
+      << Qt::endl;
+  for (const auto& [month, f] : m.LikelihoodMonths) {
+    for (const int rensho : {odds::kNirentan, odds::kSanrentan}) {
+      const account::KindLikelihood& k = f.Kinds[static_cast<size_t>(rensho - 1)];
+      out << vt::FormatDate(month, u"yyyy-mm"_s).leftJustified(9)
+          << odds::BetKindName(rensho).leftJustified(6) << QString::number(k.Races).rightJustified(9)
+          << mean(k.ModelLogSum, k.Races).rightJustified(9)
+          << mean(k.ModelRefundsOutLogSum, k.Races).rightJustified(13)
+          << mean(k.MarketLogSum, k.Races).rightJustified(9) << QString::number(k.FromOdds).rightJustified(13)
+          << mean(k.OddsModelLogSum, k.FromOdds).rightJustified(9)
+          << mean(k.OddsModelRefundsOutLogSum, k.FromOdds).rightJustified(13)
+          << mean(k.OddsMarketLogSum, k.FromOdds).rightJustified(9) << Qt::endl;
+    }
   }
 }
 

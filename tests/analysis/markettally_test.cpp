@@ -405,6 +405,106 @@ TEST_F(MarketTallyTest, TheStoredFinalOddsReplaceThePayoutWhereStored) {
   EXPECT_NEAR(exacta.MarketLogSum, -2 * std::log(5.38), 1e-12);
 }
 
+// The prediction's figures beside the market's stand on the market's races
+// and no others. Stored final odds of R1 and R2: ３連単 1-2-3 at 5.0, the
+// 119 others 200.0 (1-2-3 0.2 / 0.795, any other 0.005 / 0.795); ２連単 1-2
+// at 3.0, the 29 others 30.0 (1 / 3 + 29 / 30 = 1.3); 単勝 boat 1 2.0, the
+// others 8.0 (boat 1 0.5 / 1.125, boat 2 0.125 / 1.125). R3 has none: its
+// payouts are read.
+//   R1: 1-2-3 came in (the favourite, 人気 1); boat 5 flew (code 13), boat 6
+//     is absent. The prediction's first tickets 1-2-3 and 1-2 came in.
+//   R2: 2-1-3 came in (人気 7); the prediction has no ３連単 ticket, its
+//     ２連単 1-2 missed, and it gives the winner no chance to win.
+//   R3: 1-2-3 came in, paid 800 yen (1 / 10.7), ２連単 400 (1 / 5.38).
+//   R4: boat 3 flew (its ３連単 and ２連単 odds alone stored, no chances
+//     predicted): the market's favourite 1-2-3 is paid back, no bet, beside
+//     the prediction's 1-2-4; its favourite 1-2 stands, but the
+//     prediction's 1-3 is paid back.
+// The prediction's chances are those of the refund test above: 1-2 0.1, 2-1
+// 0.05, 1-2-3 0.04, 2-1-3 0.02; given boat 5 out, 1-2 0.1 / 0.15 and
+// 1-2-3 0.04 / 0.06.
+TEST_F(MarketTallyTest, ThePredictionsFiguresStandOnTheMarketsRacesAndTheRefundsAreReadOut) {
+  const qint32 r1 = Race(1, {}, {}), r2 = Race(2, {}, {}), r3 = Race(3, {}, {}), r4 = Race(4, {}, {});
+  const vt::Variant null = vt::null;
+  odds::OddsTables t;
+  odds::InitOddsTable(t);
+  testsupport::FillKind(t, odds::kSanrentan, {{123, 5.0}}, 200.0);
+  testsupport::FillKind(t, odds::kNirentan, {{12, 3.0}}, 30.0);
+  testsupport::FillKind(t, odds::kTansho, {{1, 2.0}}, 8.0);
+  for (const qint32 id : {r1, r2})
+    testsupport::StoreOdds(db(), id, t, {odds::kSanrentan, odds::kNirentan, odds::kTansho});
+  auto p1 = Pay(r1, {{1, 1, 250, null}, {21, 12, 400, null}, {31, 123, 800, 1}});
+  auto p2 = Pay(r2, {{1, 2, 600, null}, {21, 21, 2000, null}, {31, 213, 5000, 7}});
+  auto p3 = Pay(r3, {{1, 1, 250, null}, {21, 12, 400, null}, {31, 123, 800, null}});
+  testsupport::StoreOdds(db(), r4, t, {odds::kSanrentan, odds::kNirentan});
+  auto p4 = Pay(r4, {{21, 21, 500, null}, {31, 214, 3000, null}});
+
+  account::MarketTally m;
+  m.LoadOdds(db(), kDay, kDay);
+  for (const auto& [id, pays] : {std::pair{r1, p1}, std::pair{r2, p2}, std::pair{r3, p3}}) {
+    yosorun::YosoRace race = Tested(id, id == r2 ? 2 : 1, 1, 0.4, id == r2 ? 0 : 123, pays);
+    race.Funaken.Funaken[odds::kNirentan - 1][0].Kumiban = 12;
+    Predicted(
+        race, {0.4, 0.2, 0.1, 0.1, 0.2, 0},
+        {{12, 0.1}, {15, 0.1}, {51, 0.05}, {21, 0.05}, {123, 0.04}, {152, 0.02}, {213, 0.02}, {512, 0.02}});
+    for (size_t i = 0; i < 5; ++i) race.Prediction.starters[i] = true;
+    race.Senshu[5].Ketsujo = true;
+    if (id == r1) race.Senshu[4].Chakujun = 13;
+    if (id == r2) race.Senshu[1].Kakuritsu1 = basYosoCommon::NullDouble();
+    m.TallyRace(race);
+  }
+  yosorun::YosoRace flown = Tested(r4, 2, 2, 0.4, 123, p4);
+  flown.Senshu[2].Chakujun = 13;
+  flown.Funaken.Funaken[odds::kSanrentan - 1][0].Kumiban = 124;
+  flown.Funaken.Funaken[odds::kNirentan - 1][0].Kumiban = 13;
+  flown.Funaken.Funaken[odds::kNirentan - 1][0].Henkan = true;
+  m.TallyRace(flown);
+
+  // ３連単's first ticket: R2 has odds but no ticket, R4 no favourite, so
+  // they stand out of the market's figure as well as the prediction's.
+  const account::MarketKindShukei& order = m.Kinds[odds::kSanrentan - 1];
+  EXPECT_EQ(order.Races, 1);
+  EXPECT_EQ(order.LeftOut, 2);
+  EXPECT_DOUBLE_EQ(m.MarketFirstHit(odds::kSanrentan).value(), 1.0);
+  EXPECT_DOUBLE_EQ(m.ModeFirstHit(odds::kSanrentan).value(), 1.0);
+  // ２連単: R1 and R2 have a favourite and a ticket, R4 no ticket.
+  EXPECT_EQ(m.Kinds[odds::kNirentan - 1], (account::MarketKindShukei{2, 1, 1, 0, 1}));
+  // By popularity the same: R2's ranked ３連単 has no ticket beside it.
+  const account::MarketKindShukei& ranked = m.PopularityKinds[odds::kSanrentan - 1];
+  EXPECT_EQ(ranked.Races, 1);
+  EXPECT_EQ(ranked.LeftOut, 1);
+  EXPECT_DOUBLE_EQ(m.MarketFirstHitByPopularity(odds::kSanrentan).value(), 1.0);
+
+  // The winner's log-likelihood: the market's on both races with 単勝 odds,
+  // and beside the prediction's on R1 alone, where it gives the winner a
+  // chance.
+  EXPECT_EQ(m.WinRaces, 2);
+  EXPECT_EQ(m.ModeWinRaces, 1);
+  EXPECT_NEAR(m.MarketLogLikelihood().value(), (std::log(0.5 / 1.125) + std::log(0.125 / 1.125)) / 2, 1e-12);
+  EXPECT_NEAR(m.MarketLogLikelihoodBesideMode().value(), std::log(0.5 / 1.125), 1e-12);
+  EXPECT_NEAR(m.ModeLogLikelihood().value(), std::log(0.4), 1e-12);
+
+  // The orders on every race, and on R1 and R2, whose market is read from
+  // the final odds: as measured, with boat 5 out of R1, and the market's.
+  const account::KindLikelihood& trifecta = m.Likelihood.Kinds[odds::kSanrentan - 1];
+  EXPECT_EQ(trifecta.Races, 3);
+  EXPECT_EQ(trifecta.FromOdds, 2);
+  EXPECT_EQ(trifecta.RefundedRaces, 1);
+  EXPECT_NEAR(trifecta.ModelRefundsOutLogSum, std::log(0.04 / 0.06) + std::log(0.02) + std::log(0.04), 1e-12);
+  EXPECT_NEAR(trifecta.OddsModelLogSum, std::log(0.04) + std::log(0.02), 1e-12);
+  EXPECT_NEAR(trifecta.OddsModelRefundsOutLogSum, std::log(0.04 / 0.06) + std::log(0.02), 1e-12);
+  EXPECT_NEAR(trifecta.OddsMarketLogSum, std::log(0.2 / 0.795) + std::log(0.005 / 0.795), 1e-12);
+  EXPECT_NEAR(trifecta.MarketLogSum, trifecta.OddsMarketLogSum - std::log(10.7), 1e-12);
+  const account::KindLikelihood& exacta = m.Likelihood.Kinds[odds::kNirentan - 1];
+  EXPECT_EQ(exacta.FromOdds, 2);
+  EXPECT_NEAR(exacta.OddsModelLogSum, std::log(0.1) + std::log(0.05), 1e-12);
+  EXPECT_NEAR(exacta.OddsModelRefundsOutLogSum, std::log(0.1 / 0.15) + std::log(0.05), 1e-12);
+  EXPECT_NEAR(exacta.OddsMarketLogSum, std::log(1 / 3.0 / 1.3) + std::log(1 / 30.0 / 1.3), 1e-12);
+  // One month: its figures the run's.
+  ASSERT_EQ(m.LikelihoodMonths.size(), 1u);
+  EXPECT_EQ(m.LikelihoodMonths.begin()->second, m.Likelihood);
+}
+
 // The usual overround of ３連単 and ２連単 is what the program's reader of
 // the odds pages adds up over real final pages (beside the checkout, not
 // part of the project: skipped when they are not there).

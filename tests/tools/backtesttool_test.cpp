@@ -554,12 +554,16 @@ TEST(BacktestToolTest, TheMarketStandsBesideTheModeWhereOddsAreStored) {
   EXPECT_NEAR(o.value(u"market_log_likelihood"_s).toDouble(), std::log(0.4), 1e-9);
   // The soft prediction's log-likelihood on that same race.
   EXPECT_LT(o.value(u"log_likelihood_on_odds_races"_s).toDouble(), 0);
+  EXPECT_EQ(o.value(u"mode_win_races"_s).toInt(), 1);
+  EXPECT_NEAR(o.value(u"market_log_likelihood_on_mode_win_races"_s).toDouble(), std::log(0.4), 1e-9);
+  EXPECT_EQ(o.value(u"win_odds_races"_s).toInt(), 1);
   EXPECT_DOUBLE_EQ(o.value(u"market_win_hit"_s).toDouble(), 1.0);
   EXPECT_DOUBLE_EQ(o.value(u"win_hit_on_odds_races"_s).toDouble(), 1.0);
   EXPECT_DOUBLE_EQ(o.value(u"mark_hit_on_odds_races"_s).toDouble(), 1.0);
   const QJsonObject kinds = o.value(u"kinds"_s).toObject();
   const QJsonObject trifecta = kinds.value(u"3連単"_s).toObject();
   EXPECT_EQ(trifecta.value(u"odds_races"_s).toInt(), 2);
+  EXPECT_EQ(trifecta.value(u"odds_races_left_out"_s).toInt(-1), 0);
   EXPECT_DOUBLE_EQ(trifecta.value(u"market_first_ticket_hit"_s).toDouble(), 0.5);
   EXPECT_TRUE(trifecta.value(u"first_ticket_hit_on_odds_races"_s).isDouble());
   const QJsonObject place = kinds.value(u"複勝"_s).toObject();
@@ -602,6 +606,12 @@ TEST(BacktestToolTest, TheMarketStandsBesideTheModeWhereOddsAreStored) {
   // out is its own.
   EXPECT_EQ(order.value(u"refunded_races"_s).toInt(-1), 0);
   EXPECT_NEAR(order.value(u"model_refunds_out"_s).toDouble(), order.value(u"model"_s).toDouble(), 1e-12);
+  // Both races read the market from the stored odds: the figures on them
+  // are those of every race.
+  const QJsonObject onOdds = order.value(u"on_final_odds"_s).toObject();
+  EXPECT_EQ(onOdds.value(u"races"_s).toInt(), 2);
+  for (const QString& f : {u"model"_s, u"model_refunds_out"_s, u"market"_s})
+    EXPECT_NEAR(onOdds.value(f).toDouble(), order.value(f).toDouble(), 1e-12) << f.toStdString();
   EXPECT_NEAR(split.value(u"model_first_refunds_out"_s).toDouble() +
                   split.value(u"model_after_refunds_out"_s).toDouble(),
               order.value(u"model_refunds_out"_s).toDouble(), 1e-9);
@@ -624,19 +634,31 @@ TEST(BacktestToolTest, TheMarketStandsBesideTheModeWhereOddsAreStored) {
   ASSERT_EQ(text.status, 0) << text.err.toStdString();
   EXPECT_TRUE(text.out.contains(u"races with final odds: 2  market log-likelihood: -0.9163 on 1 races"_s))
       << text.out.toStdString();
-  EXPECT_TRUE(text.out.contains(u"favourite won: 100.0% (likeliest: 100.0%  ◎: 100.0%)"_s))
+  EXPECT_TRUE(
+      text.out.contains(u"favourite won: 100.0% (likeliest: 100.0%  ◎: 100.0% on the same 1 races)"_s))
       << text.out.toStdString();
   EXPECT_TRUE(text.out.contains(u"races: 2  likeliest won: 50.0%  ◎ (予想指数) won: 50.0%"_s))
       << text.out.toStdString();
   const qsizetype at = text.out.indexOf(u"3連単"_s);
   ASSERT_GE(at, 0);
   // kind, races, hit, first, return, then the races with odds, the
-  // market's first and the mode's on them.
+  // market's first and the mode's on them, and the races left out of both.
   const QStringList fields =
       text.out.mid(at, text.out.indexOf(u'\n', at) - at).split(u' ', Qt::SkipEmptyParts);
-  ASSERT_EQ(fields.size(), 8) << text.out.toStdString();
+  ASSERT_EQ(fields.size(), 9) << text.out.toStdString();
   EXPECT_EQ(fields[5], u"2"_s);
   EXPECT_EQ(fields[6], u"50.0%"_s);
+  EXPECT_EQ(fields[8], u"0"_s);
+  // The orders of the month, as measured, with the refunds out and beside
+  // the market, on all races and on those read from the final odds (both).
+  const qsizetype monthAt = text.out.indexOf(u"2024-05  3連単"_s);
+  ASSERT_GE(monthAt, 0) << text.out.toStdString();
+  const QStringList month =
+      text.out.mid(monthAt, text.out.indexOf(u'\n', monthAt) - monthAt).split(u' ', Qt::SkipEmptyParts);
+  ASSERT_EQ(month.size(), 10) << text.out.toStdString();
+  EXPECT_EQ(month[2], u"2"_s);
+  EXPECT_EQ(month[5], QString::number(order.value(u"market"_s).toDouble(), 'f', 4));
+  EXPECT_EQ(month.mid(3, 3), month.mid(7, 3));
 }
 
 // Without final odds the payouts' popularity ranks stand for the market:
@@ -685,12 +707,14 @@ TEST(BacktestToolTest, ThePayoutsPopularityGivesTheMarketsFavouriteWithoutOdds) 
   ASSERT_GE(from, 0) << text.out.toStdString();
   const qsizetype at = text.out.indexOf(u"3連単"_s, from);
   ASSERT_GE(at, 0) << text.out.toStdString();
-  // kind, races, the market's favourite and the mode's first ticket.
+  // kind, races, the market's favourite and the mode's first ticket, and
+  // the races left out of both.
   const QStringList fields =
       text.out.mid(at, text.out.indexOf(u'\n', at) - at).split(u' ', Qt::SkipEmptyParts);
-  ASSERT_EQ(fields.size(), 4) << text.out.toStdString();
+  ASSERT_EQ(fields.size(), 5) << text.out.toStdString();
   EXPECT_EQ(fields[1], u"2"_s);
   EXPECT_EQ(fields[2], u"50.0%"_s);
+  EXPECT_EQ(fields[4], u"0"_s);
   EXPECT_FALSE(text.out.mid(from).contains(u"3連複"_s)) << text.out.toStdString();
 }
 
@@ -1748,8 +1772,9 @@ TEST_F(BacktestRealMonthsTest, LearnedPredictionOnMayAndJune2024) {
 
 // The market's favourite by the payouts' popularity on the months walked
 // forward (May and June, each on the three months before it): the 3連単
-// favourite's races and hits are those an SQL count of the payouts gives,
-// and the prediction's first 3連単 makes on them every hit it makes.
+// favourite's races and hits are those an SQL count of the payouts gives
+// but for the races where the prediction's first ticket was paid back, and
+// the prediction's first 3連単 makes on them every hit it makes.
 TEST_F(BacktestRealMonthsTest, TheFavouriteByPopularityBesideTheWalkedForwardPrediction) {
   qint64 races = 0, favourites = 0;
   {
@@ -1786,8 +1811,16 @@ TEST_F(BacktestRealMonthsTest, TheFavouriteByPopularityBesideTheWalkedForwardPre
     std::printf("%-6s 3連単 on %lld races: market's favourite %.4f, first ticket %.4f\n",
                 engine.toUtf8().constData(), static_cast<long long>(n), market, mine);
     EXPECT_EQ(o.value(u"popularity_races"_s).toInt(), o.value(u"races"_s).toInt());
-    EXPECT_EQ(n, races);
-    EXPECT_DOUBLE_EQ(market, static_cast<double>(favourites) / static_cast<double>(races));
+    // The races whose first ticket was paid back (a boat of it flew or
+    // started late: about 1 %) were no bet: they stand out of both figures,
+    // and of the favourites the SQL counts at most that many.
+    const qint64 leftOut = trifecta.value(u"popularity_races_left_out"_s).toInt();
+    EXPECT_EQ(n + leftOut, races);
+    EXPECT_GT(leftOut, 0);
+    EXPECT_LT(leftOut, races / 50);
+    const qint64 hits = std::lround(market * static_cast<double>(n));
+    EXPECT_LE(hits, favourites);
+    EXPECT_GE(hits, favourites - leftOut);
     EXPECT_EQ(
         std::lround(mine * static_cast<double>(n)),
         std::lround(trifecta.value(u"first_ticket_hit"_s).toDouble() * trifecta.value(u"races"_s).toInt()));
