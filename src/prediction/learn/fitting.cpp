@@ -34,6 +34,7 @@
 #include "prediction/learn/engines.h"
 #include "prediction/learn/meeting.h"
 #include "prediction/learn/predict.h"
+#include "prediction/scoringsettings.h"
 
 using namespace Qt::StringLiterals;
 
@@ -81,9 +82,9 @@ void Place(const basYosoCommon::YosoSenshuArray& senshu, FitRace& r) {
 qint32 Id(const vt::Recordset& rs) { return rs.Fields(0).Value().toInt(); }
 
 void SoftScore(basYosoCommon::YosoSenshuArray& senshu, const TableRows& race,
-               basYosoDefault::SanrentanTable& sanrentan) {
+               const prediction::ScoringSettings& scoring, basYosoDefault::SanrentanTable& sanrentan) {
   const basYosoCommon::RaceFacts facts = basYosoCommon::GetRaceFacts(race);
-  basYosoDefault::CalcYosoDefault(senshu, facts, basYosoDefault::GetRaceLevel(senshu));
+  basYosoDefault::CalcYosoDefault(senshu, facts, basYosoDefault::GetRaceLevel(senshu), scoring);
   basYosoDefault::NirentanTable nirentan;
   basYosoDefault::CalcFunakenRate(senshu, nirentan, sanrentan);
 }
@@ -182,7 +183,7 @@ class FeatureMaker {
         basYosoCommon::YosoSenshuArray soft;
         basYosoCommon::LoadYosoSenshu(soft, entrantRows, stenji, true, lookup_);
         basYosoDefault::SanrentanTable sanrentan;
-        SoftScore(soft, raceRow, sanrentan);
+        SoftScore(soft, raceRow, scoring_, sanrentan);
         out_.soft.back() = SoftOutcome(soft, sanrentan, out_.races.back());
       }
     }
@@ -192,6 +193,10 @@ class FeatureMaker {
  private:
   double datHoldout_;
   bool softReady_ = !basData::SoftTheoryList.empty();
+  // The soft method's settings, copied where the maker is made: the thread
+  // that scores reads none of the settings in force, which the user may
+  // change while a fit runs.
+  const prediction::ScoringSettings scoring_ = prediction::ScoringInForce();
   basYosoCommon::EntrantLookup lookup_;  // the columns of every race's rows
   Loaded out_;
 };
