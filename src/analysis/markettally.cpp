@@ -156,15 +156,15 @@ void MarketTally::LoadOdds(vt::Database& db, double datFrom, double datTo) {
     rs.Close();
   }
   market::Chances chances;
-  finalodds::ScanRaces(db, basFunction::GetRaceIDFrom(datFrom), basFunction::GetRaceIDTo(datTo),
-                       [&](const finalodds::StoredOdds& stored) {
-                         RaceOdds r;
-                         r.lngRaceID = stored.lngRaceID;
-                         const auto c = came.find(stored.lngRaceID);
-                         if (market::ReadStoredOdds(stored, c != came.end() ? &c->second : nullptr, chances,
-                                                    r.market))
-                           races_.push_back(r);
-                       });
+  finalodds::ScanRaces(
+      db, basFunction::GetRaceIDFrom(datFrom), basFunction::GetRaceIDTo(datTo),
+      [&](const finalodds::StoredOdds& stored) {
+        RaceOdds r;
+        r.lngRaceID = stored.lngRaceID;
+        const auto c = came.find(stored.lngRaceID);
+        if (market::ReadStoredOdds(stored, c != came.end() ? &c->second : nullptr, chances, r.market))
+          races_.push_back(r);
+      });
   std::sort(races_.begin(), races_.end(),
             [](const RaceOdds& a, const RaceOdds& b) { return a.lngRaceID < b.lngRaceID; });
 }
@@ -218,7 +218,8 @@ void MarketTally::TallyLikelihood(const yosorun::YosoRace& race, const RaceOdds*
   std::array<std::optional<Read>, odds::kBetKindCount> read;
   for (const UsualOverround& u : kUsualOverrounds) {
     const size_t i = static_cast<size_t>(u.rensho - 1);
-    read[i] = market::MarketChanceOfWinning(RowsOf(race), u.rensho, stored != nullptr ? &stored->market : nullptr);
+    read[i] =
+        market::MarketChanceOfWinning(RowsOf(race), u.rensho, stored != nullptr ? &stored->market : nullptr);
     if (!read[i]) {
       for (LikelihoodFigures* f : figures) ++f->Kinds[i].LeftOut;
     }

@@ -76,7 +76,8 @@ void AddWinningRow(KindCombinations& came, int intShoshiki, const vt::Nullable<i
   const odds::BetKind* kind = odds::FindBetKindOfShoshiki(intShoshiki);
   if (kind == nullptr) return;
   qint16& k = came[static_cast<size_t>(kind->rensho - 1)];
-  const bool one = k == 0 && kumiban.hasValue() && kumiban.value() > 0 && yen.hasValue() && yen.value() >= 100;
+  const bool one =
+      k == 0 && kumiban.hasValue() && kumiban.value() > 0 && yen.hasValue() && yen.value() >= 100;
   k = one ? static_cast<qint16>(kumiban.value()) : qint16{-1};
 }
 

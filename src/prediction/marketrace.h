@@ -158,8 +158,8 @@ inline bool HitStands(bool blnFavourite, int ticket) { return blnFavourite && ti
 struct LikelihoodPair {
   qint32 races = 0;
   qint32 fromOdds = 0, fromPayout = 0;
-  qint32 refundedRaces = 0;  // of them, the races with a boat refunded
-  double model = 0;          // sum of the log of the prediction's chance
+  qint32 refundedRaces = 0;    // of them, the races with a boat refunded
+  double model = 0;            // sum of the log of the prediction's chance
   double modelRefundsOut = 0;  // the same with the refunded boats read out
   double market = 0;           // sum of the log of the market's chance
   // Adds a race of `read` (the market's chance of the combination that
