@@ -308,7 +308,7 @@ frmYosoLearn::frmYosoLearn(QWidget* parent) : QDialog(parent) {
   lblCalibrated_->setObjectName(u"lblCalibrated"_s);
   lblCalibrated_->setWordWrap(true);
   layout->addWidget(lblCalibrated_);
-  resize(620, 900);
+  resize(680, 960);
 
   OfferModelOfOtherDatabase();
   ShowModelInForce();
@@ -631,22 +631,19 @@ QString frmYosoLearn::MarketNote(const std::vector<basYosoLearn::FitReport>& rep
   const market::HitPair& t = l.marketFirstTrifecta;
   const market::LikelihoodPair& n = l.marketNirentan;
   const market::LikelihoodPair& s = l.marketSanrentan;
-  return u"市場の行は、上の行と同じレースで数えた市場の値です。"
-         u"１着: %1 レース（市場の確率は最終オッズ %2・払戻金 %3 レース）。"
-         u"３連単１点目: %4 レース（市場の１番人気は最終オッズ %5・払戻金の人気 %6 レース。"
-         u"返還のある買い目・１番人気のないレースは両方から除く）。"
-         u"２連単: %7 レース（最終オッズ %8・払戻金 %9）、"_s
+  return u"市場の行は上の行と同じレースの市場の値。１着: %1 レース（市場は最終オッズ %2・払戻金 %3）。"
+         u"３連単１点目: %4 レース（１番人気は最終オッズ %5・払戻金の人気 %6。返還のある買い目・"
+         u"１番人気のないレースは両方から除く）。"_s
              .arg(counts([](const basYosoLearn::HoldoutFigures& h) { return h.marketWin.races; }))
              .arg(w.fromOdds)
              .arg(w.fromPayout)
              .arg(counts([](const basYosoLearn::HoldoutFigures& h) { return h.marketFirstTrifecta.races; }))
              .arg(t.fromOdds)
-             .arg(t.fromPopularity)
-             .arg(n.races)
+             .arg(t.fromPopularity) +
+         u"２連単: %1 レース（最終オッズ %2・払戻金 %3）、３連単: %4 レース（最終オッズ %5・払戻金 %6）、"
+         u"うち返還あり %7。返還除く: 返還の艇のない組の確率の和で割った予想の確率。"_s.arg(n.races)
              .arg(n.fromOdds)
-             .arg(n.fromPayout) +
-         u"３連単: %1 レース（最終オッズ %2・払戻金 %3）。うち返還のあったレース %4。"
-         u"返還除くは、返還の艇を除いた組の確率の和で割った予想の確率です（払戻金は返還を除いた市場の確率）。"_s
+             .arg(n.fromPayout)
              .arg(s.races)
              .arg(s.fromOdds)
              .arg(s.fromPayout)
