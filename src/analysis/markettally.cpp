@@ -239,21 +239,23 @@ void MarketTally::TallyLikelihood(const yosorun::YosoRace& race, const RaceOdds*
   for (const UsualOverround& u : kUsualOverrounds) {
     const size_t i = static_cast<size_t>(u.rensho - 1);
     if (!read[i]) continue;
-    const double model = LogOf(market::OrderChance(orders, u.rensho, read[i]->came.boats));
-    const double market = LogOf(read[i]->market);
-    const double modelOut = refundsOut(u.rensho, model);
+    // The race's pair as the learned fit's month kept out counts it.
+    market::LikelihoodPair one;
+    one.Add(*read[i], market::OrderChance(orders, u.rensho, read[i]->came.boats),
+            market::ChanceWithout(orders, u.rensho, refunded), anyRefunded);
     for (LikelihoodFigures* f : figures) {
       KindLikelihood& k = f->Kinds[i];
-      ++k.Races;
-      ++(read[i]->fromOdds ? k.FromOdds : k.FromPayout);
-      k.ModelLogSum += model;
-      k.MarketLogSum += market;
-      if (anyRefunded) ++k.RefundedRaces;
-      k.ModelRefundsOutLogSum += modelOut;
+      k.Races += one.races;
+      k.FromOdds += one.fromOdds;
+      k.FromPayout += one.fromPayout;
+      k.ModelLogSum += one.model;
+      k.MarketLogSum += one.market;
+      k.RefundedRaces += one.refundedRaces;
+      k.ModelRefundsOutLogSum += one.modelRefundsOut;
       if (!read[i]->fromOdds) continue;
-      k.OddsModelLogSum += model;
-      k.OddsModelRefundsOutLogSum += modelOut;
-      k.OddsMarketLogSum += market;
+      k.OddsModelLogSum += one.model;
+      k.OddsModelRefundsOutLogSum += one.modelRefundsOut;
+      k.OddsMarketLogSum += one.market;
     }
   }
   // ３連単 split at its winner, the market's first place by the 単勝 pool.
@@ -306,14 +308,12 @@ void MarketTally::TallyRace(const yosorun::YosoRace& race) {
 
   const int first = FirstBoat(race);
   const std::array<bool, 6> refunded = RefundedBoats(race.Senshu);
-  qint64 payout = 0;
   for (int k = 1; k <= odds::kBetKindCount; ++k) {
     const size_t i = static_cast<size_t>(k - 1);
     if (!r.held.has(k)) continue;
     // A favourite with a boat paid back was no bet either.
-    Count(Kinds[i], r.favourite[i] != 0 && !market::PaidBack(k, r.favourite[i], refunded),
-          r.favourite[i] != 0 && race.FindPayout(ShoshikiOfRensho(k), r.favourite[i], payout), race, k,
-          first);
+    const market::FavouriteBet favourite = market::StoredFavourite(r, k, RowsOf(race), refunded);
+    Count(Kinds[i], favourite.bet, favourite.came, race, k, first);
   }
 }
 

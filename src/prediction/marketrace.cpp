@@ -121,6 +121,13 @@ bool ReadStoredOdds(const finalodds::StoredOdds& stored, const KindCombinations*
   return out.held.any();
 }
 
+FavouriteBet StoredFavourite(const StoredMarket& stored, int intRensho, std::span<const PayoutRow> rows,
+                             const std::array<bool, 6>& refunded) {
+  const qint16 f = stored.favourite[static_cast<size_t>(intRensho - 1)];
+  if (f == 0) return {};
+  return {!PaidBack(intRensho, f, refunded), Pays(rows, ShoshikiOfRensho(intRensho), f)};
+}
+
 std::optional<MarketCame> MarketChanceOfWinning(std::span<const PayoutRow> rows, int intRensho,
                                                 const StoredMarket* stored) {
   const std::optional<Came> came = OneWinning(rows, intRensho);

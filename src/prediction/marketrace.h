@@ -123,6 +123,15 @@ struct StoredMarket {
 bool ReadStoredOdds(const finalodds::StoredOdds& stored, const KindCombinations* came, Chances& chances,
                     StoredMarket& out);
 
+// The favourite of a kind by the stored odds: whether it was a bet (there
+// is one, and none of its boats was paid back) and whether it came in.
+struct FavouriteBet {
+  bool bet = false;
+  bool came = false;
+};
+FavouriteBet StoredFavourite(const StoredMarket& stored, int intRensho, std::span<const PayoutRow> rows,
+                             const std::array<bool, 6>& refunded);
+
 // The market's chance of the combination of a kind that came in: from the
 // stored odds (`stored`, null for none) where they give it, else from the
 // payout. None where the kind has no one winning combination (OneWinning).

@@ -534,10 +534,10 @@ MarketReading ReadMarket(const MarketRace* r, const std::array<bool, 6>& refunde
   const size_t t = odds::kSanrentan - 1;
   const unsigned bit = 1u << t;
   if (stored && stored->held.has(odds::kSanrentan)) {
-    const qint16 f = stored->favourite[t];
+    const market::FavouriteBet f = market::StoredFavourite(*stored, odds::kSanrentan, m.rows, refunded);
     m.favouriteFromOdds = true;
-    m.favourite = f != 0 && !market::PaidBack(odds::kSanrentan, f, refunded);
-    m.favouriteCame = f != 0 && market::Pays(m.rows, market::ShoshikiOfRensho(odds::kSanrentan), f);
+    m.favourite = f.bet;
+    m.favouriteCame = f.came;
   } else if ((r->ranked & bit) != 0) {
     m.favourite = true;
     m.favouriteCame = (r->favourite & bit) != 0;
