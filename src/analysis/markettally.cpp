@@ -19,9 +19,7 @@ namespace account {
 
 namespace {
 
-// The log of a chance, kept finite for a winner the prediction gave
-// nothing.
-double LogOf(double p) { return std::log(std::max(1e-12, p)); }
+using market::LogOf;
 
 vt::Nullable<double> Mean(double sum, qint32 count) {
   return count > 0 ? vt::Nullable<double>(sum / count) : vt::Nullable<double>(vt::null);
@@ -37,16 +35,6 @@ int FirstTicket(const yosorun::YosoRace& race, int intRensho, int first) {
     return t.Henkan ? 0 : t.Kumiban;
   }
   return first != 0 && RefundedBoats(race.Senshu)[static_cast<size_t>(first - 1)] ? 0 : first;
-}
-
-// Whether a combination of a kind has a boat whose tickets are paid back.
-bool PaidBack(int intRensho, int kumiban, const std::array<bool, 6>& refunded) {
-  int count = 0;
-  const std::array<int, 3> boats = intRensho >= odds::kTansho
-                                       ? std::array<int, 3>{kumiban, 0, 0}
-                                       : odds::KumibanBoats(static_cast<qint16>(kumiban), &count);
-  return std::any_of(boats.begin(), boats.end(),
-                     [&refunded](int b) { return b >= 1 && b <= 6 && refunded[static_cast<size_t>(b - 1)]; });
 }
 
 // The boat (1..6) the prediction ranks first; 0 for none.
@@ -65,7 +53,7 @@ int FirstBoat(const yosorun::YosoRace& race) {
 void Count(MarketKindShukei& s, bool blnFavourite, bool blnMarketHit, const yosorun::YosoRace& race,
            int intRensho, int first) {
   const int mine = FirstTicket(race, intRensho, first);
-  if (!blnFavourite || mine == 0) {
+  if (!market::HitStands(blnFavourite, mine)) {
     ++s.LeftOut;
     return;
   }
@@ -99,106 +87,28 @@ double MonthOf(qint32 lngRaceID) {
   return vt::DateSerial(vt::Year(day), vt::Month(day), 1);
 }
 
-// A kind's one winning combination and its payout by the race's payout
-// rows; null when the kind has none (不成立, a missing row), several (a
-// dead heat), or a refund (特払い: no combination, or 70 yen).
-struct Came {
-  qint16 kumiban = 0;
-  std::array<int, 3> boats{};  // 0..5, first place first
-  qint64 payout = 0;
-};
-std::optional<Came> OneWinning(const yosorun::YosoRace& race, int intRensho) {
-  const odds::BetKind& kind = odds::BetKindOf(intRensho);
-  std::optional<Came> came;
-  for (const yosorun::PayoutRow* p = race.payoutBegin; p != race.payoutEnd; ++p) {
-    if (p->intShoshiki != kind.shoshiki) continue;
-    if (came || p->lngKumiban <= 0 || p->lngPayout < 100) return std::nullopt;
-    came = Came{static_cast<qint16>(p->lngKumiban), {}, p->lngPayout};
-  }
-  if (!came) return std::nullopt;
-  int count = 0;
-  const std::array<int, 3> boats = odds::KumibanBoats(came->kumiban, &count);
-  if (count != kind.boats) return std::nullopt;
-  for (int i = 0; i < count; ++i) {
-    if (boats[static_cast<size_t>(i)] < 1 || boats[static_cast<size_t>(i)] > 6) return std::nullopt;
-    for (int j = 0; j < i; ++j) {
-      if (boats[static_cast<size_t>(i)] == boats[static_cast<size_t>(j)]) return std::nullopt;
-    }
-    came->boats[static_cast<size_t>(i)] = boats[static_cast<size_t>(i)] - 1;
-  }
-  return came;
-}
-
-// The prediction's chance of a finishing order of 単勝, ２連単 or ３連単
-// (null: 0).
-double ModelChance(const prediction::OrderChances& o, int intRensho, const std::array<int, 3>& b) {
+// The prediction's chances of the orders by boat, 0 where it scored none.
+market::OrderTable OrdersOf(const prediction::OrderChances& o) {
   const auto of = [](const basYosoCommon::NullDouble& p) { return p.hasValue() ? p.value() : 0.0; };
-  const auto i = [&b](int n) { return static_cast<size_t>(b[static_cast<size_t>(n)]); };
-  switch (intRensho) {
-    case odds::kTansho: return of(o.win[i(0)]);
-    case odds::kNirentan: return of(o.exacta[i(0)][i(1)]);
-    case odds::kSanrentan: return of(o.trifecta[i(0)][i(1)][i(2)]);
-    default: return 0;
-  }
-}
-
-// The prediction's chance of the kind's combinations (its win, exacta or
-// trifecta chances) without a boat of `out`: 1 when none is out.
-double ChanceWithout(const prediction::OrderChances& o, int intRensho, const std::array<bool, 6>& out) {
-  if (std::none_of(out.begin(), out.end(), [](bool b) { return b; })) return 1;
-  const auto of = [](const basYosoCommon::NullDouble& p) { return p.hasValue() ? p.value() : 0.0; };
-  const int places = odds::BetKindOf(intRensho).boats;
-  double sum = 0;
+  market::OrderTable t;
   for (size_t a = 0; a < 6; ++a) {
-    if (out[a]) continue;
-    if (places == 1) {
-      sum += of(o.win[a]);
-      continue;
-    }
+    t.win[a] = of(o.win[a]);
     for (size_t b = 0; b < 6; ++b) {
-      if (b == a || out[b]) continue;
-      if (places == 2) {
-        sum += of(o.exacta[a][b]);
-        continue;
-      }
-      for (size_t c = 0; c < 6; ++c) {
-        if (c != a && c != b && !out[c]) sum += of(o.trifecta[a][b][c]);
-      }
+      t.exacta[a][b] = of(o.exacta[a][b]);
+      for (size_t c = 0; c < 6; ++c) t.trifecta[a][b][c] = of(o.trifecta[a][b][c]);
     }
   }
-  return sum;
+  return t;
 }
 
-// The entry of a combination in its kind's table order; -1 for none.
-int EntryOf(int intRensho, qint16 kumiban) {
-  const int n = odds::BetKindOf(intRensho).combinations;
-  for (int i = 0; i < n; ++i) {
-    if (market::KumibanAt(intRensho, static_cast<size_t>(i)) == kumiban) return i;
-  }
-  return -1;
+// The race's payout rows.
+std::span<const market::PayoutRow> RowsOf(const yosorun::YosoRace& race) {
+  return {race.payoutBegin, race.payoutEnd};
 }
 
 }  // namespace
 
-double OverroundOf(int intRensho) {
-  for (const UsualOverround& u : kUsualOverrounds) {
-    if (u.rensho == intRensho) return u.overround;
-  }
-  return 0;
-}
-
-double ChanceFromPayout(int intRensho, qint64 lngPayout) {
-  const double overround = OverroundOf(intRensho);
-  if (!(overround > 0) || lngPayout < 100) return 0;
-  return 100.0 / (static_cast<double>(lngPayout) * overround);
-}
-
 vt::Nullable<double> MarketTally::MeanOf(double sum, qint32 races) { return Mean(sum, races); }
-
-int ShoshikiOfRensho(int intRensho) {
-  const odds::BetKind* kind = odds::FindBetKind(intRensho);
-  return kind != nullptr ? kind->shoshiki : 0;
-}
 
 int LikeliestWinner(const basYosoCommon::YosoSenshuArray& senshu) {
   int likeliest = -1, first = -1;
@@ -210,15 +120,6 @@ int LikeliestWinner(const basYosoCommon::YosoSenshuArray& senshu) {
     if (s.YosoJuni == 1 && first < 0) first = static_cast<int>(i);
   }
   return likeliest >= 0 ? likeliest : first;
-}
-
-std::array<bool, 6> RefundedBoats(const basYosoCommon::YosoSenshuArray& senshu) {
-  std::array<bool, 6> back{};
-  for (size_t i = 0; i < 6; ++i) {
-    const int c = senshu[i].Chakujun.valueOr(0);
-    back[i] = senshu[i].Ketsujo || c == 0 || c >= 13;
-  }
-  return back;
 }
 
 int WinnerIndex(const yosorun::YosoRace& race) {
@@ -234,9 +135,8 @@ void MarketTally::LoadOdds(vt::Database& db, double datFrom, double datTo) {
   races_.clear();
   if (!finalodds::HasTable(db)) return;
   // The one winning combination of each kind scored against the market, by
-  // race (-1: several, or a refund); the stored odds give the market's
-  // chance of it.
-  std::unordered_map<qint32, std::array<qint16, odds::kBetKindCount>> came;
+  // race; the stored odds give the market's chance of it.
+  std::unordered_map<qint32, market::KindCombinations> came;
   {
     vt::QueryDef q = db.CreateQueryDef(
         QString(),
@@ -249,50 +149,22 @@ void MarketTally::LoadOdds(vt::Database& db, double datFrom, double datTo) {
     q.Parameters(u"RaceTo"_s) = basFunction::GetRaceIDTo(datTo);
     vt::Recordset rs = q.OpenRecordset(vt::RecordsetType::ForwardOnly);
     for (; !rs.Eof(); rs.MoveNext()) {
-      const odds::BetKind* kind = odds::FindBetKindOfShoshiki(rs.Fields(1).Value().toInt());
-      if (kind == nullptr) continue;
-      qint16& k =
-          came[static_cast<qint32>(rs.Fields(0).Value().toInt64())][static_cast<size_t>(kind->rensho - 1)];
-      const vt::Nullable<int> kumiban = rs.Fields(2).Value().toNullableInt();
-      const vt::Nullable<int> yen = rs.Fields(3).Value().toNullableInt();
-      const bool one =
-          k == 0 && kumiban.hasValue() && kumiban.value() > 0 && yen.hasValue() && yen.value() >= 100;
-      k = one ? static_cast<qint16>(kumiban.value()) : qint16{-1};
+      market::AddWinningRow(came[static_cast<qint32>(rs.Fields(0).Value().toInt64())],
+                            rs.Fields(1).Value().toInt(), rs.Fields(2).Value().toNullableInt(),
+                            rs.Fields(3).Value().toNullableInt());
     }
     rs.Close();
   }
   market::Chances chances;
-  finalodds::ScanRaces(db, basFunction::GetRaceIDFrom(datFrom), basFunction::GetRaceIDTo(datTo),
-                       [&](const finalodds::StoredOdds& stored) {
-                         if (stored.blnNoOdds) return;
-                         RaceOdds r;
-                         r.lngRaceID = stored.lngRaceID;
-                         market::MarketChances(stored.tables, chances);
-                         r.held = stored.blnHeld;
-                         stored.blnHeld.forEach([&](int k) {
-                           const int f = market::FavouriteIndex(stored.tables, k);
-                           if (f >= 0)
-                             r.favourite[static_cast<size_t>(k - 1)] =
-                                 market::KumibanAt(k, static_cast<size_t>(f));
-                         });
-                         if (const auto c = came.find(stored.lngRaceID); c != came.end()) {
-                           for (const UsualOverround& u : kUsualOverrounds) {
-                             const size_t i = static_cast<size_t>(u.rensho - 1);
-                             const int entry = c->second[i] > 0 ? EntryOf(u.rensho, c->second[i]) : -1;
-                             if (!r.held.has(u.rensho) || !chances.blnKnown.has(u.rensho) || entry < 0)
-                               continue;
-                             r.came[i] = c->second[i];
-                             r.cameChance[i] = chances.Table(u.rensho)[static_cast<size_t>(entry)];
-                           }
-                         }
-                         if (r.held.has(odds::kTansho) && chances.blnKnown.has(odds::kTansho)) {
-                           std::copy(chances.Tansho.begin(), chances.Tansho.end(), r.win.begin());
-                         } else {
-                           r.held.set(odds::kTansho, false);
-                         }
-                         if (!r.held.any()) return;
-                         races_.push_back(r);
-                       });
+  finalodds::ScanRaces(
+      db, basFunction::GetRaceIDFrom(datFrom), basFunction::GetRaceIDTo(datTo),
+      [&](const finalodds::StoredOdds& stored) {
+        RaceOdds r;
+        r.lngRaceID = stored.lngRaceID;
+        const auto c = came.find(stored.lngRaceID);
+        if (market::ReadStoredOdds(stored, c != came.end() ? &c->second : nullptr, chances, r.market))
+          races_.push_back(r);
+      });
   std::sort(races_.begin(), races_.end(),
             [](const RaceOdds& a, const RaceOdds& b) { return a.lngRaceID < b.lngRaceID; });
 }
@@ -342,25 +214,19 @@ void MarketTally::TallyPopularity(const yosorun::YosoRace& race) {
 void MarketTally::TallyLikelihood(const yosorun::YosoRace& race, const RaceOdds* stored) {
   std::array<LikelihoodFigures*, 2> figures = {&Likelihood, &LikelihoodMonths[MonthOf(race.lngRaceID)]};
   // Of each kind its combination that came in and the market's chance of it.
-  struct Read {
-    Came came;
-    double market = 0;
-    bool fromOdds = false;
-  };
+  using Read = market::MarketCame;
   std::array<std::optional<Read>, odds::kBetKindCount> read;
   for (const UsualOverround& u : kUsualOverrounds) {
     const size_t i = static_cast<size_t>(u.rensho - 1);
-    const std::optional<Came> came = OneWinning(race, u.rensho);
-    if (!came) {
+    read[i] =
+        market::MarketChanceOfWinning(RowsOf(race), u.rensho, stored != nullptr ? &stored->market : nullptr);
+    if (!read[i]) {
       for (LikelihoodFigures* f : figures) ++f->Kinds[i].LeftOut;
-      continue;
     }
-    read[i] = Read{*came, ChanceFromPayout(u.rensho, came->payout), false};
-    if (stored != nullptr && stored->came[i] == came->kumiban && stored->cameChance[i] > 0)
-      read[i] = Read{*came, stored->cameChance[i], true};
   }
   const prediction::RacePrediction& p = race.Prediction;
   if (!p.orders) return;
+  const market::OrderTable orders = OrdersOf(*p.orders);
   // The starters refunded (an absent boat has no chance to take out).
   std::array<bool, 6> refunded = RefundedBoats(race.Senshu);
   for (size_t i = 0; i < 6; ++i) refunded[i] = refunded[i] && p.starters[i];
@@ -368,34 +234,36 @@ void MarketTally::TallyLikelihood(const yosorun::YosoRace& race, const RaceOdds*
   // The log of the prediction's chance of `boats` of a kind given that no
   // refunded boat placed.
   const auto refundsOut = [&](int rensho, double model) {
-    return anyRefunded ? model - LogOf(ChanceWithout(*p.orders, rensho, refunded)) : model;
+    return anyRefunded ? model - LogOf(market::ChanceWithout(orders, rensho, refunded)) : model;
   };
   for (const UsualOverround& u : kUsualOverrounds) {
     const size_t i = static_cast<size_t>(u.rensho - 1);
     if (!read[i]) continue;
-    const double model = LogOf(ModelChance(*p.orders, u.rensho, read[i]->came.boats));
-    const double market = LogOf(read[i]->market);
-    const double modelOut = refundsOut(u.rensho, model);
+    // The race's pair as the learned fit's month kept out counts it.
+    market::LikelihoodPair one;
+    one.Add(*read[i], market::OrderChance(orders, u.rensho, read[i]->came.boats),
+            market::ChanceWithout(orders, u.rensho, refunded), anyRefunded);
     for (LikelihoodFigures* f : figures) {
       KindLikelihood& k = f->Kinds[i];
-      ++k.Races;
-      ++(read[i]->fromOdds ? k.FromOdds : k.FromPayout);
-      k.ModelLogSum += model;
-      k.MarketLogSum += market;
-      if (anyRefunded) ++k.RefundedRaces;
-      k.ModelRefundsOutLogSum += modelOut;
+      k.Races += one.races;
+      k.FromOdds += one.fromOdds;
+      k.FromPayout += one.fromPayout;
+      k.ModelLogSum += one.model;
+      k.MarketLogSum += one.market;
+      k.RefundedRaces += one.refundedRaces;
+      k.ModelRefundsOutLogSum += one.modelRefundsOut;
       if (!read[i]->fromOdds) continue;
-      k.OddsModelLogSum += model;
-      k.OddsModelRefundsOutLogSum += modelOut;
-      k.OddsMarketLogSum += market;
+      k.OddsModelLogSum += one.model;
+      k.OddsModelRefundsOutLogSum += one.modelRefundsOut;
+      k.OddsMarketLogSum += one.market;
     }
   }
   // ３連単 split at its winner, the market's first place by the 単勝 pool.
   const std::optional<Read>& order = read[odds::kSanrentan - 1];
   const std::optional<Read>& win = read[odds::kTansho - 1];
   if (!order || !win || win->came.boats[0] != order->came.boats[0]) return;
-  const double modelFirst = LogOf(ModelChance(*p.orders, odds::kTansho, order->came.boats));
-  const double modelOrder = LogOf(ModelChance(*p.orders, odds::kSanrentan, order->came.boats));
+  const double modelFirst = LogOf(market::OrderChance(orders, odds::kTansho, order->came.boats));
+  const double modelOrder = LogOf(market::OrderChance(orders, odds::kSanrentan, order->came.boats));
   const double marketFirst = LogOf(win->market);
   const double marketOrder = LogOf(order->market);
   const double firstOut = refundsOut(odds::kTansho, modelFirst);
@@ -419,7 +287,7 @@ void MarketTally::TallyRace(const yosorun::YosoRace& race) {
   const bool found = it != races_.end() && it->lngRaceID == race.lngRaceID;
   TallyLikelihood(race, found ? &*it : nullptr);
   if (!found) return;
-  const RaceOdds& r = *it;
+  const market::StoredMarket& r = it->market;
   ++OddsRaces;
 
   const int winner = WinnerIndex(race);
@@ -440,14 +308,12 @@ void MarketTally::TallyRace(const yosorun::YosoRace& race) {
 
   const int first = FirstBoat(race);
   const std::array<bool, 6> refunded = RefundedBoats(race.Senshu);
-  qint64 payout = 0;
   for (int k = 1; k <= odds::kBetKindCount; ++k) {
     const size_t i = static_cast<size_t>(k - 1);
     if (!r.held.has(k)) continue;
     // A favourite with a boat paid back was no bet either.
-    Count(Kinds[i], r.favourite[i] != 0 && !PaidBack(k, r.favourite[i], refunded),
-          r.favourite[i] != 0 && race.FindPayout(ShoshikiOfRensho(k), r.favourite[i], payout), race, k,
-          first);
+    const market::FavouriteBet favourite = market::StoredFavourite(r, k, RowsOf(race), refunded);
+    Count(Kinds[i], favourite.bet, favourite.came, race, k, first);
   }
 }
 

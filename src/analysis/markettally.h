@@ -37,6 +37,7 @@
 #include "data/oddstables.h"
 #include "platform/nullable.h"
 #include "prediction/YosoRecords.h"
+#include "prediction/marketrace.h"
 
 namespace vt {
 class Database;
@@ -47,50 +48,24 @@ struct YosoRace;
 
 namespace account {
 
-// The 勝式コード of Ｔ払戻金 of a kind 1..7 (21, 22, 23, 31, 32, 1, 2); 0 for
-// any other.
-int ShoshikiOfRensho(int intRensho);
+// What the tally reads of each race is the market's reading of
+// prediction/marketrace.h, which the learned fit's month kept out shares.
+using market::ChanceFromPayout;
+using market::kUsualOverrounds;
+using market::OverroundOf;
+using market::RefundedBoats;
+using market::ShoshikiOfRensho;
+using market::UsualOverround;
 
 // The boat (index 0..5) that finished first among the starters, -1 when
 // none did (the last such boat in a dead heat).
 int WinnerIndex(const yosorun::YosoRace& race);
-
-// The boats whose tickets are paid back (index 0..5): absent, without a
-// finish code, or of a code from 13 (a flying or late start, a scratching).
-// A pool pays the combinations that came in from what is left once those
-// tickets are paid back: its payout reads the market's chance given that
-// none of these boats could place.
-std::array<bool, 6> RefundedBoats(const basYosoCommon::YosoSenshuArray& senshu);
 
 // The starter (index 0..5) the prediction gives the highest chance to win
 // (Kakuritsu1; of equal chances the lower boat number); in a prediction
 // without chances (a user theory's scores) the boat it ranks first
 // (YosoJuni 1). -1 for none.
 int LikeliestWinner(const basYosoCommon::YosoSenshuArray& senshu);
-
-// The kinds whose combination that came in is scored against the market
-// (RenshoCode), and the sum of 1 / odds over a whole final page of each: the
-// pool's takeout and the odds rounded down to 0.1. Measured on real final
-// pages of 2026 (単勝 on 764 races, ２連単 on 782, ３連単 on 785): the sum of
-// 1 / odds over every combination with odds of a race's page, about the same
-// on every race; the real ３連単 page beside the tests gives it again. The
-// other kinds have no measured overround (0): their payouts are not read.
-struct UsualOverround {
-  int rensho;
-  double overround;
-};
-inline constexpr std::array<UsualOverround, 3> kUsualOverrounds = {{
-    {odds::kTansho, 1.36},
-    {odds::kNirentan, 1.345},
-    {odds::kSanrentan, 1.3375},
-}};
-// A kind's overround of kUsualOverrounds; 0 for the other kinds.
-double OverroundOf(int intRensho);
-
-// The market's chance of a combination from its payout (yen per 100-yen
-// ticket): 100 / (payout × OverroundOf); 0 for a payout below 100 (a
-// refund of 70 yen) or a kind without an overround.
-double ChanceFromPayout(int intRensho, qint64 lngPayout);
 
 // The log of the chance of the combination that came in, of one kind, by
 // the prediction and by the market on the same races.
@@ -230,15 +205,7 @@ class MarketTally {
  private:
   struct RaceOdds {
     qint32 lngRaceID = 0;
-    std::array<qint16, odds::kBetKindCount>
-        favourite{};  // the combination; 0 when the kind is not stored or has no odds
-    odds::BetKindSet held;
-    std::array<double, 6> win{};  // the market's chance of each boat to win
-    // Of the kinds of kUsualOverrounds: the kind's one winning combination by the
-    // payouts (0 for none) and the market's chance of it by the odds (0
-    // when it has no odds above 0).
-    std::array<qint16, odds::kBetKindCount> came{};
-    std::array<double, odds::kBetKindCount> cameChance{};
+    market::StoredMarket market;
   };
   std::vector<RaceOdds> races_;  // ascending by race
 

@@ -52,6 +52,7 @@
 #include "prediction/learn/course.h"
 #include "prediction/learn/meeting.h"
 #include "prediction/learn/model.h"
+#include "prediction/marketrace.h"
 #include "prediction/raceprediction.h"
 #include "prediction/yosorows.h"
 
@@ -153,11 +154,7 @@ struct RunSpec {
 };
 
 // One winning combination of a race (a row of Ｔ払戻金).
-struct PayoutRow {
-  qint16 intShoshiki = 0;  // 勝式コード
-  qint32 lngKumiban = 0;   // 的中舟券
-  qint64 lngPayout = 0;    // 払戻金, yen per 100-yen ticket
-};
+using PayoutRow = market::PayoutRow;
 
 // One predicted race.
 struct YosoRace {

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStringList>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTimer>
@@ -74,6 +75,17 @@ const QString kHoldoutMarkNote =
 
 // What the soft prediction's cell of the later places' figure shows.
 const QString kNoLaterFigure = u"－"_s;
+
+// The market's rows of the table beside it.
+const QString kMarketRow = u"　市場"_s;
+
+// A mean log-likelihood of a sum over its races; "－" without races.
+QString MeanText(double sum, int races) {
+  return races > 0 ? QString::number(sum / races, 'f', 3) : kNoLaterFigure;
+}
+QString ShareText(int hits, int races) {
+  return races > 0 ? QString::number(100.0 * hits / races, 'f', 1) + u'%' : kNoLaterFigure;
+}
 
 // An engine as the choice and the line of the model in force name it.
 QString EngineText(basYosoLearn::Engine engine) {
@@ -251,6 +263,29 @@ frmYosoLearn::frmYosoLearn(QWidget* parent) : QDialog(parent) {
   lblHoldoutMark_->setObjectName(u"lblHoldoutMark"_s);
   lblHoldoutMark_->setWordWrap(true);
   layout->addWidget(lblHoldoutMark_);
+  // The month kept out beside the market: each prediction's row, then the
+  // market's on the same races.
+  grdMarket_ = table(
+      2 * softRow + 1,
+      {u"最後の１か月"_s, u"１着の\r\n対数尤度"_s, u"３連単１点\r\n目的中率"_s, u"２連単の\r\n対数尤度"_s,
+       u"２連単\r\n返還除く"_s, u"３連単の\r\n対数尤度"_s, u"３連単\r\n返還除く"_s},
+      {1900, 1100, 1100, 1100, 1100, 1100, 1100});
+  grdMarket_->setObjectName(u"grdMarket"_s);
+  for (int r = 1; r < softRow; ++r)
+    grdMarket_->SetTextMatrix(
+        2 * r - 1, 0, u"学習・"_s + basYosoLearn::EngineCaption(Offered()[static_cast<size_t>(r - 1)]));
+  grdMarket_->SetTextMatrix(2 * softRow - 1, 0, u"ソフト予想"_s);
+  for (int r = 1; r <= softRow; ++r) grdMarket_->SetTextMatrix(2 * r, 0, kMarketRow);
+  grdMarket_->SetWordWrap(true);
+  grdMarket_->SetRowHeight(0, 2 * grdMarket_->RowHeight(1));
+  int marketHeight = 0;
+  for (int r = 0; r < grdMarket_->Rows(); ++r) marketHeight += grdMarket_->RowHeight(r);
+  grdMarket_->setMinimumHeight(vt::TwipsToPixels(marketHeight) + 6);
+  layout->addWidget(grdMarket_);
+  lblMarket_ = new QLabel(this);
+  lblMarket_->setObjectName(u"lblMarket"_s);
+  lblMarket_->setWordWrap(true);
+  layout->addWidget(lblMarket_);
   // The engine proposed by the month kept out, and the button that chooses it.
   auto* proposal = new QHBoxLayout;
   lblProposal_ = new QLabel(this);
@@ -273,7 +308,7 @@ frmYosoLearn::frmYosoLearn(QWidget* parent) : QDialog(parent) {
   lblCalibrated_->setObjectName(u"lblCalibrated"_s);
   lblCalibrated_->setWordWrap(true);
   layout->addWidget(lblCalibrated_);
-  resize(620, 640);
+  resize(680, 960);
 
   OfferModelOfOtherDatabase();
   ShowModelInForce();
@@ -507,6 +542,7 @@ void frmYosoLearn::ShowReport() {
   for (size_t e = 0; e < Offered().size(); ++e) row(static_cast<int>(e) + 1, reports[e].learned);
   row(static_cast<int>(Offered().size()) + 1, r.soft);
   proposed_ = basYosoLearn::ProposedEngine(reports, current_);
+  ShowMarket();
   ShowCalibration();
   ShowProposal();
 }
@@ -544,6 +580,74 @@ QString frmYosoLearn::CalibratedNote(const basYosoLearn::CalibrationFigures& f) 
   return u"確率の較正（最後の１か月の半分ずつを、もう半分で合わせた較正で）: 1着の対数尤度 %1 → %2、3連単の対数尤度 %3 → %4。保存するモデルは最後の１か月全体で合わせた較正を持ちます。"_s
       .arg(QString::number(f.winnerBefore, 'f', 4), QString::number(f.winnerAfter, 'f', 4),
            QString::number(f.orderBefore, 'f', 4), QString::number(f.orderAfter, 'f', 4));
+}
+
+void frmYosoLearn::ShowMarket() {
+  const std::vector<basYosoLearn::FitReport>& reports = job_->fits->reports;
+  // A prediction's row at `at` and the market's under it; the soft
+  // prediction gives no orders (`orders` false).
+  const auto rows = [this](int at, const basYosoLearn::HoldoutFigures& h, bool orders) {
+    const market::LikelihoodPair& w = h.marketWin;
+    const market::HitPair& t = h.marketFirstTrifecta;
+    grdMarket_->SetTextMatrix(at, 1, MeanText(w.model, w.races));
+    grdMarket_->SetTextMatrix(at + 1, 1, MeanText(w.market, w.races));
+    grdMarket_->SetTextMatrix(at, 2, ShareText(t.modelHits, t.races));
+    grdMarket_->SetTextMatrix(at + 1, 2, ShareText(t.marketHits, t.races));
+    int c = 3;
+    for (const market::LikelihoodPair* k : {&h.marketNirentan, &h.marketSanrentan}) {
+      const int races = orders ? k->races : 0;
+      grdMarket_->SetTextMatrix(at, c, MeanText(k->model, races));
+      grdMarket_->SetTextMatrix(at, c + 1, MeanText(k->modelRefundsOut, races));
+      // The market's payout is its chance with the refunded boats out
+      // already: one figure beside both.
+      grdMarket_->SetTextMatrix(at + 1, c, MeanText(k->market, races));
+      grdMarket_->SetTextMatrix(at + 1, c + 1, MeanText(k->market, races));
+      c += 2;
+    }
+  };
+  for (size_t e = 0; e < Offered().size(); ++e) rows(2 * static_cast<int>(e) + 1, reports[e].learned, true);
+  rows(2 * static_cast<int>(Offered().size()) + 1, reports[0].soft, false);
+  lblMarket_->setText(MarketNote(reports));
+}
+
+QString frmYosoLearn::MarketNote(const std::vector<basYosoLearn::FitReport>& reports) {
+  if (reports.empty()) return {};
+  // The races of a figure by prediction: one count where the engines agree.
+  const auto counts = [&reports](const auto& of) -> QString {
+    QStringList parts;
+    bool same = true;
+    for (const basYosoLearn::FitReport& r : reports) same = same && of(r.learned) == of(reports[0].learned);
+    if (same) {
+      parts << u"学習 %1"_s.arg(of(reports[0].learned));
+    } else {
+      for (size_t e = 0; e < reports.size() && e < Offered().size(); ++e)
+        parts << u"%1 %2"_s.arg(basYosoLearn::EngineCaption(Offered()[e])).arg(of(reports[e].learned));
+    }
+    parts << u"ソフト予想 %1"_s.arg(of(reports[0].soft));
+    return parts.join(u"・"_s);
+  };
+  const basYosoLearn::HoldoutFigures& l = reports[0].learned;
+  const market::LikelihoodPair& w = l.marketWin;
+  const market::HitPair& t = l.marketFirstTrifecta;
+  const market::LikelihoodPair& n = l.marketNirentan;
+  const market::LikelihoodPair& s = l.marketSanrentan;
+  return u"市場の行は上の行と同じレースの市場の値。１着: %1 レース（市場は最終オッズ %2・払戻金 %3）。"
+         u"３連単１点目: %4 レース（１番人気は最終オッズ %5・払戻金の人気 %6。返還のある買い目・"
+         u"１番人気のないレースは両方から除く）。"_s
+             .arg(counts([](const basYosoLearn::HoldoutFigures& h) { return h.marketWin.races; }))
+             .arg(w.fromOdds)
+             .arg(w.fromPayout)
+             .arg(counts([](const basYosoLearn::HoldoutFigures& h) { return h.marketFirstTrifecta.races; }))
+             .arg(t.fromOdds)
+             .arg(t.fromPopularity) +
+         u"２連単: %1 レース（最終オッズ %2・払戻金 %3）、３連単: %4 レース（最終オッズ %5・払戻金 %6）、"
+         u"うち返還あり %7。返還除く: 返還の艇のない組の確率の和で割った予想の確率。"_s.arg(n.races)
+             .arg(n.fromOdds)
+             .arg(n.fromPayout)
+             .arg(s.races)
+             .arg(s.fromOdds)
+             .arg(s.fromPayout)
+             .arg(s.refundedRaces);
 }
 
 // The engine chosen, as an index of the engines offered.

@@ -6,7 +6,11 @@
 // out of the three engines (the conditional logit, the trees and the two
 // blended, all fitted on the same races) beside the soft prediction's on the
 // same races (◎ there the first by the setting 予想指数, as the race card
-// marks it, which a line under the table says), and the calibration of the engine chosen (predicted against
+// marks it, which a line under the table says); beside the market on the
+// month's races (a second table: each prediction's winner, first ３連単
+// ticket, ２連単 and ３連単 figures, each followed by the market's on the
+// same races, and a line that says which races and how the market was read
+// on them: final odds or payouts); and the calibration of the engine chosen (predicted against
 // observed win share per tenth of the boats), before the calibration of its
 // chances and after it, with what it does to the log-likelihood of the
 // winner and of the 3連単 order (each half of the month by the calibration
@@ -31,12 +35,14 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "prediction/learn/model.h"
 
 namespace basYosoLearn {
 struct CalibrationFigures;
-}
+struct FitReport;
+}  // namespace basYosoLearn
 
 class QComboBox;
 class QDateEdit;
@@ -76,11 +82,19 @@ class frmYosoLearn : public QDialog {
   QLabel* lblCalibrated() const { return lblCalibrated_; }
   // The line under the calibration's table.
   static QString CalibratedNote(const basYosoLearn::CalibrationFigures& f);
+  // The line under the market's table: the races each figure stands on, and
+  // how the market was read on them (the engines' reports, the soft
+  // prediction's figures in the first's).
+  static QString MarketNote(const std::vector<basYosoLearn::FitReport>& reports);
+  QLabel* lblMarket() const { return lblMarket_; }
   QPushButton* cmdPropose() const { return cmdPropose_; }
   // The races are being read (on the window's thread, its events let run).
   bool Reading() const { return reading_; }
   vt::FlexGrid* grdHoldout() const { return grdHoldout_; }
   vt::FlexGrid* grdCalibration() const { return grdCalibration_; }
+  // The month kept out beside the market: a row per engine and the soft
+  // prediction, each followed by the market's row on the same races.
+  vt::FlexGrid* grdMarket() const { return grdMarket_; }
   bool Fitting() const { return worker_.joinable(); }
 
  protected:
@@ -129,5 +143,8 @@ class frmYosoLearn : public QDialog {
   QPushButton* cmdPropose_ = nullptr;
   vt::FlexGrid* grdHoldout_ = nullptr;
   vt::FlexGrid* grdCalibration_ = nullptr;
+  vt::FlexGrid* grdMarket_ = nullptr;
+  QLabel* lblMarket_ = nullptr;
+  void ShowMarket();
   QTimer* tmrPoll_ = nullptr;
 };

@@ -15,6 +15,9 @@
 #include "data/oddspage.h"
 #include "data/oddstables.h"
 #include "data/sitepage.h"
+#include "prediction/learn/features.h"
+#include "prediction/learn/fit.h"
+#include "prediction/learn/fitting.h"
 #include "support/storedodds.h"
 #include "support/testpaths.h"
 
@@ -403,6 +406,78 @@ TEST_F(MarketTallyTest, TheStoredFinalOddsReplaceThePayoutWhereStored) {
   EXPECT_EQ(exacta.FromOdds, 0);
   EXPECT_EQ(exacta.FromPayout, 2);
   EXPECT_NEAR(exacta.MarketLogSum, -2 * std::log(5.38), 1e-12);
+}
+
+// The learned fit's month kept out reads the market as the tally does: the
+// same races, with stored odds (R1) and payouts only (R2, boat 5 flew),
+// give the same sums, to the last bit, and the first ticket stands beside
+// the favourite on the same races.
+TEST_F(MarketTallyTest, TheLearnedFitsMonthKeptOutCountsAsTheTally) {
+  const qint32 r1 = Race(1, {}, {}), r2 = Race(2, {}, {});
+  const vt::Variant null = vt::null;
+  odds::OddsTables t;
+  odds::InitOddsTable(t);
+  testsupport::FillKind(t, odds::kSanrentan, {{123, 5.0}}, 200.0);
+  testsupport::FillKind(t, odds::kTansho, {{1, 2.0}}, 8.0);
+  testsupport::StoreOdds(db(), r1, t, {odds::kSanrentan, odds::kTansho});
+  auto p1 = Pay(r1, {{1, 1, 250, null}, {21, 12, 400, null}, {31, 123, 800, null}});
+  auto p2 = Pay(r2, {{1, 1, 300, null}, {21, 12, 500, null}, {31, 123, 900, null}});
+  const std::array<double, 6> win = {0.5, 0.2, 0.1, 0.1, 0.05, 0.05};
+
+  account::MarketTally m;
+  m.LoadOdds(db(), kDay, kDay);
+  const std::vector<basYosoLearn::fitting::MarketRace> month =
+      basYosoLearn::fitting::ReadMarketRaces(db(), kDay, kDay);
+  ASSERT_EQ(month.size(), 2u);
+  basYosoLearn::HoldoutFigures learned, soft;
+  for (const auto& [id, pays] : {std::pair{r1, p1}, std::pair{r2, p2}}) {
+    yosorun::YosoRace race = Tested(id, 1, 1, 0.5, 123, pays);
+    Predicted(race, win, {{12, 0.2}, {15, 0.04}, {123, 0.08}, {152, 0.01}});
+    race.Prediction.starters.fill(true);
+    std::array<bool, 6> flew{};
+    if (id == r2) {
+      race.Senshu[4].Chakujun = 13;
+      flew[4] = true;
+    }
+    m.TallyRace(race);
+
+    basYosoLearn::FitRace fit;
+    fit.lngRaceID = id;
+    fit.features.starters = 6;
+    for (int k = 0; k < 6; ++k) fit.features.boat[static_cast<size_t>(k)] = k;
+    fit.place = {0, 1, 2};
+    basYosoLearn::RaceProbabilities p;
+    p.starters = 6;
+    p.first = win;
+    p.second[0][1] = 0.2;
+    p.second[0][4] = 0.04;
+    p.third[0][1][2] = 0.08;
+    p.third[0][4][1] = 0.01;
+    basYosoLearn::fitting::AddMarketRace(p, {}, fit, id == r1 ? &month[0] : &month[1], flew, learned, soft);
+  }
+  const auto& kinds = m.Likelihood.Kinds;
+  for (const auto& [rensho, pair] :
+       {std::pair{odds::kTansho, &learned.marketWin}, std::pair{odds::kNirentan, &learned.marketNirentan},
+        std::pair{odds::kSanrentan, &learned.marketSanrentan}}) {
+    const account::KindLikelihood& k = kinds[static_cast<size_t>(rensho - 1)];
+    EXPECT_EQ(k.Races, 2) << rensho;
+    EXPECT_EQ(pair->races, k.Races) << rensho;
+    EXPECT_EQ(pair->fromOdds, k.FromOdds) << rensho;
+    EXPECT_EQ(pair->fromPayout, k.FromPayout) << rensho;
+    EXPECT_EQ(pair->refundedRaces, 1) << rensho;
+    EXPECT_EQ(pair->refundedRaces, k.RefundedRaces) << rensho;
+    EXPECT_EQ(pair->model, k.ModelLogSum) << rensho;
+    EXPECT_EQ(pair->modelRefundsOut, k.ModelRefundsOutLogSum) << rensho;
+    EXPECT_EQ(pair->market, k.MarketLogSum) << rensho;
+  }
+  EXPECT_EQ(learned.marketSanrentan.fromOdds, 1);
+  // The first ticket 1-2-3 beside the favourite by the stored odds (R1: both
+  // came in); R2 has neither odds nor popularity.
+  const account::MarketKindShukei& s = m.Kinds[odds::kSanrentan - 1];
+  EXPECT_EQ(s.Races, 1);
+  EXPECT_EQ(learned.marketFirstTrifecta.races, s.Races);
+  EXPECT_EQ(learned.marketFirstTrifecta.modelHits, s.ModeHits);
+  EXPECT_EQ(learned.marketFirstTrifecta.marketHits, s.MarketHits);
 }
 
 // The prediction's figures beside the market's stand on the market's races

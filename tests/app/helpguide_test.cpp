@@ -476,7 +476,10 @@ INSTANTIATE_TEST_SUITE_P(Pages, HelpPageMentions,
                              // The learning dialog's figures, as it heads them.
                              PageMention{"learn.html", u"「対数尤度」"},
                              PageMention{"learn.html", u"「予想１着率」"},
-                             PageMention{"learn.html", u"「艇数」"}));
+                             PageMention{"learn.html", u"「艇数」"},
+                             // Its table beside the market, as it heads it.
+                             PageMention{"learn.html", u"「返還除く」"},
+                             PageMention{"learn.html", u"「市場」の行"}));
 
 // The guide names the model file as the program writes it, beside the
 // database and after its name, and no longer a shared file.

@@ -12,12 +12,14 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <random>
+#include <tuple>
 
 #include "common/frmMsgBox.h"
 #include "common/globals.h"
@@ -177,6 +179,20 @@ class YosoLearnFitWindowTest : public testing::Test {
           }
           for (int b = 1; b <= 6; ++b)
             rows.Entrant(id, b, 4000 + b, yosotest::EntrantFields(g.senshu[static_cast<size_t>(b - 1)]));
+          // The month kept out paid: 単勝 200, ２連単 500 and ３連単 1500
+          // yen, each combination the favourite (人気 1).
+          if (first < vt::ToSerial(2024, 3, 1)) continue;
+          const auto boat = [&order](size_t place) { return order[place] + 1; };
+          for (const auto& [shoshiki, kumiban, yen] :
+               {std::tuple{1, boat(0), 200}, std::tuple{21, boat(0) * 10 + boat(1), 500},
+                std::tuple{31, boat(0) * 100 + boat(1) * 10 + boat(2), 1500}})
+            testing_race::AddRow(basData::RaceDatabase, u"Ｔ払戻金"_s,
+                                 {{u"レースＩＤ"_s, id},
+                                  {u"勝式コード"_s, shoshiki},
+                                  {u"点目"_s, 1},
+                                  {u"的中舟券"_s, kumiban},
+                                  {u"払戻金"_s, yen},
+                                  {u"人気"_s, 1}});
         }
       }
     };
@@ -283,8 +299,65 @@ TEST_F(YosoLearnFitWindowTest, FitsShowsWhatItLearnedAndSaves) {
   EXPECT_TRUE(
       mark->text().contains(u"ソフト予想は２・３着の確率を出さないため、２・３着の対数尤度は「－」です。"_s))
       << mark->text().toStdString();
+  // Beside the market, each prediction's row then the market's on the same
+  // races. Every race of the month was paid the same: the market's rows
+  // read log(100 / (yen × the kind's overround)), its favourite always came
+  // in; with no boat refunded the figures with the refunds out are the
+  // measured ones. On every race of the month, each engine's winner and
+  // first ticket are those of the table above; the soft prediction gives
+  // no orders.
+  vt::FlexGrid& market = *dlg.grdMarket();
+  ASSERT_EQ(market.Rows(), 9);
+  ASSERT_EQ(market.Cols(), 7);
+  EXPECT_EQ(market.TextMatrix(0, 5), u"３連単の\r\n対数尤度"_s);
+  for (int e = 0; e < 4; ++e) {
+    const int row = 2 * e + 1;
+    EXPECT_EQ(market.TextMatrix(row, 0), dlg.grdHoldout()->TextMatrix(e + 1, 0)) << row;
+    EXPECT_EQ(market.TextMatrix(row + 1, 0), u"　市場"_s) << row;
+    // The soft prediction's winner stands only on the races where it gives
+    // the winner a chance (the table above counts the others as nothing).
+    if (e < 3) {
+      EXPECT_EQ(market.TextMatrix(row, 1), dlg.grdHoldout()->TextMatrix(e + 1, 3)) << row;
+    } else {
+      EXPECT_GT(market.TextMatrix(row, 1).toDouble(), dlg.grdHoldout()->TextMatrix(e + 1, 3).toDouble());
+    }
+    EXPECT_EQ(market.TextMatrix(row, 2), dlg.grdHoldout()->TextMatrix(e + 1, 2)) << row;
+    EXPECT_EQ(market.TextMatrix(row + 1, 1), u"-1.001"_s) << row;
+    EXPECT_EQ(market.TextMatrix(row + 1, 2), u"100.0%"_s) << row;
+    const bool soft = e == 3;
+    for (const auto& [col, figure] : {std::pair{3, u"-1.906"_s}, std::pair{5, u"-2.999"_s}}) {
+      EXPECT_EQ(market.TextMatrix(row + 1, col), soft ? u"－"_s : figure) << row << " " << col;
+      EXPECT_EQ(market.TextMatrix(row + 1, col + 1), market.TextMatrix(row + 1, col)) << row << " " << col;
+      EXPECT_EQ(market.TextMatrix(row, col + 1), market.TextMatrix(row, col)) << row << " " << col;
+      if (soft) {
+        EXPECT_EQ(market.TextMatrix(row, col), u"－"_s) << col;
+      } else {
+        EXPECT_LT(market.TextMatrix(row, col).toDouble(), 0) << row << " " << col;
+      }
+    }
+  }
+  // The line under it: on which races, and how the market was read.
+  const QString note = dlg.lblMarket()->text();
+  const QRegularExpressionMatch win =
+      QRegularExpression(u"１着: 学習 288・ソフト予想 (\\d+) レース（市場は最終オッズ 0・払戻金 288）"_s)
+          .match(note);
+  ASSERT_TRUE(win.hasMatch()) << note.toStdString();
+  EXPECT_GT(win.captured(1).toInt(), 200);
+  EXPECT_LT(win.captured(1).toInt(), 288);
+  EXPECT_TRUE(note.contains(
+      u"３連単１点目: 学習 288・ソフト予想 288 レース（１番人気は最終オッズ 0・払戻金の人気 288。"_s))
+      << note.toStdString();
+  EXPECT_TRUE(note.contains(
+      u"２連単: 288 レース（最終オッズ 0・払戻金 288）、３連単: 288 レース（最終オッズ 0・払戻金 288）"_s))
+      << note.toStdString();
+  EXPECT_TRUE(note.contains(u"うち返還あり 0。"_s)) << note.toStdString();
+  // The line is whole at the dialog's default size, below the table.
+  EXPECT_TRUE(dlg.lblMarket()->isVisible());
+  EXPECT_GE(dlg.lblMarket()->geometry().top(), market.geometry().bottom());
+  EXPECT_GE(dlg.lblMarket()->height(), dlg.lblMarket()->heightForWidth(dlg.lblMarket()->width()));
   // What it shows fits its controls: the cells their columns, the rows the
   // grids, the engines the choice.
+  ExpectWhole(market);
   ExpectWhole(*dlg.grdHoldout());
   ExpectWhole(*dlg.grdCalibration());
   QComboBox& engines = *dlg.cboEngine();

@@ -12,6 +12,7 @@
 #include "prediction/learn/engines.h"
 #include "prediction/learn/features.h"
 #include "prediction/learn/model.h"
+#include "prediction/marketrace.h"
 
 namespace basYosoLearn {
 
@@ -32,6 +33,13 @@ struct HoldoutFigures {
   // third given the actual winner, over the races with three places known.
   int laterRaces = 0;
   double laterLogLikelihood = 0;
+  // Beside the market, each pair on the same races of the month
+  // (prediction/marketrace.h; sums, not means): the log-likelihood of the
+  // winner, of the ２連単 and of the ３連単 order that came in (the soft
+  // prediction: the winner's alone), and the first ３連単 ticket's hits
+  // beside the market favourite's.
+  market::LikelihoodPair marketWin, marketNirentan, marketSanrentan;
+  market::HitPair marketFirstTrifecta;
 };
 struct CalibrationRow {
   double predicted = 0;  // mean predicted win probability of the tenth

@@ -16,11 +16,14 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <thread>
 
 #include "common/basFunction.h"
 #include "common/globals_db.h"
 #include "data/clsDBObject.h"
+#include "data/finalodds.h"
+#include "data/oddstables.h"
 #include "platform/dayserial.h"
 #include "platform/dbengine.h"
 #include "platform/processors.h"
@@ -116,6 +119,9 @@ SoftResult SoftOutcome(const basYosoCommon::YosoSenshuArray& s,
     }
   }
   out.trifectaHit = ta >= 0 && ta == winner && tb == boat(r.place[1]) && tc == boat(r.place[2]);
+  for (size_t b = 0; b < 6; ++b) out.win[b] = s[b].Kakuritsu1.hasValue() ? s[b].Kakuritsu1.value() : 0.0;
+  out.winnerKnown = k1.hasValue();
+  if (ta >= 0) out.firstTrifecta = static_cast<qint16>((ta + 1) * 100 + (tb + 1) * 10 + tc + 1);
   return out;
 }
 
@@ -179,6 +185,7 @@ class FeatureMaker {
       const bool holdout = r.date >= datHoldout_;
       out_.races.push_back(std::move(r));
       out_.soft.emplace_back();
+      out_.refunded.push_back(holdout ? market::RefundedBoats(senshu) : std::array<bool, 6>{});
       if (holdout && softReady_) {
         basYosoCommon::YosoSenshuArray soft;
         basYosoCommon::LoadYosoSenshu(soft, entrantRows, stenji, true, lookup_);
@@ -346,6 +353,61 @@ Loaded ReadRaces(const FitSpec& spec, double datHoldout, FitProgress& progress, 
   return ReadRaceRows(spec, datHoldout, progress, stepTotal, strRaceWhere);
 }
 
+std::vector<MarketRace> ReadMarketRaces(vt::Database& db, double datFrom, double datTo) {
+  std::vector<MarketRace> out;
+  const qint32 from = basFunction::GetRaceIDFrom(datFrom), to = basFunction::GetRaceIDTo(datTo);
+  const auto race = [&out](qint32 id) -> MarketRace& {
+    if (out.empty() || out.back().lngRaceID != id) out.push_back(MarketRace{id, {}, 0, 0, std::nullopt});
+    return out.back();
+  };
+  {
+    vt::QueryDef q = db.CreateQueryDef(
+        QString(),
+        u"PARAMETERS RaceFrom Long, RaceTo Long; SELECT レースＩＤ, 勝式コード, 的中舟券, 払戻金, 人気 "
+        u"FROM Ｔ払戻金 WHERE レースＩＤ Between [RaceFrom] And [RaceTo] And 勝式コード In (%1, %2, %3) "
+        u"ORDER BY レースＩＤ;"_s.arg(market::ShoshikiOfRensho(odds::kTansho))
+            .arg(market::ShoshikiOfRensho(odds::kNirentan))
+            .arg(market::ShoshikiOfRensho(odds::kSanrentan)));
+    q.Parameters(u"RaceFrom"_s) = from;
+    q.Parameters(u"RaceTo"_s) = to;
+    vt::Recordset rs = q.OpenRecordset(vt::RecordsetType::ForwardOnly);
+    for (; !rs.Eof(); rs.MoveNext()) {
+      MarketRace& r = race(rs.Fields(0).Value().toInt());
+      market::PayoutRow p;
+      p.intShoshiki = static_cast<qint16>(rs.Fields(1).Value().toInt());
+      p.lngKumiban = rs.Fields(2).Value().toInt();
+      p.lngPayout = rs.Fields(3).Value().toInt64();  // a missing amount pays nothing
+      r.payouts.push_back(p);
+      // The popularity says whether a winning combination was the
+      // favourite (as the back-test's tally reads it).
+      const vt::Nullable<int> ninki = rs.Fields(4).Value().toNullableInt();
+      const odds::BetKind* kind = odds::FindBetKindOfShoshiki(p.intShoshiki);
+      if (kind == nullptr || !ninki.hasValue() || p.lngKumiban <= 0) continue;
+      const auto bit = static_cast<quint8>(1u << (kind->rensho - 1));
+      r.ranked |= bit;
+      if (ninki.value() == 1) r.favourite |= bit;
+    }
+  }
+  if (finalodds::HasTable(db)) {
+    std::vector<MarketRace> payouts = std::move(out);
+    out.clear();
+    // The races with stored odds joined to those with payouts, in race order.
+    size_t k = 0;
+    finalodds::ScanRaces(db, from, to, [&](const finalodds::StoredOdds& stored) {
+      for (; k < payouts.size() && payouts[k].lngRaceID < stored.lngRaceID; ++k)
+        out.push_back(std::move(payouts[k]));
+      if (k < payouts.size() && payouts[k].lngRaceID == stored.lngRaceID) {
+        out.push_back(std::move(payouts[k++]));
+      } else {
+        out.push_back(MarketRace{stored.lngRaceID, {}, 0, 0, std::nullopt});
+      }
+      out.back().stored = stored;
+    });
+    for (; k < payouts.size(); ++k) out.push_back(std::move(payouts[k]));
+  }
+  return out;
+}
+
 }  // namespace fitting
 
 std::shared_ptr<const FitData> ReadFitData(const FitSpec& spec, FitProgress& progress) {
@@ -354,6 +416,7 @@ std::shared_ptr<const FitData> ReadFitData(const FitSpec& spec, FitProgress& pro
   out->datHoldout = vt::AddMonths(spec.datTo, -1) + 1;
   out->database = QFileInfo(basData::RaceDatabase.Name()).fileName();
   out->loaded = ReadRaces(spec, out->datHoldout, progress, kFitSteps);
+  out->loaded.market = ReadMarketRaces(basData::RaceDatabase, out->datHoldout, spec.datTo);
   return out;
 }
 
@@ -368,6 +431,7 @@ std::shared_ptr<const FitData> MakeFitData(const FitSpec& spec, std::vector<FitR
   out->spec = spec;
   out->datHoldout = vt::AddMonths(spec.datTo, -1) + 1;
   out->loaded.soft.resize(races.size());
+  out->loaded.refunded.resize(races.size());
   out->loaded.races = std::move(races);
   return out;
 }
@@ -424,6 +488,120 @@ void AddSoftRace(const SoftResult& soft, HoldoutFigures& S) {
   if (soft.winHit) ++S.winHit;
   if (soft.trifectaHit) ++S.firstTrifectaHit;
   S.logLikelihood += std::log(std::max(1e-12, soft.winnerProbability));
+}
+
+// A race of the month kept out as the market read it: the chance of the
+// combination that came in of 単勝, ２連単 and ３連単, and its ３連単
+// favourite.
+struct MarketReading {
+  std::span<const market::PayoutRow> rows;
+  std::array<std::optional<market::MarketCame>, odds::kBetKindCount> came;
+  std::array<bool, 6> refunded{};
+  bool anyRefunded = false;
+  // The favourite of ３連単: known by the stored odds (and then whether it
+  // was a bet: none of its boats paid back) or by the payouts' popularity;
+  // whether it came in.
+  bool favourite = false, favouriteFromOdds = false, favouriteCame = false;
+};
+
+constexpr std::array<int, 3> kPairedKinds = {odds::kTansho, odds::kNirentan, odds::kSanrentan};
+
+// Reads a race of the month kept out (`r` null: the market has nothing of
+// it), `starters` its boats that started (those refunded count among them
+// only).
+MarketReading ReadMarket(const MarketRace* r, const std::array<bool, 6>& refunded,
+                         const std::array<bool, 6>& starters) {
+  MarketReading m;
+  for (size_t b = 0; b < 6; ++b) {
+    m.refunded[b] = refunded[b] && starters[b];
+    m.anyRefunded = m.anyRefunded || m.refunded[b];
+  }
+  if (r == nullptr) return m;
+  m.rows = r->payouts;
+  std::optional<market::StoredMarket> stored;
+  if (r->stored) {
+    market::KindCombinations came{};
+    for (const market::PayoutRow& p : r->payouts)
+      market::AddWinningRow(came, p.intShoshiki, p.lngKumiban,
+                            vt::Nullable<int>(static_cast<int>(std::min<qint64>(p.lngPayout, 1 << 30))));
+    market::Chances chances;
+    stored.emplace();
+    if (!market::ReadStoredOdds(*r->stored, &came, chances, *stored)) stored.reset();
+  }
+  for (const int k : kPairedKinds)
+    m.came[static_cast<size_t>(k - 1)] =
+        market::MarketChanceOfWinning(m.rows, k, stored ? &*stored : nullptr);
+  const size_t t = odds::kSanrentan - 1;
+  const unsigned bit = 1u << t;
+  if (stored && stored->held.has(odds::kSanrentan)) {
+    const market::FavouriteBet f = market::StoredFavourite(*stored, odds::kSanrentan, m.rows, refunded);
+    m.favouriteFromOdds = true;
+    m.favourite = f.bet;
+    m.favouriteCame = f.came;
+  } else if ((r->ranked & bit) != 0) {
+    m.favourite = true;
+    m.favouriteCame = (r->favourite & bit) != 0;
+  }
+  return m;
+}
+
+// Counts a first ３連単 ticket (0 for none) beside the market's favourite.
+void AddFirstTicket(const MarketReading& m, int ticket, market::HitPair& h) {
+  const int mine = ticket != 0 && !market::PaidBack(odds::kSanrentan, ticket, m.refunded) ? ticket : 0;
+  if (!market::HitStands(m.favourite, mine)) {
+    ++h.leftOut;
+    return;
+  }
+  ++h.races;
+  ++(m.favouriteFromOdds ? h.fromOdds : h.fromPopularity);
+  if (m.favouriteCame) ++h.marketHits;
+  if (market::Pays(m.rows, market::ShoshikiOfRensho(odds::kSanrentan), mine)) ++h.modelHits;
+}
+
+// The race by the learned chances beside the market: the winner, ２連単 and
+// ３連単 orders as measured and with the refunded boats read out, and the
+// first ３連単 ticket (the most probable order).
+void AddLearnedMarket(const RaceProbabilities& p, const FitRace& r, const MarketReading& m,
+                      HoldoutFigures& L) {
+  market::OrderTable o;
+  const int n = r.features.starters;
+  const auto boat = [&r](int k) { return static_cast<size_t>(r.features.boat[static_cast<size_t>(k)]); };
+  int best = 0;
+  double top = -1;
+  for (int a = 0; a < n; ++a) {
+    o.win[boat(a)] = p.first[static_cast<size_t>(a)];
+    for (int b = 0; b < n; ++b) {
+      if (b == a) continue;
+      o.exacta[boat(a)][boat(b)] = p.second[static_cast<size_t>(a)][static_cast<size_t>(b)];
+      for (int c = 0; c < n; ++c) {
+        if (c == a || c == b) continue;
+        const double v = p.third[static_cast<size_t>(a)][static_cast<size_t>(b)][static_cast<size_t>(c)];
+        o.trifecta[boat(a)][boat(b)][boat(c)] = v;
+        if (v > top) {
+          top = v;
+          best = static_cast<int>((boat(a) + 1) * 100 + (boat(b) + 1) * 10 + boat(c) + 1);
+        }
+      }
+    }
+  }
+  const std::array<market::LikelihoodPair*, 3> pairs = {&L.marketWin, &L.marketNirentan, &L.marketSanrentan};
+  for (size_t k = 0; k < kPairedKinds.size(); ++k) {
+    const std::optional<market::MarketCame>& read = m.came[static_cast<size_t>(kPairedKinds[k] - 1)];
+    if (!read) continue;
+    pairs[k]->Add(*read, market::OrderChance(o, kPairedKinds[k], read->came.boats),
+                  market::ChanceWithout(o, kPairedKinds[k], m.refunded), m.anyRefunded);
+  }
+  AddFirstTicket(m, best, L.marketFirstTrifecta);
+}
+
+// The same race by the soft prediction, when it scored it: its winner's
+// chance where it gives one, and its first ３連単 ticket.
+void AddSoftMarket(const SoftResult& soft, const MarketReading& m, HoldoutFigures& S) {
+  if (!soft.scored) return;
+  const std::optional<market::MarketCame>& win = m.came[odds::kTansho - 1];
+  if (win && soft.winnerKnown)
+    S.marketWin.Add(*win, soft.win[static_cast<size_t>(win->came.boats[0])], 1, false);
+  AddFirstTicket(m, soft.firstTrifecta, S.marketFirstTrifecta);
 }
 
 // The sums of the races made means.
@@ -522,6 +700,17 @@ LearnModel PeriodModel(const FitData& fitData) {
   return m;
 }
 
+void AddMarketRace(const RaceProbabilities& p, const SoftResult& softResult, const FitRace& r,
+                   const MarketRace* m, const std::array<bool, 6>& refunded, HoldoutFigures& learned,
+                   HoldoutFigures& soft) {
+  std::array<bool, 6> starters{};
+  for (int k = 0; k < r.features.starters; ++k)
+    starters[static_cast<size_t>(r.features.boat[static_cast<size_t>(k)])] = true;
+  const MarketReading reading = ReadMarket(m, refunded, starters);
+  AddLearnedMarket(p, r, reading, learned);
+  AddSoftMarket(softResult, reading, soft);
+}
+
 void MeasureHoldout(const FitData& fitData, const std::vector<size_t>& holdout,
                     const std::function<const LearnModel&(size_t)>& predictor, FitReport& report) {
   const Loaded& data = fitData.loaded;
@@ -535,6 +724,13 @@ void MeasureHoldout(const FitData& fitData, const std::vector<size_t>& holdout,
     ModelProbabilities(model, r.features, p);
     AddLearnedRace(p, r, report.learned, calib);
     AddSoftRace(data.soft[i], report.soft);
+    // Beside the market: its reading of the race, none where nothing of it
+    // was read.
+    const auto at = std::lower_bound(data.market.begin(), data.market.end(), r.lngRaceID,
+                                     [](const MarketRace& m, qint32 id) { return m.lngRaceID < id; });
+    AddMarketRace(
+        p, data.soft[i], r, at != data.market.end() && at->lngRaceID == r.lngRaceID ? &*at : nullptr,
+        i < data.refunded.size() ? data.refunded[i] : std::array<bool, 6>{}, report.learned, report.soft);
     held.push_back(CalibrationRaceOf(p, r.place, r.features.tenji && TenjiFitted(model)));
   }
   MeanFigures(report.learned);

@@ -5,13 +5,16 @@
 // fits the months of a walk forward): not for use outside the fit.
 
 #include <QString>
+#include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "prediction/learn/features.h"
 #include "prediction/learn/fit.h"
 #include "prediction/learn/model.h"
 #include "prediction/learn/treestages.h"
+#include "prediction/marketrace.h"
 
 namespace basYosoLearn {
 
@@ -40,11 +43,31 @@ struct SoftResult {
   bool winHit = false;       // its ◎ won
   bool trifectaHit = false;  // its most probable 3連単 came in
   double winnerProbability = 0;
+  // Its chance of each boat to win (0 for none) and whether it gives the
+  // winner one; its most probable 3連単 as a combination.
+  std::array<double, 6> win{};
+  bool winnerKnown = false;
+  qint16 firstTrifecta = 0;
+};
+
+// What the market needs of a race of the month kept out, read with the
+// races: its payout rows (単勝, ２連単, ３連単), the kinds whose winning
+// combination carries its popularity and those where it was the market's
+// favourite (人気 1; bit RenshoCode - 1), and its stored final odds.
+struct MarketRace {
+  qint32 lngRaceID = 0;
+  std::vector<market::PayoutRow> payouts;
+  quint8 ranked = 0, favourite = 0;
+  std::optional<finalodds::StoredOdds> stored;
 };
 
 struct Loaded {
   std::vector<FitRace> races;
   std::vector<SoftResult> soft;  // filled for the hold-out races
+  // The boats whose tickets were paid back (market::RefundedBoats), filled
+  // for the hold-out races.
+  std::vector<std::array<bool, 6>> refunded;
+  std::vector<MarketRace> market;  // the hold-out races', ascending by race
 };
 
 // Reads the races with results of the fit's period (and of `strRaceWhere`,
@@ -52,6 +75,10 @@ struct Loaded {
 // those from `datHoldout` on, in `stepTotal` steps of the progress.
 Loaded ReadRaces(const FitSpec& spec, double datHoldout, FitProgress& progress, int stepTotal,
                  const QString& strRaceWhere = {});
+
+// What the market needs of the races from `datFrom` to `datTo` (MarketRace):
+// one query of the payouts and one of the stored final odds.
+std::vector<MarketRace> ReadMarketRaces(vt::Database& db, double datFrom, double datTo);
 
 // One of the fits of a larger one: its steps as the `size` `of`ths of the
 // whole from `from`.
@@ -107,6 +134,13 @@ LearnModel PeriodModel(const FitData& data);
 // predicts its k-th race.
 void MeasureHoldout(const FitData& data, const std::vector<size_t>& holdout,
                     const std::function<const LearnModel&(size_t)>& predictor, FitReport& report);
+// A race of the month kept out beside the market (`m`: what was read of it,
+// null for nothing; `refunded`: its boats paid back): the learned chances
+// `p` counted into `learned`'s market figures, the soft prediction's
+// result into `soft`'s.
+void AddMarketRace(const RaceProbabilities& p, const SoftResult& softResult, const FitRace& r,
+                   const MarketRace* m, const std::array<bool, 6>& refunded, HoldoutFigures& learned,
+                   HoldoutFigures& soft);
 // The month kept out's figures, kept in the model.
 void KeepFigures(const FitReport& report, LearnModel& m);
 // The model fitted on every race read: its races and figures kept, the
