@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -256,13 +257,25 @@ frmYosoLearn::frmYosoLearn(QWidget* parent) : QDialog(parent) {
   int gridHeight = 0;
   for (int r = 0; r < grdHoldout_->Rows(); ++r) gridHeight += grdHoldout_->RowHeight(r);
   grdHoldout_->setMinimumHeight(vt::TwipsToPixels(gridHeight) + 6);
-  layout->addWidget(grdHoldout_);
+  // The figures in three pages, so that the dialog fits a small screen: the
+  // month kept out, the same month beside the market, the calibration.
+  tabFigures_ = new QTabWidget(this);
+  tabFigures_->setObjectName(u"tabFigures"_s);
+  const auto page = [this](const QString& caption) {
+    auto* widget = new QWidget(tabFigures_);
+    auto* box = new QVBoxLayout(widget);
+    tabFigures_->addTab(widget, caption);
+    return box;
+  };
+  QVBoxLayout* holdoutPage = page(u"最後の１か月"_s);
+  holdoutPage->addWidget(grdHoldout_);
   // ◎ here is the race card's: the first by the setting 予想指数, which the
   // back-test reports apart from the likeliest winner.
   lblHoldoutMark_ = new QLabel(kHoldoutMarkNote, this);
   lblHoldoutMark_->setObjectName(u"lblHoldoutMark"_s);
   lblHoldoutMark_->setWordWrap(true);
-  layout->addWidget(lblHoldoutMark_);
+  holdoutPage->addWidget(lblHoldoutMark_);
+  holdoutPage->addStretch();
   // The month kept out beside the market: each prediction's row, then the
   // market's on the same races.
   grdMarket_ = table(
@@ -281,11 +294,29 @@ frmYosoLearn::frmYosoLearn(QWidget* parent) : QDialog(parent) {
   int marketHeight = 0;
   for (int r = 0; r < grdMarket_->Rows(); ++r) marketHeight += grdMarket_->RowHeight(r);
   grdMarket_->setMinimumHeight(vt::TwipsToPixels(marketHeight) + 6);
-  layout->addWidget(grdMarket_);
+  QVBoxLayout* marketPage = page(u"市場と比べて"_s);
+  marketPage->addWidget(grdMarket_);
   lblMarket_ = new QLabel(this);
   lblMarket_->setObjectName(u"lblMarket"_s);
   lblMarket_->setWordWrap(true);
-  layout->addWidget(lblMarket_);
+  marketPage->addWidget(lblMarket_);
+  marketPage->addStretch();
+
+  // The tenths before the calibration of the chances and after it (each
+  // half of the month kept out by the calibration fitted on the other).
+  grdCalibration_ =
+      table(11, {u"予想１着率"_s, u"予想"_s, u"実際"_s, u"艇数"_s, u"較正後予想"_s, u"較正後実際"_s},
+            {1300, 1300, 1300, 1300, 1300, 1300});
+  for (int r = 1; r <= 10; ++r) grdCalibration_->SetTextMatrix(r, 0, u"%1 / 10"_s.arg(r));
+  grdCalibration_->setMinimumHeight(260);
+  QVBoxLayout* calibrationPage = page(u"確率の較正"_s);
+  calibrationPage->addWidget(grdCalibration_);
+  lblCalibrated_ = new QLabel(this);
+  lblCalibrated_->setObjectName(u"lblCalibrated"_s);
+  lblCalibrated_->setWordWrap(true);
+  calibrationPage->addWidget(lblCalibrated_);
+  calibrationPage->addStretch();
+  layout->addWidget(tabFigures_, 1);
   // The engine proposed by the month kept out, and the button that chooses it.
   auto* proposal = new QHBoxLayout;
   lblProposal_ = new QLabel(this);
@@ -295,20 +326,7 @@ frmYosoLearn::frmYosoLearn(QWidget* parent) : QDialog(parent) {
   proposal->addWidget(lblProposal_, 1);
   proposal->addWidget(cmdPropose_);
   layout->addLayout(proposal);
-
-  // The tenths before the calibration of the chances and after it (each
-  // half of the month kept out by the calibration fitted on the other).
-  grdCalibration_ =
-      table(11, {u"予想１着率"_s, u"予想"_s, u"実際"_s, u"艇数"_s, u"較正後予想"_s, u"較正後実際"_s},
-            {1300, 1300, 1300, 1300, 1300, 1300});
-  for (int r = 1; r <= 10; ++r) grdCalibration_->SetTextMatrix(r, 0, u"%1 / 10"_s.arg(r));
-  grdCalibration_->setMinimumHeight(260);
-  layout->addWidget(grdCalibration_);
-  lblCalibrated_ = new QLabel(this);
-  lblCalibrated_->setObjectName(u"lblCalibrated"_s);
-  lblCalibrated_->setWordWrap(true);
-  layout->addWidget(lblCalibrated_);
-  resize(680, 960);
+  resize(680, 680);
 
   OfferModelOfOtherDatabase();
   ShowModelInForce();

@@ -47,6 +47,7 @@ struct FitReport;
 class QComboBox;
 class QDateEdit;
 class QLabel;
+class QTabWidget;
 class QProgressBar;
 class QPushButton;
 class QTimer;
@@ -95,6 +96,7 @@ class frmYosoLearn : public QDialog {
   // The month kept out beside the market: a row per engine and the soft
   // prediction, each followed by the market's row on the same races.
   vt::FlexGrid* grdMarket() const { return grdMarket_; }
+  QTabWidget* tabFigures() const { return tabFigures_; }
   bool Fitting() const { return worker_.joinable(); }
 
  protected:
@@ -145,6 +147,7 @@ class frmYosoLearn : public QDialog {
   vt::FlexGrid* grdCalibration_ = nullptr;
   vt::FlexGrid* grdMarket_ = nullptr;
   QLabel* lblMarket_ = nullptr;
+  QTabWidget* tabFigures_ = nullptr;  // the figures' pages
   void ShowMarket();
   QTimer* tmrPoll_ = nullptr;
 };

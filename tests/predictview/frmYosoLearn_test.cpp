@@ -15,6 +15,8 @@
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -221,6 +223,13 @@ class YosoLearnFitWindowTest : public testing::Test {
     WaitForFit(dlg);
     ASSERT_FALSE(dlg.Fitting());
   }
+  // Opens page `index` of the figures by a click on its tab.
+  static void ShowPage(frmYosoLearn& dlg, int index) {
+    QTabBar* bar = dlg.tabFigures()->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    QApplication::processEvents();
+    ASSERT_EQ(dlg.tabFigures()->currentIndex(), index);
+  }
   // Every cell of the grid fits its column, and every row its height.
   // Every line of every cell within its column, every row and column
   // within the grid at the dialog's size.
@@ -351,15 +360,24 @@ TEST_F(YosoLearnFitWindowTest, FitsShowsWhatItLearnedAndSaves) {
       u"２連単: 288 レース（最終オッズ 0・払戻金 288）、３連単: 288 レース（最終オッズ 0・払戻金 288）"_s))
       << note.toStdString();
   EXPECT_TRUE(note.contains(u"うち返還あり 0。"_s)) << note.toStdString();
-  // The line is whole at the dialog's default size, below the table.
+  // The line is whole at the dialog's default size, below the table, on
+  // the page the user opens by its tab.
+  ShowPage(dlg, 1);
+  EXPECT_TRUE(market.isVisible());
   EXPECT_TRUE(dlg.lblMarket()->isVisible());
   EXPECT_GE(dlg.lblMarket()->geometry().top(), market.geometry().bottom());
   EXPECT_GE(dlg.lblMarket()->height(), dlg.lblMarket()->heightForWidth(dlg.lblMarket()->width()));
   // What it shows fits its controls: the cells their columns, the rows the
   // grids, the engines the choice.
   ExpectWhole(market);
+  ShowPage(dlg, 0);
   ExpectWhole(*dlg.grdHoldout());
+  ShowPage(dlg, 2);
   ExpectWhole(*dlg.grdCalibration());
+  EXPECT_GE(dlg.lblCalibrated()->geometry().top(), dlg.grdCalibration()->geometry().bottom());
+  // The dialog fits a screen of 1366 × 768 less its bars.
+  EXPECT_LE(dlg.height(), 700);
+  EXPECT_LE(dlg.width(), 1300);
   QComboBox& engines = *dlg.cboEngine();
   EXPECT_EQ(engines.count(), 3);
   EXPECT_EQ(engines.itemText(2), u"線形＋決定木"_s);
