@@ -474,11 +474,11 @@ bool FitEarlierMonths(const std::vector<const FitRace*>& races, double datFrom, 
   learntrees::TreeSettings settings = TreeSettingsInUse();
   settings.rounds = std::max(1, settings.rounds / kEarlierTreesFaster);
   settings.learningRate *= kEarlierTreesFaster;
-  // One place at a time, whatever the threads: the engines' own trees grown
-  // before are still held, and two places growing side by side would add
-  // their rows' buffers to them (the fit's peak of memory). The trees are
-  // the same on any number of threads.
-  if (!GrowTrees(prior, 1, control.poll, settings, grown)) return false;
+  // Two places side by side, as the engines' own trees: these grow before
+  // those, while nothing but the linear fits is held (the fit's peak of
+  // memory is the larger growth's). The trees are the same on any number
+  // of threads.
+  if (!GrowTrees(prior, threads, control.poll, settings, grown)) return false;
   prior = {};
   tell(2);
   for (size_t k = 1; k < starts.size(); ++k) {
@@ -499,9 +499,9 @@ bool FitEarlierMonths(const std::vector<const FitRace*>& races, double datFrom, 
 }
 
 // The blend's fit in seventeenths: the linear engine's fit (none when
-// another engine's fit on the same reading made it), then the blend's
-// trees, the engines of the earlier months the blend's powers are fitted
-// on, then the powers (three readings of the month kept out).
+// another engine's fit on the same reading made it), then the engines of
+// the earlier months the blend's powers are fitted on, the blend's trees,
+// then the powers (three readings of the month kept out).
 constexpr int kBlendShares = 17, kLinearShare = 6, kTreesShare = 6, kEarlierShare = 3, kBlendReadings = 3;
 
 int BlendEngine::FitCost() const { return kBlendShares - kLinearShare; }
@@ -515,13 +515,15 @@ bool FitBlendMonth(const std::vector<const FitRace*>& races, int threads, const 
   const double held = TemperatureFrom(m.datFrom, m.datTo);
   std::vector<const FitRace*> grow, temper;
   for (const FitRace* r : races) (r->date < held ? grow : temper).push_back(r);
+  // The earlier months' engines first, dropped once read, so that the
+  // trees of both grow with nothing of the other held.
+  MonthPowers earlier;
+  if (!FitEarlierMonths(grow, m.datFrom, held, threads, control, earlier)) return false;
   LearnModel trees = m;
   if (!FitPlainTreeMonth(races, threads, control, trees)) return false;
   LearnModel heldLinear = m;
   const auto staged = [] {};
   if (!FitStages(grow, TenjiRaces(grow), threads, control.step, staged, heldLinear)) return false;
-  MonthPowers earlier;
-  if (!FitEarlierMonths(grow, m.datFrom, held, threads, control, earlier)) return false;
   if (!FitStages(races, TenjiRaces(races), threads, control.step, staged, m)) return false;
   m = Join(m, heldLinear, trees, temper, earlier, threads);
   return true;
@@ -618,8 +620,10 @@ LearnModel BlendTreesPart(const LearnModel& blend) {
 namespace {
 
 // The blend's model of the fit's period: the linear engine's (shared with
-// the other engines fitted on the same reading), the trees alone, the
-// earlier months' powers, then the powers on the month kept out.
+// the other engines fitted on the same reading), the earlier months' powers
+// (their engines grown and dropped before the blend's own trees grow, so
+// that the two growths' peaks of memory do not add up), the trees alone,
+// then the powers on the month kept out.
 LearnModel FitBlendModel(const FitData& fitData, FitProgress& progress, FitReport& out, SharedFits& shared) {
   const LinearFit* linear = nullptr;
   LearnModel trees, treeHalves[2];
@@ -628,11 +632,6 @@ LearnModel FitBlendModel(const FitData& fitData, FitProgress& progress, FitRepor
     linear = &SharedLinearFit(fitData, part, shared);
   }
   const LearnModel& heldLinear = linear->heldOut;
-  {
-    PartProgress part(progress, kLinearShare, kTreesShare, kBlendShares);
-    FitReport report;
-    trees = FitPlainTreeModel(fitData, part, report, treeHalves);
-  }
   // The blend's weights on the month kept out and the months before it,
   // each half of the month kept out measured by the weights fitted on the
   // other half and those months, as the trees' temperatures.
@@ -646,13 +645,18 @@ LearnModel FitBlendModel(const FitData& fitData, FitProgress& progress, FitRepor
   const int threads = FitThreads(fitData.spec.threads);
   MonthPowers earlier;
   {
-    PartProgress part(progress, kLinearShare + kTreesShare, kEarlierShare, kBlendShares);
+    PartProgress part(progress, kLinearShare, kEarlierShare, kBlendShares);
     const MonthControl control{[&](int) { return !part.Cancelled(); },
                                [&](int, int) { return !part.Cancelled(); },
                                [&] { return !part.Cancelled(); }};
     if (!FitEarlierMonths(fit, fitData.spec.datFrom, fitData.datHoldout, threads, control, earlier,
                           [&](int done, int of) { part.Step(done, of); }))
       Cancelled();
+  }
+  {
+    PartProgress part(progress, kLinearShare + kEarlierShare, kTreesShare, kBlendShares);
+    FitReport report;
+    trees = FitPlainTreeModel(fitData, part, report, treeHalves);
   }
   // Each reading of the month's races for the weights is a step of the
   // blend's share of the bar; a stop asked for meanwhile ends the fit
