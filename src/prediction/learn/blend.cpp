@@ -436,11 +436,14 @@ LearnModel Join(const LearnModel& linear, const LearnModel& heldLinear, const Le
 // each month apart, as the trees for the last month are on it, their
 // temperatures and surprises kept beside the powers). The months reach back
 // as far as kMinFitRaces races or more come before the earliest. The
-// engines are dropped once their powers are read. `control` stops the
-// fits (false when stopped); `told(k, of)`, when given, that k of the `of`
-// fits have ended (the linear model, then the trees).
+// engines are dropped once their powers are read. The linear model's fit
+// starts from `nearer` (the linear model fitted on the races before
+// `before`: its optimum lies near, and Newton's method reaches the same
+// one in fewer steps). `control` stops the fits (false when stopped);
+// `told(k, of)`, when given, that k of the `of` fits have ended (the
+// linear model, then the trees).
 bool FitEarlierMonths(const std::vector<const FitRace*>& races, double datFrom, double before, int threads,
-                      const MonthControl& control, MonthPowers& out,
+                      const LearnModel& nearer, const MonthControl& control, MonthPowers& out,
                       const std::function<void(int, int)>& told = {}) {
   out = MonthPowers{};
   // The first day of each month, latest first, and of the one before the
@@ -468,6 +471,7 @@ bool FitEarlierMonths(const std::vector<const FitRace*>& races, double datFrom, 
   linear.datFrom = grown.datFrom = datFrom;
   linear.datTo = grown.datTo = starts.back() - 1;
   linear.penalty = kPenalty;
+  if (nearer.stages.holds<LinearStages>()) linear.stages = nearer.stages.get<LinearStages>();
   const auto staged = [] {};
   if (!FitStages(prior, TenjiRaces(prior), threads, control.step, staged, linear)) return false;
   tell(1);
@@ -515,15 +519,18 @@ bool FitBlendMonth(const std::vector<const FitRace*>& races, int threads, const 
   const double held = TemperatureFrom(m.datFrom, m.datTo);
   std::vector<const FitRace*> grow, temper;
   for (const FitRace* r : races) (r->date < held ? grow : temper).push_back(r);
-  // The earlier months' engines first, dropped once read, so that the
-  // trees of both grow with nothing of the other held.
-  MonthPowers earlier;
-  if (!FitEarlierMonths(grow, m.datFrom, held, threads, control, earlier)) return false;
-  LearnModel trees = m;
-  if (!FitPlainTreeMonth(races, threads, control, trees)) return false;
+  // The linear model without the last month; the earlier months' engines,
+  // dropped once read, so that the trees of both grow with nothing of the
+  // other held; the trees; the linear model kept, from where the first
+  // stands.
   LearnModel heldLinear = m;
   const auto staged = [] {};
   if (!FitStages(grow, TenjiRaces(grow), threads, control.step, staged, heldLinear)) return false;
+  MonthPowers earlier;
+  if (!FitEarlierMonths(grow, m.datFrom, held, threads, heldLinear, control, earlier)) return false;
+  LearnModel trees = m;
+  if (!FitPlainTreeMonth(races, threads, control, trees)) return false;
+  m.stages = heldLinear.stages;
   if (!FitStages(races, TenjiRaces(races), threads, control.step, staged, m)) return false;
   m = Join(m, heldLinear, trees, temper, earlier, threads);
   return true;
@@ -649,7 +656,7 @@ LearnModel FitBlendModel(const FitData& fitData, FitProgress& progress, FitRepor
     const MonthControl control{[&](int) { return !part.Cancelled(); },
                                [&](int, int) { return !part.Cancelled(); },
                                [&] { return !part.Cancelled(); }};
-    if (!FitEarlierMonths(fit, fitData.spec.datFrom, fitData.datHoldout, threads, control, earlier,
+    if (!FitEarlierMonths(fit, fitData.spec.datFrom, fitData.datHoldout, threads, heldLinear, control, earlier,
                           [&](int done, int of) { part.Step(done, of); }))
       Cancelled();
   }
