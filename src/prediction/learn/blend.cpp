@@ -11,6 +11,7 @@
 #include <functional>
 #include <thread>
 
+#include "platform/dayserial.h"
 #include "platform/vberror.h"
 #include "prediction/learn/engine.h"
 #include "prediction/learn/explain.h"
@@ -199,6 +200,13 @@ constexpr double kBlendLow = 0.2, kBlendHigh = 0.8;
 // months as well as with the trees in use, and the fit is cheaper
 // (docs/learning.md).
 constexpr int kEarlierTreesFaster = 3;
+// The earlier months' pair of engines is fitted on the races of at most
+// this many months before the earliest of them: the pair the blend's powers
+// were chosen with, walked forward on six months (docs/learning.md), was
+// fitted on three; a longer fit's would grow on all its months before
+// them (nine of twelve), at three times the cost, for powers that are a
+// median with the last month's and drawn towards equal weights.
+constexpr int kEarlierFitMonths = 3;
 // The most the trees' temperature and surprise of each place, tempered on
 // the last month, may lie beyond those of the earlier months' trees: a
 // month whose results are wrong sent them to their bounds (a temperature
@@ -432,7 +440,8 @@ LearnModel Join(const LearnModel& linear, const LearnModel& heldLinear, const Le
 // a blend's powers are fitted on) that they are also fitted on, up to
 // kBlendMonths - 1 of them, the latest first: each month read by one linear
 // model and one set of trees, fitted on the races of `races` before the
-// earliest of them within the period from `datFrom` (the trees tempered on
+// earliest of them within the period from `datFrom`, those of its last
+// kEarlierFitMonths months when they are kMinFitRaces or more (the trees tempered on
 // each month apart, as the trees for the last month are on it, their
 // temperatures and surprises kept beside the powers). The months reach back
 // as far as kMinFitRaces races or more come before the earliest. The
@@ -464,6 +473,16 @@ bool FitEarlierMonths(const std::vector<const FitRace*>& races, double datFrom, 
     starts.pop_back();
   }
   if (starts.size() < 2) return true;
+  // The last kEarlierFitMonths months of them, when those are enough.
+  const double priorFrom = std::max(datFrom, vt::AddMonths(starts.back(), -kEarlierFitMonths));
+  std::vector<const FitRace*> recent;
+  for (const FitRace* r : prior) {
+    if (r->date >= priorFrom) recent.push_back(r);
+  }
+  if (static_cast<int>(recent.size()) >= kMinFitRaces) {
+    prior = std::move(recent);
+    datFrom = priorFrom;
+  }
   const auto tell = [&](int k) {
     if (told) told(k, 2);
   };
@@ -656,8 +675,8 @@ LearnModel FitBlendModel(const FitData& fitData, FitProgress& progress, FitRepor
     const MonthControl control{[&](int) { return !part.Cancelled(); },
                                [&](int, int) { return !part.Cancelled(); },
                                [&] { return !part.Cancelled(); }};
-    if (!FitEarlierMonths(fit, fitData.spec.datFrom, fitData.datHoldout, threads, heldLinear, control, earlier,
-                          [&](int done, int of) { part.Step(done, of); }))
+    if (!FitEarlierMonths(fit, fitData.spec.datFrom, fitData.datHoldout, threads, heldLinear, control,
+                          earlier, [&](int done, int of) { part.Step(done, of); }))
       Cancelled();
   }
   {

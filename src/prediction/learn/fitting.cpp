@@ -6,10 +6,10 @@
 // (each engine fits in its own file).
 #include "prediction/learn/fitting.h"
 
-#include <QElapsedTimer>
-#include <QFileInfo>
 #include <malloc.h>
 
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
