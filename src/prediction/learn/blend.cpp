@@ -265,29 +265,41 @@ struct BlendRace {
 };
 
 // The places of race `r` by the two engines' chains (the with-exhibition
-// model's when `tenji`).
+// model's when `tenji`), read along its order alone: each place's chances
+// given the places before it as it came, the same entries as the whole
+// chains' (the trees' scored by the stages' own reading of the rows of
+// those places rather than the chain's of every order).
 void ReadBlendPlaces(const LearnModel& linear, const LearnModel& trees, const FitRace& r, bool tenji,
                      BlendRace& out) {
   constexpr double kTiny = 1e-300;
-  RaceProbabilities pl, pt;
   const LinearStages& ls = linear.stages.get<LinearStages>();
   const TreeStages& ts = trees.stages.get<TreeStages>();
-  ChainProbabilities(tenji ? ls.tenji : ls.pre, r.features, pl);
-  learntrees::ChainProbabilities(tenji ? ts.tenji : ts.pre, r.features, pt);
+  const TreeStage(&tt)[3] = tenji ? ts.tenji : ts.pre;
   const int n = r.features.starters;
   const auto a = static_cast<size_t>(std::max(0, r.place[0]));
   const auto s2 = static_cast<size_t>(std::max(0, r.place[1]));
+  RaceProbabilities pl;
+  ChainAlong(tenji ? ls.tenji : ls.pre, r.features, r.place[0], r.place[1], pl);
+  // The trees' chances of the places as the chain makes them: a later
+  // place's the chance of the order before it times the stage's.
+  std::array<double, 6> first{}, second{};
+  std::vector<int> placed;
   unsigned taken = 0;
   for (int st = 0; st < 3; ++st) {
     const int came = r.place[static_cast<size_t>(st)];
     if (came < 0 || came >= n) break;
+    std::array<double, 6> q{};
+    learntrees::StageChances(tt[st], r.features, placed, q, first[a]);
     BlendPlace b;
     b.came = came;
     for (int k = 0; k < n; ++k) {
       if (taken & (1u << k)) continue;
       const auto c = static_cast<size_t>(k);
+      double t = q[c];
+      if (st == 0) first[c] = t;
+      if (st == 1) t = second[c] = first[a] * q[c];
+      if (st == 2) t = second[s2] * q[c];
       const double l = st == 0 ? pl.first[c] : st == 1 ? pl.second[a][c] : pl.third[a][s2][c];
-      const double t = st == 0 ? pt.first[c] : st == 1 ? pt.second[a][c] : pt.third[a][s2][c];
       b.linear[c] = std::log(std::max(l, kTiny));
       b.trees[c] = std::log(std::max(t, kTiny));
       b.candidates |= 1u << k;
@@ -295,6 +307,7 @@ void ReadBlendPlaces(const LearnModel& linear, const LearnModel& trees, const Fi
     out.place[static_cast<size_t>(st)] = b;
     out.known = st + 1;
     taken |= 1u << came;
+    placed.push_back(came);
   }
 }
 
