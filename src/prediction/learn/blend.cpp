@@ -11,6 +11,7 @@
 #include <functional>
 #include <thread>
 
+#include "platform/dayserial.h"
 #include "platform/vberror.h"
 #include "prediction/learn/engine.h"
 #include "prediction/learn/explain.h"
@@ -199,6 +200,13 @@ constexpr double kBlendLow = 0.2, kBlendHigh = 0.8;
 // months as well as with the trees in use, and the fit is cheaper
 // (docs/learning.md).
 constexpr int kEarlierTreesFaster = 3;
+// The earlier months' pair of engines is fitted on the races of at most
+// this many months before the earliest of them: the pair the blend's powers
+// were chosen with, walked forward on six months (docs/learning.md), was
+// fitted on three; a longer fit's would grow on all its months before
+// them (nine of twelve), at three times the cost, for powers that are a
+// median with the last month's and drawn towards equal weights.
+constexpr int kEarlierFitMonths = 3;
 // The most the trees' temperature and surprise of each place, tempered on
 // the last month, may lie beyond those of the earlier months' trees: a
 // month whose results are wrong sent them to their bounds (a temperature
@@ -257,29 +265,41 @@ struct BlendRace {
 };
 
 // The places of race `r` by the two engines' chains (the with-exhibition
-// model's when `tenji`).
+// model's when `tenji`), read along its order alone: each place's chances
+// given the places before it as it came, the same entries as the whole
+// chains' (the trees' scored by the stages' own reading of the rows of
+// those places rather than the chain's of every order).
 void ReadBlendPlaces(const LearnModel& linear, const LearnModel& trees, const FitRace& r, bool tenji,
                      BlendRace& out) {
   constexpr double kTiny = 1e-300;
-  RaceProbabilities pl, pt;
   const LinearStages& ls = linear.stages.get<LinearStages>();
   const TreeStages& ts = trees.stages.get<TreeStages>();
-  ChainProbabilities(tenji ? ls.tenji : ls.pre, r.features, pl);
-  learntrees::ChainProbabilities(tenji ? ts.tenji : ts.pre, r.features, pt);
+  const TreeStage(&tt)[3] = tenji ? ts.tenji : ts.pre;
   const int n = r.features.starters;
   const auto a = static_cast<size_t>(std::max(0, r.place[0]));
   const auto s2 = static_cast<size_t>(std::max(0, r.place[1]));
+  RaceProbabilities pl;
+  ChainAlong(tenji ? ls.tenji : ls.pre, r.features, r.place[0], r.place[1], pl);
+  // The trees' chances of the places as the chain makes them: a later
+  // place's the chance of the order before it times the stage's.
+  std::array<double, 6> first{}, second{};
+  std::vector<int> placed;
   unsigned taken = 0;
   for (int st = 0; st < 3; ++st) {
     const int came = r.place[static_cast<size_t>(st)];
     if (came < 0 || came >= n) break;
+    std::array<double, 6> q{};
+    learntrees::StageChances(tt[st], r.features, placed, q, first[a]);
     BlendPlace b;
     b.came = came;
     for (int k = 0; k < n; ++k) {
       if (taken & (1u << k)) continue;
       const auto c = static_cast<size_t>(k);
+      double t = q[c];
+      if (st == 0) first[c] = t;
+      if (st == 1) t = second[c] = first[a] * q[c];
+      if (st == 2) t = second[s2] * q[c];
       const double l = st == 0 ? pl.first[c] : st == 1 ? pl.second[a][c] : pl.third[a][s2][c];
-      const double t = st == 0 ? pt.first[c] : st == 1 ? pt.second[a][c] : pt.third[a][s2][c];
       b.linear[c] = std::log(std::max(l, kTiny));
       b.trees[c] = std::log(std::max(t, kTiny));
       b.candidates |= 1u << k;
@@ -287,6 +307,7 @@ void ReadBlendPlaces(const LearnModel& linear, const LearnModel& trees, const Fi
     out.place[static_cast<size_t>(st)] = b;
     out.known = st + 1;
     taken |= 1u << came;
+    placed.push_back(came);
   }
 }
 
@@ -432,15 +453,19 @@ LearnModel Join(const LearnModel& linear, const LearnModel& heldLinear, const Le
 // a blend's powers are fitted on) that they are also fitted on, up to
 // kBlendMonths - 1 of them, the latest first: each month read by one linear
 // model and one set of trees, fitted on the races of `races` before the
-// earliest of them within the period from `datFrom` (the trees tempered on
+// earliest of them within the period from `datFrom`, those of its last
+// kEarlierFitMonths months when they are kMinFitRaces or more (the trees tempered on
 // each month apart, as the trees for the last month are on it, their
 // temperatures and surprises kept beside the powers). The months reach back
 // as far as kMinFitRaces races or more come before the earliest. The
-// engines are dropped once their powers are read. `control` stops the
-// fits (false when stopped); `told(k, of)`, when given, that k of the `of`
-// fits have ended (the linear model, then the trees).
+// engines are dropped once their powers are read. The linear model's fit
+// starts from `nearer` (the linear model fitted on the races before
+// `before`: its optimum lies near, and Newton's method reaches the same
+// one in fewer steps). `control` stops the fits (false when stopped);
+// `told(k, of)`, when given, that k of the `of` fits have ended (the
+// linear model, then the trees).
 bool FitEarlierMonths(const std::vector<const FitRace*>& races, double datFrom, double before, int threads,
-                      const MonthControl& control, MonthPowers& out,
+                      const LearnModel& nearer, const MonthControl& control, MonthPowers& out,
                       const std::function<void(int, int)>& told = {}) {
   out = MonthPowers{};
   // The first day of each month, latest first, and of the one before the
@@ -461,6 +486,16 @@ bool FitEarlierMonths(const std::vector<const FitRace*>& races, double datFrom, 
     starts.pop_back();
   }
   if (starts.size() < 2) return true;
+  // The last kEarlierFitMonths months of them, when those are enough.
+  const double priorFrom = std::max(datFrom, vt::AddMonths(starts.back(), -kEarlierFitMonths));
+  std::vector<const FitRace*> recent;
+  for (const FitRace* r : prior) {
+    if (r->date >= priorFrom) recent.push_back(r);
+  }
+  if (static_cast<int>(recent.size()) >= kMinFitRaces) {
+    prior = std::move(recent);
+    datFrom = priorFrom;
+  }
   const auto tell = [&](int k) {
     if (told) told(k, 2);
   };
@@ -468,17 +503,18 @@ bool FitEarlierMonths(const std::vector<const FitRace*>& races, double datFrom, 
   linear.datFrom = grown.datFrom = datFrom;
   linear.datTo = grown.datTo = starts.back() - 1;
   linear.penalty = kPenalty;
+  if (nearer.stages.holds<LinearStages>()) linear.stages = nearer.stages.get<LinearStages>();
   const auto staged = [] {};
   if (!FitStages(prior, TenjiRaces(prior), threads, control.step, staged, linear)) return false;
   tell(1);
   learntrees::TreeSettings settings = TreeSettingsInUse();
   settings.rounds = std::max(1, settings.rounds / kEarlierTreesFaster);
   settings.learningRate *= kEarlierTreesFaster;
-  // One place at a time, whatever the threads: the engines' own trees grown
-  // before are still held, and two places growing side by side would add
-  // their rows' buffers to them (the fit's peak of memory). The trees are
-  // the same on any number of threads.
-  if (!GrowTrees(prior, 1, control.poll, settings, grown)) return false;
+  // Two places side by side, as the engines' own trees: these grow before
+  // those, while nothing but the linear fits is held (the fit's peak of
+  // memory is the larger growth's). The trees are the same on any number
+  // of threads.
+  if (!GrowTrees(prior, threads, control.poll, settings, grown)) return false;
   prior = {};
   tell(2);
   for (size_t k = 1; k < starts.size(); ++k) {
@@ -499,9 +535,9 @@ bool FitEarlierMonths(const std::vector<const FitRace*>& races, double datFrom, 
 }
 
 // The blend's fit in seventeenths: the linear engine's fit (none when
-// another engine's fit on the same reading made it), then the blend's
-// trees, the engines of the earlier months the blend's powers are fitted
-// on, then the powers (three readings of the month kept out).
+// another engine's fit on the same reading made it), then the engines of
+// the earlier months the blend's powers are fitted on, the blend's trees,
+// then the powers (three readings of the month kept out).
 constexpr int kBlendShares = 17, kLinearShare = 6, kTreesShare = 6, kEarlierShare = 3, kBlendReadings = 3;
 
 int BlendEngine::FitCost() const { return kBlendShares - kLinearShare; }
@@ -515,13 +551,18 @@ bool FitBlendMonth(const std::vector<const FitRace*>& races, int threads, const 
   const double held = TemperatureFrom(m.datFrom, m.datTo);
   std::vector<const FitRace*> grow, temper;
   for (const FitRace* r : races) (r->date < held ? grow : temper).push_back(r);
-  LearnModel trees = m;
-  if (!FitPlainTreeMonth(races, threads, control, trees)) return false;
+  // The linear model without the last month; the earlier months' engines,
+  // dropped once read, so that the trees of both grow with nothing of the
+  // other held; the trees; the linear model kept, from where the first
+  // stands.
   LearnModel heldLinear = m;
   const auto staged = [] {};
   if (!FitStages(grow, TenjiRaces(grow), threads, control.step, staged, heldLinear)) return false;
   MonthPowers earlier;
-  if (!FitEarlierMonths(grow, m.datFrom, held, threads, control, earlier)) return false;
+  if (!FitEarlierMonths(grow, m.datFrom, held, threads, heldLinear, control, earlier)) return false;
+  LearnModel trees = m;
+  if (!FitPlainTreeMonth(races, threads, control, trees)) return false;
+  m.stages = heldLinear.stages;
   if (!FitStages(races, TenjiRaces(races), threads, control.step, staged, m)) return false;
   m = Join(m, heldLinear, trees, temper, earlier, threads);
   return true;
@@ -618,8 +659,10 @@ LearnModel BlendTreesPart(const LearnModel& blend) {
 namespace {
 
 // The blend's model of the fit's period: the linear engine's (shared with
-// the other engines fitted on the same reading), the trees alone, the
-// earlier months' powers, then the powers on the month kept out.
+// the other engines fitted on the same reading), the earlier months' powers
+// (their engines grown and dropped before the blend's own trees grow, so
+// that the two growths' peaks of memory do not add up), the trees alone,
+// then the powers on the month kept out.
 LearnModel FitBlendModel(const FitData& fitData, FitProgress& progress, FitReport& out, SharedFits& shared) {
   const LinearFit* linear = nullptr;
   LearnModel trees, treeHalves[2];
@@ -628,11 +671,6 @@ LearnModel FitBlendModel(const FitData& fitData, FitProgress& progress, FitRepor
     linear = &SharedLinearFit(fitData, part, shared);
   }
   const LearnModel& heldLinear = linear->heldOut;
-  {
-    PartProgress part(progress, kLinearShare, kTreesShare, kBlendShares);
-    FitReport report;
-    trees = FitPlainTreeModel(fitData, part, report, treeHalves);
-  }
   // The blend's weights on the month kept out and the months before it,
   // each half of the month kept out measured by the weights fitted on the
   // other half and those months, as the trees' temperatures.
@@ -646,13 +684,18 @@ LearnModel FitBlendModel(const FitData& fitData, FitProgress& progress, FitRepor
   const int threads = FitThreads(fitData.spec.threads);
   MonthPowers earlier;
   {
-    PartProgress part(progress, kLinearShare + kTreesShare, kEarlierShare, kBlendShares);
+    PartProgress part(progress, kLinearShare, kEarlierShare, kBlendShares);
     const MonthControl control{[&](int) { return !part.Cancelled(); },
                                [&](int, int) { return !part.Cancelled(); },
                                [&] { return !part.Cancelled(); }};
-    if (!FitEarlierMonths(fit, fitData.spec.datFrom, fitData.datHoldout, threads, control, earlier,
-                          [&](int done, int of) { part.Step(done, of); }))
+    if (!FitEarlierMonths(fit, fitData.spec.datFrom, fitData.datHoldout, threads, heldLinear, control,
+                          earlier, [&](int done, int of) { part.Step(done, of); }))
       Cancelled();
+  }
+  {
+    PartProgress part(progress, kLinearShare + kEarlierShare, kTreesShare, kBlendShares);
+    FitReport report;
+    trees = FitPlainTreeModel(fitData, part, report, treeHalves);
   }
   // Each reading of the month's races for the weights is a step of the
   // blend's share of the bar; a stop asked for meanwhile ends the fit
