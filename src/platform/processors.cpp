@@ -2,6 +2,10 @@
 
 #include <sched.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <thread>
 
@@ -46,5 +50,15 @@ void ClearUpperVectorState() {
 void ClearUpperVectorState() {}
 
 #endif
+
+void ShareAllocatorArenas() {
+#if defined(__GLIBC__)
+  static const bool once = [] {
+    mallopt(M_ARENA_MAX, 2);
+    return true;
+  }();
+  (void)once;
+#endif
+}
 
 }  // namespace vt

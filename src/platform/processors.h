@@ -1,6 +1,7 @@
 #pragma once
 // The processors this process may run on, and the state of their vector
-// registers that long floating-point computations depend on.
+// registers that long floating-point computations depend on, and how the
+// memory allocator shares itself among threads.
 
 namespace vt {
 
@@ -17,5 +18,14 @@ int ProcessorCount();
 // them. A long computation calls this when it starts, after its lookups;
 // it costs about a cycle.
 void ClearUpperVectorState();
+
+// Keeps the memory allocator to two arenas for the rest of the process: the
+// main one and one every other thread shares (the C library's allocator;
+// elsewhere nothing). By default each thread may take an arena of its own,
+// and the memory a group of threads frees stays in their arenas, apart from
+// those of the threads that come next: work that runs group after group of
+// large, short-lived buffers peaks far higher so. Arenas made before stay.
+// Once per process is enough; later calls do nothing.
+void ShareAllocatorArenas();
 
 }  // namespace vt

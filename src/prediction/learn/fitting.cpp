@@ -6,8 +6,6 @@
 // (each engine fits in its own file).
 #include "prediction/learn/fitting.h"
 
-#include <malloc.h>
-
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <algorithm>
@@ -56,22 +54,6 @@ using basYosoCommon::YosoSenshu;
 // The threads a fit runs on: those asked for, else one a processor, at
 // most four.
 int FitThreads(int asked) { return asked > 0 ? asked : std::clamp(vt::ProcessorCount(), 1, 4); }
-
-// At most two of the allocator's arenas: the main one and one that every
-// other thread shares. Each thread of a fit (the trees' places, the linear
-// passes, the reader's maker) would otherwise take an arena of its own, and
-// the memory a growth of trees frees in its threads' arenas stays there,
-// apart from the arenas the next growth's threads take: a blend's plain
-// trees grown after its earlier months' peaked some 70 MB higher so. Once
-// per process, before the first of the fit's threads starts; arenas made
-// before stay.
-void ShareAllocatorArenas() {
-  static const bool once = [] {
-    mallopt(M_ARENA_MAX, 2);
-    return true;
-  }();
-  (void)once;
-}
 
 // The races of `races` whose features are the second model's.
 std::vector<const FitRace*> TenjiRaces(const std::vector<const FitRace*>& races) {
@@ -363,7 +345,10 @@ Loaded ReadRaceRows(const FitSpec& spec, double datHoldout, FitProgress& progres
 
 Loaded ReadRaces(const FitSpec& spec, double datHoldout, FitProgress& progress, int stepTotal,
                  const QString& strRaceWhere) {
-  ShareAllocatorArenas();
+  // Each thread of a fit (the trees' places, the linear passes, the
+  // reader's maker) would otherwise take an arena of its own: a blend's plain
+  // trees grown after its earlier months' peaked some 70 MB higher so.
+  vt::ShareAllocatorArenas();
   // The reading meets each page about once: a cache of a few megabytes
   // reads it as fast as the usual one (64 MB), which would keep its pages
   // through the fit that follows, or once given back leave them as holes
@@ -446,7 +431,7 @@ std::vector<FitRace> ReadFitRaces(const FitSpec& spec, const QString& strRaceWhe
 }
 
 std::shared_ptr<const FitData> MakeFitData(const FitSpec& spec, std::vector<FitRace> races) {
-  ShareAllocatorArenas();
+  vt::ShareAllocatorArenas();  // as ReadRaces
   auto out = std::make_shared<FitData>();
   out->spec = spec;
   out->datHoldout = vt::AddMonths(spec.datTo, -1) + 1;

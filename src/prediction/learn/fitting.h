@@ -31,11 +31,6 @@ inline constexpr int kFitSteps = 20 + 12 * kMaxIterations;
 // The threads a fit runs on (FitSpec::threads).
 int FitThreads(int asked);
 
-// Keeps the fit's threads to few of the allocator's arenas, so that the
-// memory one stage of a fit frees is taken again by the next (once per
-// process; the reading of the races and MakeFitData call it).
-void ShareAllocatorArenas();
-
 // The races of `races` whose features are the second model's.
 std::vector<const FitRace*> TenjiRaces(const std::vector<const FitRace*>& races);
 
