@@ -467,6 +467,10 @@ void AddBase(const std::vector<float>& base, std::vector<float>& scores) {
 // floats would stand beside the library's bins of them (four times their
 // size) while it reads them.
 constexpr size_t kBatchRaces = 2048;
+// The races, about, whose rows find the cut points of a place's bins: the
+// library's pass that finds them over a year's rows cost as much as the
+// place's forty rounds, and every 11th race of a year's finds them as well.
+constexpr size_t kCutRaces = 4096;
 
 // The rows of `rows` (made without their table) a batch of races at a time,
 // into `batch`; `next` is the next race.
@@ -486,6 +490,21 @@ vt::trees::RowBatches Batches(const StageRows& rows, int stage, Layout layout, T
                                      static_cast<int>(batch.values.size() / static_cast<size_t>(batch.cols));
                                  return &batch;
                                }};
+}
+
+// The cut points of the bins of a place's rows, found from the rows of
+// every so many races (kCutRaces of them); none when the races are few
+// enough to find them from all.
+std::optional<vt::trees::Cuts> SampleCuts(const StageRows& rows, int stage, Layout layout,
+                                          const vt::trees::Settings& settings) {
+  const size_t stride = rows.races.size() / kCutRaces;
+  if (stride < 2) return std::nullopt;
+  StageRows sample;
+  sample.table.cols = rows.table.cols;
+  for (size_t k = 0; k < rows.races.size(); k += stride) sample.races.push_back(rows.races[k]);
+  Table batch;
+  size_t next = 0;
+  return std::optional<vt::trees::Cuts>(std::in_place, Batches(sample, stage, layout, batch, next), settings);
 }
 
 // Softmax of scores[begin, end) / temperature into out[0, end - begin).
@@ -899,7 +918,12 @@ bool FitStage(const std::vector<const FitRace*>& races, int stage, Layout layout
   s.maxBins = settings.maxBins;
   Table batch;
   size_t next = 0;
-  auto booster = std::make_shared<vt::trees::Booster>(Batches(rows, stage, layout, batch, next), s);
+  std::shared_ptr<vt::trees::Booster> booster;
+  {
+    const std::optional<vt::trees::Cuts> cuts = SampleCuts(rows, stage, layout, s);
+    booster = std::make_shared<vt::trees::Booster>(Batches(rows, stage, layout, batch, next), s,
+                                                   cuts ? &*cuts : nullptr);
+  }
   std::vector<float>().swap(batch.values);
   const int columns = rows.table.cols;
   const size_t n = static_cast<size_t>(rows.table.rows);
