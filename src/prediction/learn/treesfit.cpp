@@ -35,10 +35,13 @@ learntrees::TreeSettings TreeSettingsInUse() {
 
 // The trees grown on the linear model's chances: fewer rounds, since they
 // learn only what it leaves out; walked forward, 40 rounds read the months
-// as well as 75 or 150 (docs/learning.md).
+// as well as 75 or 150 (docs/learning.md), and 30 at a rate as much higher
+// (the same sum of their steps) read the real months kept out as well as
+// 40 did, in three quarters of the rounds' time.
 learntrees::TreeSettings BaseTreeSettings() {
   learntrees::TreeSettings s = TreeSettingsInUse();
-  s.rounds = 40;
+  s.rounds = 30;
+  s.learningRate = TreeSettingsInUse().learningRate * 40 / 30;
   return s;
 }
 
