@@ -37,11 +37,14 @@ learntrees::TreeSettings TreeSettingsInUse() {
 // learn only what it leaves out; walked forward, 40 rounds read the months
 // as well as 75 or 150 (docs/learning.md), and 30 at a rate as much higher
 // (the same sum of their steps) read the real months kept out as well as
-// 40 did, in three quarters of the rounds' time.
+// 40 did, in three quarters of the rounds' time. Their bins cut from the
+// rows of every 11th race of a year read them as well as from every race,
+// the library's pass over every row left out.
 learntrees::TreeSettings BaseTreeSettings() {
   learntrees::TreeSettings s = TreeSettingsInUse();
   s.rounds = 30;
   s.learningRate = TreeSettingsInUse().learningRate * 40 / 30;
+  s.cutRaces = 4096;
   return s;
 }
 

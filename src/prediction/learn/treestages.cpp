@@ -467,10 +467,6 @@ void AddBase(const std::vector<float>& base, std::vector<float>& scores) {
 // floats would stand beside the library's bins of them (four times their
 // size) while it reads them.
 constexpr size_t kBatchRaces = 2048;
-// The races, about, whose rows find the cut points of a place's bins: the
-// library's pass that finds them over a year's rows cost as much as the
-// place's forty rounds, and every 11th race of a year's finds them as well.
-constexpr size_t kCutRaces = 4096;
 
 // The rows of `rows` (made without their table) a batch of races at a time,
 // into `batch`; `next` is the next race.
@@ -493,11 +489,13 @@ vt::trees::RowBatches Batches(const StageRows& rows, int stage, Layout layout, T
 }
 
 // The cut points of the bins of a place's rows, found from the rows of
-// every so many races (kCutRaces of them); none when the races are few
-// enough to find them from all.
-std::optional<vt::trees::Cuts> SampleCuts(const StageRows& rows, int stage, Layout layout,
+// every so many races (`races` of them, about); none when the races are
+// fewer than twice as many, or `races` is 0: the library finds them from
+// every row.
+std::optional<vt::trees::Cuts> SampleCuts(const StageRows& rows, int stage, Layout layout, int races,
                                           const vt::trees::Settings& settings) {
-  const size_t stride = rows.races.size() / kCutRaces;
+  if (races <= 0) return std::nullopt;
+  const size_t stride = rows.races.size() / static_cast<size_t>(races);
   if (stride < 2) return std::nullopt;
   StageRows sample;
   sample.table.cols = rows.table.cols;
@@ -920,7 +918,7 @@ bool FitStage(const std::vector<const FitRace*>& races, int stage, Layout layout
   size_t next = 0;
   std::shared_ptr<vt::trees::Booster> booster;
   {
-    const std::optional<vt::trees::Cuts> cuts = SampleCuts(rows, stage, layout, s);
+    const std::optional<vt::trees::Cuts> cuts = SampleCuts(rows, stage, layout, settings.cutRaces, s);
     booster = std::make_shared<vt::trees::Booster>(Batches(rows, stage, layout, batch, next), s,
                                                    cuts ? &*cuts : nullptr);
   }
