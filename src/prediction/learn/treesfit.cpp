@@ -83,11 +83,28 @@ bool GrowTrees(const std::vector<const FitRace*>& grow, int threads,
   m.tenjiRaces = static_cast<int>(tenji.size()) >= kMinFitRaces ? static_cast<int>(tenji.size()) : 0;
   // The linear model's scores of the places' rows, each race's chances read
   // once for its three places (none for the trees alone).
+  // The two models' on two threads when there are two.
   std::array<std::array<std::vector<float>, 3>, 2> baseScores;
-  for (int model = 0; model < 2 && stages.base; ++model) {
-    if (model == 0 || m.tenjiRaces > 0)
-      baseScores[static_cast<size_t>(model)] =
-          learntrees::BaseRowScores(model == 0 ? grow : tenji, BaseChancesOf(stages, model == 1));
+  const auto scoresOf = [&](int model) {
+    baseScores[static_cast<size_t>(model)] =
+        learntrees::BaseRowScores(model == 0 ? grow : tenji, BaseChancesOf(stages, model == 1));
+  };
+  if (stages.base && m.tenjiRaces > 0 && threads >= 2) {
+    std::exception_ptr error;
+    {
+      const std::jthread side([&] {
+        try {
+          scoresOf(1);
+        } catch (...) {
+          error = std::current_exception();
+        }
+      });
+      scoresOf(0);  // raises after the side thread ended (its jthread joins it)
+    }
+    if (error) std::rethrow_exception(error);
+  } else if (stages.base) {
+    scoresOf(0);
+    if (m.tenjiRaces > 0) scoresOf(1);
   }
   struct Job {
     const std::vector<const FitRace*>* races;

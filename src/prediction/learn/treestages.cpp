@@ -448,14 +448,18 @@ StageRows MakeRows(const std::vector<const FitRace*>& races, int stage, Layout l
 }
 
 // The base's score of candidate `c` at place `s` after winner `i` and
-// second `j` (-1 when not placed): the log of his chance there given them.
+// second `j` (-1 when not placed): the log of the base's chance of the
+// order so far with him at place `s`. It differs from the log of his
+// chance there given the places before by the log of theirs, the same for
+// every candidate of the place, which the softmax of the place's scores
+// does not see: the same chances at half the logs.
 double BaseScore(const RaceProbabilities& q, int s, int i, int j, int c) {
   static constexpr double kTiny = 1e-300;
   const auto log = [](double v) { return std::log(std::max(v, kTiny)); };
   const auto u = [](int k) { return static_cast<size_t>(k); };
   if (s == 0) return log(q.first[u(c)]);
-  if (s == 1) return log(q.second[u(i)][u(c)]) - log(q.first[u(i)]);
-  return log(q.third[u(i)][u(j)][u(c)]) - log(q.second[u(i)][u(j)]);
+  if (s == 1) return log(q.second[u(i)][u(c)]);
+  return log(q.third[u(i)][u(j)][u(c)]);
 }
 
 // `scores` plus the base's scores of the same rows (none: as they are).
