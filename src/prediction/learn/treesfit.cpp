@@ -35,16 +35,17 @@ learntrees::TreeSettings TreeSettingsInUse() {
 
 // The trees grown on the linear model's chances: fewer rounds, since they
 // learn only what it leaves out; walked forward, 40 rounds read the months
-// as well as 75 or 150 (docs/learning.md), and 30 at a rate as much higher
+// as well as 75 or 150 (docs/learning.md), and 25 at a rate as much higher
 // (the same sum of their steps) read the real months kept out as well as
-// 40 did, in three quarters of the rounds' time. Their bins cut from the
-// rows of every 11th race of a year read them as well as from every race,
-// the library's pass over every row left out.
+// 40 did (within the spread of the draws' seeds), in five eighths of the
+// rounds' time. Their bins cut from the rows of every 23rd race of a year
+// read them as well as from every race, the library's pass over every row
+// left out.
 learntrees::TreeSettings BaseTreeSettings() {
   learntrees::TreeSettings s = TreeSettingsInUse();
-  s.rounds = 30;
-  s.learningRate = TreeSettingsInUse().learningRate * 40 / 30;
-  s.cutRaces = 4096;
+  s.rounds = 25;
+  s.learningRate = TreeSettingsInUse().learningRate * 40 / 25;
+  s.cutRaces = 2048;
   return s;
 }
 
