@@ -101,14 +101,16 @@ class BinnedReader {
  public:
   explicit BinnedReader(const RowBatches& rows) : rows_(rows) {}
 
-  DMatrixHandle Make(const Settings& s) {
+  // Binned by the cut points of `ref` (a matrix of the same columns) when
+  // given, else by those the library finds from the rows themselves.
+  DMatrixHandle Make(const Settings& s, DMatrixHandle ref = nullptr) {
     DMatrixHandle proxy = nullptr;
     Check(XGProxyDMatrixCreate(&proxy));
     proxy_ = proxy;
     const std::string config = "{\"missing\": NaN, \"nthread\": " + std::to_string(std::max(1, s.threads)) +
                                ", \"max_bin\": " + std::to_string(s.maxBins) + "}";
     DMatrixHandle out = nullptr;
-    const int rc = XGQuantileDMatrixCreateFromCallback(this, proxy, nullptr, &BinnedReader::Reset,
+    const int rc = XGQuantileDMatrixCreateFromCallback(this, proxy, ref, &BinnedReader::Reset,
                                                        &BinnedReader::Next, config.c_str(), &out);
     XGDMatrixFree(proxy);
     if (error_) {
@@ -154,10 +156,10 @@ class BinnedReader {
   std::exception_ptr error_;
 };
 
-DMatrixHandle BinnedMatrixOf(const RowBatches& rows, const Settings& s) {
+DMatrixHandle BinnedMatrixOf(const RowBatches& rows, const Settings& s, DMatrixHandle ref = nullptr) {
   if (rows.cols <= 0 || !rows.reset || !rows.next)
     vt::Raise(ErrInternal, QStringLiteral("決定木モデルの特徴量の表の大きさが合いません。"));
-  return BinnedReader(rows).Make(s);
+  return BinnedReader(rows).Make(s, ref);
 }
 
 struct Matrix {
@@ -192,7 +194,8 @@ void SetParameters(BoosterHandle b, const Settings& s) {
 
 // type: 1 the scores (margins), 2 the contributions; into `out`, whose
 // storage is kept when it is large enough.
-void PredictMatrix(BoosterHandle b, int features, DMatrixHandle m, int rows, int type, std::vector<float>& out) {
+void PredictMatrix(BoosterHandle b, int features, DMatrixHandle m, int rows, int type,
+                   std::vector<float>& out) {
   const std::string config = "{\"type\": " + std::to_string(type) +
                              ", \"training\": false, \"iteration_begin\": 0, \"iteration_end\": 0, "
                              "\"strict_shape\": false}";
@@ -738,6 +741,14 @@ std::vector<float> Forest::Scores(const Table& rows) const {
   return out;
 }
 
+Cuts::Cuts(const RowBatches& sample, const Settings& settings)
+    : cols_(sample.cols), maxBins_(settings.maxBins) {
+  Setup();
+  matrix_ = std::shared_ptr<void>(BinnedMatrixOf(sample, settings), [](void* m) {
+    if (!tLibraryGone) XGDMatrixFree(m);
+  });
+}
+
 Booster::Booster(const Table& train, const Settings& settings) {
   bool given = false;
   Init(RowBatches{train.cols, [&given] { given = false; },
@@ -749,11 +760,15 @@ Booster::Booster(const Table& train, const Settings& settings) {
        settings);
 }
 
-Booster::Booster(const RowBatches& train, const Settings& settings) { Init(train, settings); }
+Booster::Booster(const RowBatches& train, const Settings& settings, const Cuts* cuts) {
+  Init(train, settings, cuts);
+}
 
-void Booster::Init(const RowBatches& train, const Settings& settings) {
+void Booster::Init(const RowBatches& train, const Settings& settings, const Cuts* cuts) {
   Setup();
-  DMatrixHandle m = BinnedMatrixOf(train, settings);
+  if (cuts && (cuts->cols_ != train.cols || cuts->maxBins_ != settings.maxBins))
+    vt::Raise(ErrInternal, QStringLiteral("決定木モデルの特徴量の数が合いません。"));
+  DMatrixHandle m = BinnedMatrixOf(train, settings, cuts ? cuts->matrix_.get() : nullptr);
   train_ = m;
   features_ = train.cols;
   bst_ulong rows = 0;

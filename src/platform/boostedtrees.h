@@ -171,14 +171,32 @@ class Forest {
   std::vector<float> leaves_;
 };
 
+// The cut points of the histogram's bins of each column, found from rows
+// of a table (a sample of its rows finds them as well as every row does)
+// for the boosters of the same columns and bins: a booster given them bins
+// its rows by them, without the pass over every row that finds its own.
+// May be shared by boosters on several threads at once.
+class Cuts {
+ public:
+  Cuts(const RowBatches& sample, const Settings& settings);
+  int Features() const { return cols_; }
+
+ private:
+  friend class Booster;
+  std::shared_ptr<void> matrix_;  // DMatrixHandle of the sample's bins
+  int cols_ = 0;
+  int maxBins_ = 0;
+};
+
 class Booster {
  public:
   // A model without trees, to be fitted on `train`. The library keeps the
   // rows only as the histogram's bins of their values (a byte a value), so
   // the table may go after this returns.
   Booster(const Table& train, const Settings& settings);
-  // The same over rows handed over in batches.
-  Booster(const RowBatches& train, const Settings& settings);
+  // The same over rows handed over in batches, binned by `cuts` when given
+  // (of as many features, for as many bins).
+  Booster(const RowBatches& train, const Settings& settings, const Cuts* cuts = nullptr);
   ~Booster();
   Booster(Booster&& other) noexcept;
   Booster& operator=(Booster&& other) noexcept;
@@ -226,7 +244,7 @@ class Booster {
 
  private:
   Booster() = default;
-  void Init(const RowBatches& train, const Settings& settings);
+  void Init(const RowBatches& train, const Settings& settings, const Cuts* cuts = nullptr);
   void Free() noexcept;
   void* handle_ = nullptr;  // BoosterHandle
   void* train_ = nullptr;   // DMatrixHandle of the table fitted on

@@ -44,9 +44,21 @@ Data MakeData(int rows, unsigned seed) {
   return d;
 }
 
-// Fits squared error: the gradient is score - target, the curvature 1.
-Booster Fit(const Data& d, const Settings& s, int rounds) {
-  Booster model(d.table, s);
+// The table as one batch.
+vt::trees::RowBatches OneBatch(const Table& t) {
+  auto given = std::make_shared<bool>(false);
+  return {t.cols, [given] { *given = false; },
+          [given, &t]() -> const Table* {
+            if (*given) return nullptr;
+            *given = true;
+            return &t;
+          }};
+}
+
+// Fits squared error: the gradient is score - target, the curvature 1; the
+// rows binned by `cuts` when given.
+Booster Fit(const Data& d, const Settings& s, int rounds, const vt::trees::Cuts* cuts = nullptr) {
+  Booster model(OneBatch(d.table), s, cuts);
   const std::vector<float> ones(d.target.size(), 1.f);
   std::vector<float> score(d.target.size(), 0.f), gradient(d.target.size());
   for (int i = 0; i < rounds; ++i) {
@@ -118,6 +130,43 @@ TEST(BoostedTreesTest, TheSameFitOnOneOrTwoThreadsMakesTheSameModel) {
   EXPECT_EQ(Fit(d, one, 15).Save(), Fit(d, two, 15).Save());
 }
 
+TEST(BoostedTreesTest, CutsFoundFromTheRowsThemselvesGrowTheModelTheRowsGrowAlone) {
+  const Data d = MakeData(1500, 9);
+  Settings s;
+  s.maxBins = 32;
+  const vt::trees::Cuts cuts(OneBatch(d.table), s);
+  EXPECT_EQ(cuts.Features(), 3);
+  EXPECT_EQ(Fit(d, s, 15, &cuts).Save(), Fit(d, s, 15).Save());
+}
+
+TEST(BoostedTreesTest, CutsFoundFromAFifthOfTheRowsFitAsWell) {
+  const Data train = MakeData(3000, 10), test = MakeData(500, 11);
+  Data sample{{0, 3, {}}, {}};
+  for (int r = 0; r < train.table.rows; r += 5) {
+    sample.table.values.insert(sample.table.values.end(), train.table.values.begin() + r * 3,
+                               train.table.values.begin() + r * 3 + 3);
+    ++sample.table.rows;
+  }
+  Settings s;
+  s.maxBins = 32;
+  const vt::trees::Cuts cuts(OneBatch(sample.table), s);
+  const double alone = MeanSquare(Fit(train, s, 60).Scores(test.table), test.target);
+  const double sampled = MeanSquare(Fit(train, s, 60, &cuts).Scores(test.table), test.target);
+  EXPECT_LT(sampled, 0.05);
+  EXPECT_LT(sampled, alone * 1.1 + 1e-3) << "alone " << alone;
+}
+
+TEST(BoostedTreesTest, CutsOfOtherColumnsOrBinsAreRefused) {
+  const Data d = MakeData(200, 12);
+  Settings s;
+  const vt::trees::Cuts cuts(OneBatch(d.table), s);
+  Settings fewer = s;
+  fewer.maxBins = 16;
+  EXPECT_THROW(Booster(OneBatch(d.table), fewer, &cuts), vt::VbError);
+  const Table wider{1, 4, std::vector<float>(4, 0.f)};
+  EXPECT_THROW(Booster(OneBatch(wider), s, &cuts), vt::VbError);
+}
+
 // Models of several shapes, read back, scored by their trees as arrays of
 // this process and by the library.
 struct ForestCase {
@@ -176,7 +225,13 @@ TEST_P(BoostedTreesForestTest, ScoresEveryRowToTheBitAsTheLibraryDoes) {
   const vt::trees::Forest& forest = *model.Trees();
   const struct {
     size_t count, stride;
-  } blocks[] = {{1, 1}, {1, 8}, {5, 5}, {13, 16}, {64, 64}, {71, 77}, {size_t(rows.table.rows), size_t(rows.table.rows) + 3}};
+  } blocks[] = {{1, 1},
+                {1, 8},
+                {5, 5},
+                {13, 16},
+                {64, 64},
+                {71, 77},
+                {size_t(rows.table.rows), size_t(rows.table.rows) + 3}};
   for (const auto& b : blocks) {
     const std::string how = "count " + std::to_string(b.count) + " stride " + std::to_string(b.stride);
     std::vector<const float*> pointers(b.count);

@@ -35,10 +35,17 @@ learntrees::TreeSettings TreeSettingsInUse() {
 
 // The trees grown on the linear model's chances: fewer rounds, since they
 // learn only what it leaves out; walked forward, 40 rounds read the months
-// as well as 75 or 150 (docs/learning.md).
+// as well as 75 or 150 (docs/learning.md), and 25 at a rate as much higher
+// (the same sum of their steps) read the real months kept out as well as
+// 40 did (within the spread of the draws' seeds), in five eighths of the
+// rounds' time. Their bins cut from the rows of every 23rd race of a year
+// read them as well as from every race, the library's pass over every row
+// left out.
 learntrees::TreeSettings BaseTreeSettings() {
   learntrees::TreeSettings s = TreeSettingsInUse();
-  s.rounds = 40;
+  s.rounds = 25;
+  s.learningRate = TreeSettingsInUse().learningRate * 40 / 25;
+  s.cutRaces = 2048;
   return s;
 }
 
@@ -77,11 +84,28 @@ bool GrowTrees(const std::vector<const FitRace*>& grow, int threads,
   m.tenjiRaces = static_cast<int>(tenji.size()) >= kMinFitRaces ? static_cast<int>(tenji.size()) : 0;
   // The linear model's scores of the places' rows, each race's chances read
   // once for its three places (none for the trees alone).
+  // The two models' on two threads when there are two.
   std::array<std::array<std::vector<float>, 3>, 2> baseScores;
-  for (int model = 0; model < 2 && stages.base; ++model) {
-    if (model == 0 || m.tenjiRaces > 0)
-      baseScores[static_cast<size_t>(model)] =
-          learntrees::BaseRowScores(model == 0 ? grow : tenji, BaseChancesOf(stages, model == 1));
+  const auto scoresOf = [&](int model) {
+    baseScores[static_cast<size_t>(model)] =
+        learntrees::BaseRowScores(model == 0 ? grow : tenji, BaseChancesOf(stages, model == 1));
+  };
+  if (stages.base && m.tenjiRaces > 0 && threads >= 2) {
+    std::exception_ptr error;
+    {
+      const std::jthread side([&] {
+        try {
+          scoresOf(1);
+        } catch (...) {
+          error = std::current_exception();
+        }
+      });
+      scoresOf(0);  // raises after the side thread ended (its jthread joins it)
+    }
+    if (error) std::rethrow_exception(error);
+  } else if (stages.base) {
+    scoresOf(0);
+    if (m.tenjiRaces > 0) scoresOf(1);
   }
   struct Job {
     const std::vector<const FitRace*>* races;

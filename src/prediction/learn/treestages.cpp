@@ -210,6 +210,21 @@ bool OwnTenji(Layout layout) { return OwnSetOf(layout).tenji; }
 
 void AppendOwn(const RaceFeatures& race, int starter, OwnSet set, std::vector<float>& out);
 
+// What a race's own columns read of its rows together: its fixed entry
+// (marked in the row of each boat of course 2..6), its A-class racers and
+// each starter's course (CourseOf), made once for the rows of its starters.
+struct RaceOwn {
+  bool fixed = false;
+  int aClasses = 0;
+  std::array<int, 6> courses{};
+};
+// The indices of `set` into the race's rows, which must be as wide.
+const OwnIndices& RaceIndices(const RaceFeatures& race, OwnSet set);
+RaceOwn RaceOwnOf(const RaceFeatures& race, const OwnIndices& at);
+// Appends the own columns of `starter` (of the race's starters).
+void AppendOwnRow(const RaceFeatures& race, int starter, const OwnIndices& at, const RaceOwn& common,
+                  std::vector<float>& out);
+
 Layout LayoutOf(const TreeStage& stage) { return {stage.features, stage.own, stage.relations}; }
 
 // The feature row of starter `r` as a model of `features` columns reads it:
@@ -387,23 +402,35 @@ std::vector<int> AppendRows(const RaceFeatures& race, const std::vector<int>& pl
                             std::vector<float>& out) {
   std::vector<int> who = Left(race, placed);
   const unsigned relations = StageRelations(layout.relations, static_cast<int>(placed.size()));
-  if (relations == 0 || !layout.own) {
+  if (!layout.own) {
     for (const int r : who) {
       AppendFeatures(race, r, layout, out);
       for (int s : placed) out.push_back(CourseValue(race, s));
     }
     return who;
   }
+  // What the starters' rows share, made once for them.
+  const OwnSet set = OwnSetOf(layout);
+  const OwnIndices& at = RaceIndices(race, set);
+  const RaceOwn common = RaceOwnOf(race, at);
+  const auto courseOf = [&](int s) {
+    return CourseValue(s < 6 ? common.courses[static_cast<size_t>(s)] : CourseOf(race, s));
+  };
+  if (relations == 0) {
+    for (const int r : who) {
+      AppendOwnRow(race, r, at, common, out);
+      for (int s : placed) out.push_back(courseOf(s));
+    }
+    return who;
+  }
   std::array<std::vector<float>, 6> own;
   for (int r = 0; r < race.starters && r < 6; ++r)
-    AppendFeatures(race, r, layout, own[static_cast<size_t>(r)]);
-  const bool tenji = OwnTenji(layout);
-  const std::array<int, 6> courses = StarterCourses(race);
+    AppendOwnRow(race, r, at, common, own[static_cast<size_t>(r)]);
   for (const int r : who) {
     const std::vector<float>& x = own[static_cast<size_t>(r)];
     out.insert(out.end(), x.begin(), x.end());
-    for (int s : placed) out.push_back(CourseValue(race, s));
-    AppendRelations(race, own, courses, tenji, placed, r, relations, out);
+    for (int s : placed) out.push_back(courseOf(s));
+    AppendRelations(race, own, common.courses, set.tenji, placed, r, relations, out);
   }
   return who;
 }
@@ -448,14 +475,18 @@ StageRows MakeRows(const std::vector<const FitRace*>& races, int stage, Layout l
 }
 
 // The base's score of candidate `c` at place `s` after winner `i` and
-// second `j` (-1 when not placed): the log of his chance there given them.
+// second `j` (-1 when not placed): the log of the base's chance of the
+// order so far with him at place `s`. It differs from the log of his
+// chance there given the places before by the log of theirs, the same for
+// every candidate of the place, which the softmax of the place's scores
+// does not see: the same chances at half the logs.
 double BaseScore(const RaceProbabilities& q, int s, int i, int j, int c) {
   static constexpr double kTiny = 1e-300;
   const auto log = [](double v) { return std::log(std::max(v, kTiny)); };
   const auto u = [](int k) { return static_cast<size_t>(k); };
   if (s == 0) return log(q.first[u(c)]);
-  if (s == 1) return log(q.second[u(i)][u(c)]) - log(q.first[u(i)]);
-  return log(q.third[u(i)][u(j)][u(c)]) - log(q.second[u(i)][u(j)]);
+  if (s == 1) return log(q.second[u(i)][u(c)]);
+  return log(q.third[u(i)][u(j)][u(c)]);
 }
 
 // `scores` plus the base's scores of the same rows (none: as they are).
@@ -486,6 +517,23 @@ vt::trees::RowBatches Batches(const StageRows& rows, int stage, Layout layout, T
                                      static_cast<int>(batch.values.size() / static_cast<size_t>(batch.cols));
                                  return &batch;
                                }};
+}
+
+// The cut points of the bins of a place's rows, found from the rows of
+// every so many races (`races` of them, about); none when the races are
+// fewer than twice as many, or `races` is 0: the library finds them from
+// every row.
+std::optional<vt::trees::Cuts> SampleCuts(const StageRows& rows, int stage, Layout layout, int races,
+                                          const vt::trees::Settings& settings) {
+  if (races <= 0) return std::nullopt;
+  const size_t stride = rows.races.size() / static_cast<size_t>(races);
+  if (stride < 2) return std::nullopt;
+  StageRows sample;
+  sample.table.cols = rows.table.cols;
+  for (size_t k = 0; k < rows.races.size(); k += stride) sample.races.push_back(rows.races[k]);
+  Table batch;
+  size_t next = 0;
+  return std::optional<vt::trees::Cuts>(std::in_place, Batches(sample, stage, layout, batch, next), settings);
 }
 
 // Softmax of scores[begin, end) / temperature into out[0, end - begin).
@@ -816,24 +864,41 @@ void AppendColumns(const RaceFeatures& race, int starter, bool tenji, std::vecto
 
 namespace {
 
-void AppendOwn(const RaceFeatures& race, int starter, OwnSet set, std::vector<float>& out) {
+const OwnIndices& RaceIndices(const RaceFeatures& race, OwnSet set) {
   const OwnIndices& at = IndicesFor(set, race.tenji);
-  const int n = race.starters;
-  if (starter < 0 || starter >= n || race.x.size() != static_cast<size_t>(n) * static_cast<size_t>(at.width))
+  if (race.x.size() != static_cast<size_t>(race.starters) * static_cast<size_t>(at.width))
     vt::Raise(vt::ErrFailure, u"学習予想の特徴量の数が合いません。"_s);
-  const auto row = [&](int r) {
-    return race.x.data() + static_cast<size_t>(r) * static_cast<size_t>(at.width);
-  };
-  const float* x = row(starter);
-  // What the race's rows hold together: its fixed entry (marked in the row
-  // of each boat of course 2..6), and the A-class racers among the others.
-  bool fixed = false;
-  int rivals = 0;
-  for (int r = 0; r < n; ++r) {
-    const float* y = row(r);
-    for (const int c : at.fixed) fixed = fixed || y[c] != 0;
-    if (r != starter && (y[at.kyu[0]] != 0 || y[at.kyu[1]] != 0)) ++rivals;
+  return at;
+}
+
+// Whether a row's racer is of class A (A1 or A2).
+bool AClass(const float* x, const OwnIndices& at) { return x[at.kyu[0]] != 0 || x[at.kyu[1]] != 0; }
+
+RaceOwn RaceOwnOf(const RaceFeatures& race, const OwnIndices& at) {
+  RaceOwn out;
+  for (int r = 0; r < race.starters; ++r) {
+    const float* y = race.x.data() + static_cast<size_t>(r) * static_cast<size_t>(at.width);
+    for (const int c : at.fixed) out.fixed = out.fixed || y[c] != 0;
+    if (AClass(y, at)) ++out.aClasses;
   }
+  out.courses = StarterCourses(race);
+  return out;
+}
+
+void AppendOwn(const RaceFeatures& race, int starter, OwnSet set, std::vector<float>& out) {
+  const OwnIndices& at = RaceIndices(race, set);
+  AppendOwnRow(race, starter, at, RaceOwnOf(race, at), out);
+}
+
+void AppendOwnRow(const RaceFeatures& race, int starter, const OwnIndices& at, const RaceOwn& common,
+                  std::vector<float>& out) {
+  if (starter < 0 || starter >= race.starters)
+    vt::Raise(vt::ErrFailure, u"学習予想の特徴量の数が合いません。"_s);
+  const float* x = race.x.data() + static_cast<size_t>(starter) * static_cast<size_t>(at.width);
+  // The A-class racers among the others.
+  const int rivals = common.aClasses - (AClass(x, at) ? 1 : 0);
+  const bool fixed = common.fixed;
+  const int course = starter < 6 ? common.courses[static_cast<size_t>(starter)] : CourseOf(race, starter);
   const size_t first = out.size();
   out.resize(first + static_cast<size_t>(at.columns));
   float* own = out.data() + first;
@@ -842,7 +907,7 @@ void AppendOwn(const RaceFeatures& race, int starter, OwnSet set, std::vector<fl
   for (const OwnIndices::Made& c : at.made) {
     float& v = own[c.at];
     switch (c.kind) {
-      case Kind::Course: v = CourseValue(race, starter); break;
+      case Kind::Course: v = CourseValue(course); break;
       case Kind::Fixed: v = fixed ? 1.f : 0.f; break;
       case Kind::Class: {
         float kyu = 4;  // B2
@@ -899,7 +964,12 @@ bool FitStage(const std::vector<const FitRace*>& races, int stage, Layout layout
   s.maxBins = settings.maxBins;
   Table batch;
   size_t next = 0;
-  auto booster = std::make_shared<vt::trees::Booster>(Batches(rows, stage, layout, batch, next), s);
+  std::shared_ptr<vt::trees::Booster> booster;
+  {
+    const std::optional<vt::trees::Cuts> cuts = SampleCuts(rows, stage, layout, settings.cutRaces, s);
+    booster = std::make_shared<vt::trees::Booster>(Batches(rows, stage, layout, batch, next), s,
+                                                   cuts ? &*cuts : nullptr);
+  }
   std::vector<float>().swap(batch.values);
   const int columns = rows.table.cols;
   const size_t n = static_cast<size_t>(rows.table.rows);
@@ -1057,9 +1127,14 @@ void ChainProbabilities(const TreeStage (&stages)[3], const RaceFeatures& race, 
     const vt::trees::Forest* forest = stage.booster ? stage.booster->Trees() : nullptr;
     if (forest) {
       if (!ownOf || ownOf->features != layout.features || ownOf->own != layout.own) {
-        for (int k = 0; k < n; ++k) {
-          own[static_cast<size_t>(k)].clear();
-          AppendFeatures(race, k, layout, own[static_cast<size_t>(k)]);
+        for (int k = 0; k < n; ++k) own[static_cast<size_t>(k)].clear();
+        if (layout.own) {
+          // What the starters' rows share, made once for them.
+          const OwnIndices& at = RaceIndices(race, OwnSetOf(layout));
+          const RaceOwn common = RaceOwnOf(race, at);
+          for (int k = 0; k < n; ++k) AppendOwnRow(race, k, at, common, own[static_cast<size_t>(k)]);
+        } else {
+          for (int k = 0; k < n; ++k) AppendFeatures(race, k, layout, own[static_cast<size_t>(k)]);
         }
         ownOf = layout;
       }

@@ -88,6 +88,10 @@ struct TreeSettings {
   double colsample = 0.8;
   int maxBins = 256;  // the bins of a column's values the splits choose among
   unsigned seed = 1;
+  // The races, about, whose rows find the cut points of a place's bins
+  // (every so many of them; 0: every race's rows): the library's pass that
+  // finds them over a year's rows cost as much as forty rounds.
+  int cutRaces = 0;
 };
 
 // The columns the trees of `stage` read: the boat's `features`, then one a
