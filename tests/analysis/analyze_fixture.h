@@ -94,13 +94,7 @@ class AnalyzeTest : public testing::Test {
   // A winning combination with its payout and popularity rank.
   void Win(qint32 lngRaceID, int intShoshiki, int intTenme, const vt::Variant& kumiban, qint32 lngYen,
            const vt::Variant& ninki) {
-    testing_race::AddRow(db(), u"Ｔ払戻金"_s,
-                         {{u"レースＩＤ"_s, lngRaceID},
-                          {u"勝式コード"_s, intShoshiki},
-                          {u"点目"_s, intTenme},
-                          {u"的中舟券"_s, kumiban},
-                          {u"払戻金"_s, lngYen},
-                          {u"人気"_s, ninki}});
+    testing_race::RaceRows(db()).Payout(lngRaceID, intShoshiki, intTenme, kumiban, lngYen, ninki);
   }
   // Lays the grid out for the item and runs it over the state's period.
   void Run(qint16 item) {

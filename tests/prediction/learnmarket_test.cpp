@@ -216,15 +216,10 @@ TEST(LearnMarketTest, ReadsTheMonthsPayoutsAndOddsInRaceOrder) {
   const double march = vt::ToSerial(2024, 3, 1), april = vt::ToSerial(2024, 4, 1);
   const qint32 a = basFunction::MakeRaceID(march, 1, 1), b = basFunction::MakeRaceID(march + 3, 2, 5),
                c = basFunction::MakeRaceID(march + 10, 4, 12), outside = basFunction::MakeRaceID(april, 1, 1);
-  const auto pay = [&db](qint32 id, int shoshiki, int tenme, const vt::Variant& kumiban, int yen,
-                         const vt::Variant& ninki) {
-    testing_race::AddRow(db, u"Ｔ払戻金"_s,
-                         {{u"レースＩＤ"_s, id},
-                          {u"勝式コード"_s, shoshiki},
-                          {u"点目"_s, tenme},
-                          {u"的中舟券"_s, kumiban},
-                          {u"払戻金"_s, yen},
-                          {u"人気"_s, ninki}});
+  testing_race::RaceRows rows(db);
+  const auto pay = [&rows](qint32 id, int shoshiki, int tenme, const vt::Variant& kumiban, int yen,
+                           const vt::Variant& ninki) {
+    rows.Payout(id, shoshiki, tenme, kumiban, yen, ninki);
   };
   pay(b, 31, 1, 243, 4210, 12);
   pay(b, 1, 1, 2, 380, 2);

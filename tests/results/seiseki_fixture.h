@@ -15,6 +15,7 @@
 #include "platform/flexgrid.h"
 #include "racecard/racecard_window_fixture.h"
 #include "results/frmSeiseki.h"
+#include "support/racefixture.h"
 
 namespace testing_results {
 
@@ -28,13 +29,7 @@ inline constexpr int kSeisekiJyo = 4;
 // A payout line of Ｔ払戻金.
 inline void AddPayout(vt::Database& db, qint32 lngRaceID, int intShoshiki, int intTenme, int intKumiban,
                       int lngYen, const vt::Variant& ninki = vt::null) {
-  testing_race::AddRow(db, u"Ｔ払戻金"_s,
-                       {{u"レースＩＤ"_s, lngRaceID},
-                        {u"勝式コード"_s, intShoshiki},
-                        {u"点目"_s, intTenme},
-                        {u"的中舟券"_s, intKumiban},
-                        {u"払戻金"_s, lngYen},
-                        {u"人気"_s, ninki}});
+  testing_race::RaceRows(db).Payout(lngRaceID, intShoshiki, intTenme, intKumiban, lngYen, ninki);
 }
 
 class SeisekiWindowTest : public testing_racecard::RaceCardWindowTest {

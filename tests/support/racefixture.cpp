@@ -68,6 +68,17 @@ void RaceRows::Racer(int intSenshuID, const QString& strName, const Fields& more
          Join({{QStringLiteral("登録番号"), intSenshuID}, {QStringLiteral("名前"), strName}}, more));
 }
 
+void RaceRows::Payout(qint32 lngRaceID, int intShoshiki, int intTenme, const vt::Variant& kumiban,
+                      qint32 lngYen, const vt::Variant& ninki) {
+  AddRow(db_, QStringLiteral("Ｔ払戻金"),
+         {{QStringLiteral("レースＩＤ"), lngRaceID},
+          {QStringLiteral("勝式コード"), intShoshiki},
+          {QStringLiteral("点目"), intTenme},
+          {QStringLiteral("的中舟券"), kumiban},
+          {QStringLiteral("払戻金"), lngYen},
+          {QStringLiteral("人気"), ninki}});
+}
+
 void CreateOldRaceTables(vt::Database& db, float sngVersion) {
   struct Added {
     float version;  // the version that added the field

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/dbengine.h"
+#include "platform/nullable.h"
 
 namespace testing_race {
 
@@ -48,6 +49,10 @@ class RaceRows {
   void InputReference(qint32 lngRaceID, int intTeiban, const Fields& more = {});
   // A racer (Ｔ選手情報).
   void Racer(int intSenshuID, const QString& strName, const Fields& more = {});
+  // A payout line (Ｔ払戻金: its kind's 勝式コード, 点目, the combination, the
+  // yen and the popularity).
+  void Payout(qint32 lngRaceID, int intShoshiki, int intTenme, const vt::Variant& kumiban, qint32 lngYen,
+              const vt::Variant& ninki = vt::null);
 
  private:
   vt::Database& db_;
