@@ -17,6 +17,7 @@
 #include "common/globals_db.h"
 #include "data/raceschema.h"
 #include "platform/dayserial.h"
+#include "platform/dbengine.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/learn/course.h"
 #include "prediction/learn/features.h"
@@ -595,10 +596,13 @@ TEST_F(LearnFitMeetingTest, TheLaterPlacesNeverReadTheRacesOwnResult) {
 }
 
 // The races are read from the database on the calling thread and their
-// features made on another, a batch of races at a time: on one thread, two
-// or eight, a fit reads the same races in the same order, with the same
-// features and places and the same soft prediction's figures of the month
-// kept out (five generated days, some batches of races).
+// features made on another, a batch of races at a time; on a database
+// opened shared (as the back-test opens it) their meeting and course
+// figures are read on a second handle of the file on a third thread. On
+// one thread, two or eight, held alone or shared, a fit reads the same
+// races in the same order, with the same features and places and the same
+// soft prediction's figures of the month kept out (five generated days,
+// some batches of races).
 TEST(LearnFitReadingTest, IsTheSameOnAnyNumberOfThreads) {
   QTemporaryDir dir;
   const QString path = dir.filePath(u"DezaZavo.mdb"_s);
@@ -617,9 +621,19 @@ TEST(LearnFitReadingTest, IsTheSameOnAnyNumberOfThreads) {
   const auto scored =
       std::count_if(one->loaded.soft.begin(), one->loaded.soft.end(), [](const auto& s) { return s.scored; });
   EXPECT_GT(scored, 600);
-  for (const int threads : {2, 8}) {
-    SCOPED_TRACE(threads);
-    const std::shared_ptr<const basYosoLearn::FitData> other = read(threads);
+  const struct {
+    bool shared;
+    int threads;
+  } kCases[] = {{false, 2}, {false, 8}, {true, 1}, {true, 2}, {true, 8}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << (c.shared ? "shared, " : "held alone, ") << c.threads);
+    if (c.shared && basData::RaceDatabase.OpenReader().IsNothing()) {
+      // Shared, read only: the reading's second handle opens beside it.
+      basData::RaceDatabase.Close();
+      basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(path, false, true);
+      ASSERT_FALSE(basData::RaceDatabase.OpenReader().IsNothing());
+    }
+    const std::shared_ptr<const basYosoLearn::FitData> other = read(c.threads);
     ASSERT_EQ(other->loaded.races.size(), races.size());
     ASSERT_EQ(other->loaded.soft.size(), races.size());
     for (size_t k = 0; k < races.size(); ++k) {
