@@ -307,17 +307,19 @@ Loaded ReadRaceRows(const FitSpec& spec, double datHoldout, FitProgress& progres
   std::optional<vt::CacheLimit> readerCache;
   if (!reader.IsNothing()) readerCache.emplace(reader, kReadingCacheKiB);
   vt::Database& figuresDb = reader.IsNothing() ? db : reader;
+  // The racers' figures in their courses, from the days before each race's.
+  CourseScan courses(figuresDb, list);
   // The meeting figures as the pre-race input makes them, from the rows of
   // the period's meetings (back to the first day of the earliest) read in
   // race order; the races before the period are read for them, not fitted.
-  MeetingScan meetings(figuresDb, list);
-  // The racers' figures in their courses, from the days before each race's.
-  CourseScan courses(figuresDb, list);
-  // A batch's meeting and course figures, race after race.
+  // They are among the rows the course scan reads.
+  MeetingScan meetings(figuresDb, list, &courses);
+  // A batch's meeting and course figures, race after race (the course
+  // scan's first: it reads the rows of both).
   const auto readFigures = [&meetings, &courses](ReadBatch& b, size_t k) {
     const TableRows raceRow(b.races, static_cast<int>(k), 1);
-    meetings.Read(b.ids[k], vt::CDate(raceRow.Value(u"初日"_s)), b.meetings.emplace_back());
     courses.Read(b.ids[k], b.courses.emplace_back());
+    meetings.Read(b.ids[k], vt::CDate(raceRow.Value(u"初日"_s)), b.meetings.emplace_back());
   };
   FeatureMaker maker(datHoldout, static_cast<size_t>(total));
   // The rows of a batch of races and their figures read; the next batch is
