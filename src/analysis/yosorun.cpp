@@ -327,8 +327,9 @@ bool RunRaces(const RunSpec& spec, RunProgress& progress, const std::function<vo
   const std::shared_ptr<const prediction::Predictor> predictor = spec.predictor;
   if (!predictor) vt::Raise(vt::ErrFailure, u"予想方法が指定されていません。"_s);
   if (spec.modelOf || predictor->Model()) {
-    meetings.emplace(basData::RaceDatabase, ListWithoutOrder(spec.strListSQL));
+    // The course scan reads the meeting scan's rows too.
     courses.emplace(basData::RaceDatabase, ListWithoutOrder(spec.strListSQL));
+    meetings.emplace(basData::RaceDatabase, ListWithoutOrder(spec.strListSQL), &*courses);
   }
   const int threads = spec.intThreads > 0 ? spec.intThreads : vt::ProcessorCount();
   Block blocks[2];
@@ -349,8 +350,8 @@ bool RunRaces(const RunSpec& spec, RunProgress& progress, const std::function<vo
     b.MakeRaces();
     if (meetings) {
       for (YosoRace& r : b.yoso) {
-        meetings->Read(r.lngRaceID, vt::CDate(r.Race.Value(u"初日"_s)), r.Konsetu);
         courses->Read(r.lngRaceID, r.Course);
+        meetings->Read(r.lngRaceID, vt::CDate(r.Race.Value(u"初日"_s)), r.Konsetu);
       }
     }
     addTime(&RunTimes::readNs);

@@ -83,6 +83,14 @@ std::shared_ptr<db::Connection> Database::conn() const {
 
 bool Database::IsNothing() const { return !conn_; }
 
+Database Database::OpenReader() const {
+  const auto c = conn();
+  Database out;
+  if (c->Exclusive() || c->Path().isEmpty()) return out;
+  out.conn_ = db::Connection::Open(c->Path(), false, true, false);
+  return out;
+}
+
 QString Database::Name() const { return conn()->Path(); }
 
 WriteMark Database::Writes() const {

@@ -119,6 +119,14 @@ class Database {
   void ScanParts(const std::vector<QString>& selects,
                  const std::function<void(int part, const ScanRow& row)>& onRow);
 
+  // A second handle on this database's file, read only, for another
+  // thread to read from while this database goes on (a handle is used by
+  // one thread at a time). It sees what is committed in the file, not this
+  // database's transaction pending; it is closed when the last copy of it
+  // goes. Nothing (IsNothing) when this database holds its file alone
+  // (opened exclusively), where no second handle may open it.
+  Database OpenReader() const;
+
   // Saved queries. An empty name makes a temporary query that is not
   // saved. A name in use raises ErrDbObjectExists; a missing one
   // ErrDbNotInCollection. The SQL is checked when the query is created.

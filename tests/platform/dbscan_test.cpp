@@ -275,3 +275,55 @@ TEST(DbScanTest, KeptRowsReadAgainAsTheStatementGaveThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sum of 値 over Ｔ数 as `db` reads it, on the calling thread.
+qint64 SumOfValues(vt::Database& db) {
+  vt::Recordset rs = db.OpenRecordset(QStringLiteral("SELECT Sum(値) FROM Ｔ数"), vt::RecordsetType::ForwardOnly);
+  return rs.Fields(0).Value().toInt64();
+}
+
+}  // namespace
+
+TEST(DbReaderTest, AHandleOnAFileHeldAloneIsNothing) {
+  testing_db::TempDatabase temp;
+  MakeNumbers(temp.Db(), 10);
+  EXPECT_TRUE(temp.Db().OpenReader().IsNothing());
+}
+
+// A shared opening's reader reads the file on another thread while the
+// database reads on its own; it refuses writes, sees what is committed
+// and not the transaction pending, and stays open once the database that
+// made it is closed.
+TEST(DbReaderTest, ASharedOpeningsReaderReadsTheCommittedFileOnAnotherThread) {
+  testing_db::TempDatabase temp;
+  MakeNumbers(temp.Db(), 3000);
+  temp.Db().Close();
+  vt::Database db = vt::DBEngine::Workspaces(0).OpenDatabase(temp.Path(), false);
+  vt::Database reader = db.OpenReader();
+  ASSERT_FALSE(reader.IsNothing());
+  const qint64 all = SumOfValues(db);
+  qint64 readThere = 0;
+  std::thread other([&] {
+    vt::Recordset rs = reader.OpenRecordset(QStringLiteral("SELECT ＩＤ, 値 FROM Ｔ数 ORDER BY ＩＤ"),
+                                            vt::RecordsetType::ForwardOnly);
+    for (; !rs.Eof(); rs.MoveNext()) readThere += rs.Fields(1).Value().toInt64();
+  });
+  qint64 readHere = 0;
+  for (int k = 0; k < 20; ++k) readHere = SumOfValues(db);
+  other.join();
+  EXPECT_EQ(readThere, all);
+  EXPECT_EQ(readHere, all);
+  EXPECT_EQ(ErrorOf([&] { reader.Execute(QStringLiteral("DELETE * FROM Ｔ数")); }), vt::ErrDbReadOnly);
+  db.BeginTrans();
+  db.Execute(QStringLiteral("DELETE * FROM Ｔ数 WHERE ＩＤ > 10"));
+  EXPECT_EQ(SumOfValues(reader), all);
+  db.CommitTrans();
+  const qint64 kept = SumOfValues(db);
+  EXPECT_LT(kept, all);
+  EXPECT_EQ(SumOfValues(reader), kept);
+  db.Close();
+  EXPECT_EQ(SumOfValues(reader), kept);
+  reader.Close();
+}

@@ -17,11 +17,14 @@
 #include "common/globals_db.h"
 #include "data/raceschema.h"
 #include "platform/dayserial.h"
+#include "platform/dbengine.h"
+#include "platform/vbconvert.h"
 #include "prediction/basYosoCommon.h"
 #include "prediction/learn/course.h"
 #include "prediction/learn/features.h"
 #include "prediction/learn/fit.h"
 #include "prediction/learn/fitting.h"
+#include "prediction/learn/meeting.h"
 #include "prediction/learn/model.h"
 #include "prediction/learn/predict.h"
 #include "prediction/learn/stages.h"
@@ -595,10 +598,13 @@ TEST_F(LearnFitMeetingTest, TheLaterPlacesNeverReadTheRacesOwnResult) {
 }
 
 // The races are read from the database on the calling thread and their
-// features made on another, a batch of races at a time: on one thread, two
-// or eight, a fit reads the same races in the same order, with the same
-// features and places and the same soft prediction's figures of the month
-// kept out (five generated days, some batches of races).
+// features made on another, a batch of races at a time; on a database
+// opened shared (as the back-test opens it) their meeting and course
+// figures are read on a second handle of the file on a third thread. On
+// one thread, two or eight, held alone or shared, a fit reads the same
+// races in the same order, with the same features and places and the same
+// soft prediction's figures of the month kept out (five generated days,
+// some batches of races).
 TEST(LearnFitReadingTest, IsTheSameOnAnyNumberOfThreads) {
   QTemporaryDir dir;
   const QString path = dir.filePath(u"DezaZavo.mdb"_s);
@@ -617,9 +623,19 @@ TEST(LearnFitReadingTest, IsTheSameOnAnyNumberOfThreads) {
   const auto scored =
       std::count_if(one->loaded.soft.begin(), one->loaded.soft.end(), [](const auto& s) { return s.scored; });
   EXPECT_GT(scored, 600);
-  for (const int threads : {2, 8}) {
-    SCOPED_TRACE(threads);
-    const std::shared_ptr<const basYosoLearn::FitData> other = read(threads);
+  const struct {
+    bool shared;
+    int threads;
+  } kCases[] = {{false, 2}, {false, 8}, {true, 1}, {true, 2}, {true, 8}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << (c.shared ? "shared, " : "held alone, ") << c.threads);
+    if (c.shared && basData::RaceDatabase.OpenReader().IsNothing()) {
+      // Shared, read only: the reading's second handle opens beside it.
+      basData::RaceDatabase.Close();
+      basData::RaceDatabase = vt::DBEngine::Workspaces(0).OpenDatabase(path, false, true);
+      ASSERT_FALSE(basData::RaceDatabase.OpenReader().IsNothing());
+    }
+    const std::shared_ptr<const basYosoLearn::FitData> other = read(c.threads);
     ASSERT_EQ(other->loaded.races.size(), races.size());
     ASSERT_EQ(other->loaded.soft.size(), races.size());
     for (size_t k = 0; k < races.size(); ++k) {
@@ -639,6 +655,59 @@ TEST(LearnFitReadingTest, IsTheSameOnAnyNumberOfThreads) {
       EXPECT_EQ(sb.winnerProbability, sa.winnerProbability) << a.lngRaceID;
     }
   }
+}
+
+// The meeting scan reads the rows the course scan reads rather than the
+// entrant table once more: asked for the same races, it adds up the same
+// earlier races of each meeting as with a query of its own (five generated
+// days, the races of the last three asked for, their meetings begun before).
+TEST(LearnFitReadingTest, TheMeetingScanReadsAlikeFromTheCourseScansRows) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(u"DezaZavo.mdb"_s);
+  vtgen::ImportDataSet(path, 38, vt::ToSerial(2024, 1, 1), vt::ToSerial(2024, 1, 5));
+  yosotest::UseRaceDatabase(path);
+  const auto close = qScopeGuard([] { yosotest::CloseRaceDatabase(); });
+  vt::Database& db = basData::RaceDatabase;
+  const QString list = u"SELECT レースＩＤ FROM Ｔレース WHERE "_s +
+                       basFunction::MakeRaceIDWhere(vt::ToSerial(2024, 1, 3), vt::ToSerial(2024, 1, 5));
+  std::vector<std::pair<qint32, double>> races;  // a race and its meeting's first day
+  {
+    vt::Recordset rs = db.OpenRecordset(
+        u"SELECT Ｔレース.レースＩＤ, 初日 FROM (Ｔレース INNER JOIN Ｔ開催日 ON (Ｔレース.日付 = Ｔ開催日.日付)"
+        u" And (Ｔレース.場コード = Ｔ開催日.場コード)) INNER JOIN Ｔ開催情報 ON Ｔ開催日.開催ＩＤ = Ｔ開催情報.開催ＩＤ"
+        u" WHERE Ｔレース.レースＩＤ In ("_s + list + u") ORDER BY Ｔレース.レースＩＤ"_s,
+        vt::RecordsetType::ForwardOnly);
+    for (; !rs.Eof(); rs.MoveNext())
+      races.emplace_back(rs.Fields(0).Value().toInt(), vt::CDate(rs.Fields(1).Value()));
+  }
+  ASSERT_GT(races.size(), 300u);
+  basYosoLearn::MeetingScan own(db, list);
+  basYosoLearn::CourseScan courses(db, list);
+  basYosoLearn::MeetingScan shared(db, list, &courses);
+  int earlier = 0;
+  for (const auto& [id, shonichi] : races) {
+    basYosoLearn::RaceCourse course;
+    courses.Read(id, course);
+    basYosoLearn::RaceKonsetu a, b;
+    own.Read(id, shonichi, a);
+    shared.Read(id, shonichi, b);
+    ASSERT_EQ(b.earlier, a.earlier) << id;
+    for (size_t k = 0; k < 6; ++k) {
+      const konsetu::KonsetuRow &x = a.row[k], &y = b.row[k];
+      EXPECT_EQ(y.Niren, x.Niren) << id;
+      EXPECT_EQ(y.Shusso, x.Shusso) << id;
+      EXPECT_EQ(y.SKaisu, x.SKaisu) << id;
+      EXPECT_EQ(y.TenjiKaisu, x.TenjiKaisu) << id;
+      for (const auto field : {&konsetu::KonsetuRow::Shoritsu, &konsetu::KonsetuRow::ST,
+                               &konsetu::KonsetuRow::SJuni, &konsetu::KonsetuRow::TenjiSum}) {
+        EXPECT_EQ((y.*field).hasValue(), (x.*field).hasValue()) << id;
+        EXPECT_EQ((y.*field).value(), (x.*field).value()) << id;
+      }
+      earlier += a.earlier[k] ? 1 : 0;
+    }
+  }
+  // The meetings begun before the days asked for count their earlier days.
+  EXPECT_GT(earlier, 600);
 }
 
 }  // namespace

@@ -342,11 +342,18 @@ CourseScan::CourseScan(vt::Database& db, const QString& strList) : db_(&db) {
     }
     rs.Close();
   }
+  from_ = from;
   rows_ = db.OpenRecordset(
       u"SELECT 艇番, "_s + kColumns +
           u" FROM Ｔ出走選手 WHERE レースＩＤ Between %1 And %2 ORDER BY レースＩＤ, 艇番"_s.arg(from).arg(
               to),
       vt::RecordsetType::ForwardOnly);
+}
+
+void CourseScan::Share(qint32 from, qint32 to, std::vector<std::pair<int, CourseEntry>>& rows) {
+  shareFrom_ = from;
+  shareTo_ = to;
+  shared_ = &rows;
 }
 
 void CourseScan::Read(qint32 lngRaceID, RaceCourse& out) {
@@ -373,6 +380,8 @@ void CourseScan::Read(qint32 lngRaceID, RaceCourse& out) {
     const qint32 id = rows_.Fields(1).Value().toInt();
     if (id > lngRaceID) break;
     const CourseEntry e = Entry(rows_, 1);
+    if (shared_ != nullptr && id >= shareFrom_ && id <= shareTo_)
+      shared_->push_back({rows_.Fields(0).Value().toInt(), e});
     if (id < dayFrom) {
       tally_.Add(e);
       form_.Add(e);

@@ -297,9 +297,22 @@ class CourseScan {
   // The figures of race `lngRaceID`'s boats. Races are asked in RaceID order.
   void Read(qint32 lngRaceID, RaceCourse& out);
 
+  // The first race its rows are read from.
+  qint32 From() const { return from_; }
+  // From now on, every row read of races `from` .. `to` is also appended
+  // to `rows`, with its boat (艇番), in the order read: the same rows, in
+  // the same order, as a query of those races' entrant rows ordered by
+  // レースＩＤ and 艇番 would give, up to the race asked for last (a
+  // meeting scan reads them rather than the table once more). `rows` must
+  // stay for as long as races are asked for.
+  void Share(qint32 from, qint32 to, std::vector<std::pair<int, CourseEntry>>& rows);
+
  private:
   vt::Database* db_;
   vt::Recordset rows_;
+  qint32 from_ = 0;
+  qint32 shareFrom_ = 0, shareTo_ = -1;
+  std::vector<std::pair<int, CourseEntry>>* shared_ = nullptr;
   CourseTally tally_;
   FormTally form_;
   MotorTally motor_;

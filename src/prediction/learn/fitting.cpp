@@ -14,6 +14,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -208,25 +209,27 @@ class FeatureMaker {
   Loaded out_;
 };
 
-// The maker on a thread of its own: given a batch, it makes its features
-// while the caller reads the next, which it gives once the one before is
-// made (the caller reuses the batch before that). A failure of the maker
-// is raised on the caller's thread at the next batch given or at the end;
-// a failure of the caller's (a cancel) ends the thread before it unwinds.
-class MakerThread {
+// A stage of the reading on a thread of its own (the maker's features, the
+// course figures): given a batch, it does its work on it while the caller
+// reads the next, which it gives once the one before is done (the caller
+// reuses the batch before that). A failure of the stage is raised on the
+// caller's thread at the next batch given or at the end; a failure of the
+// caller's (a cancel) ends the thread before it unwinds.
+class BatchThread {
  public:
-  explicit MakerThread(FeatureMaker& maker) : maker_(maker), thread_([this] { Run(); }) {}
-  ~MakerThread() {
+  explicit BatchThread(std::function<void(ReadBatch&)> work)
+      : work_(std::move(work)), thread_([this] { Run(); }) {}
+  ~BatchThread() {
     {
       const std::lock_guard lock(mutex_);
       ending_ = true;
     }
     changed_.notify_all();
   }
-  MakerThread(const MakerThread&) = delete;
-  MakerThread& operator=(const MakerThread&) = delete;
+  BatchThread(const BatchThread&) = delete;
+  BatchThread& operator=(const BatchThread&) = delete;
 
-  void Give(const ReadBatch& b) {
+  void Give(ReadBatch& b) {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return given_ == nullptr && !busy_; });
     if (error_) std::rethrow_exception(error_);
@@ -247,11 +250,11 @@ class MakerThread {
     for (;;) {
       changed_.wait(lock, [this] { return given_ != nullptr || ending_; });
       if (given_ == nullptr || ending_) return;
-      const ReadBatch* b = given_;
+      ReadBatch* b = given_;
       busy_ = true;
       lock.unlock();
       try {
-        if (!error_) maker_.Make(*b);
+        if (!error_) work_(*b);
       } catch (...) {
         error_ = std::current_exception();
       }
@@ -262,10 +265,10 @@ class MakerThread {
     }
   }
 
-  FeatureMaker& maker_;
+  std::function<void(ReadBatch&)> work_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  const ReadBatch* given_ = nullptr;
+  ReadBatch* given_ = nullptr;
   bool busy_ = false, ending_ = false;
   std::exception_ptr error_;
   std::jthread thread_;  // last: it ends before the rest goes
@@ -294,26 +297,69 @@ Loaded ReadRaceRows(const FitSpec& spec, double datHoldout, FitProgress& progres
       db.OpenRecordset(clsDBObject::SetQuerySQL(u"Ｑ開催＆レース"_s, list), vt::RecordsetType::ForwardOnly);
   vt::Recordset entrants = db.OpenRecordset(clsDBObject::SetQuerySQL(u"Ｑ予想集計用出走表"_s, list),
                                             vt::RecordsetType::ForwardOnly);
+  // With a second processor the meeting and course figures are read on a
+  // second handle of the file, on a thread of their own, while this one
+  // reads the races and their rows (a file held alone has no second
+  // handle: all of it is read here then).
+  const bool threaded = FitThreads(spec.threads) > 1;
+  vt::Database reader;
+  if (threaded) reader = db.OpenReader();
+  std::optional<vt::CacheLimit> readerCache;
+  if (!reader.IsNothing()) readerCache.emplace(reader, kReadingCacheKiB);
+  vt::Database& figuresDb = reader.IsNothing() ? db : reader;
+  // The racers' figures in their courses, from the days before each race's.
+  CourseScan courses(figuresDb, list);
   // The meeting figures as the pre-race input makes them, from the rows of
   // the period's meetings (back to the first day of the earliest) read in
   // race order; the races before the period are read for them, not fitted.
-  MeetingScan meetings(db, list);
-  // The racers' figures in their courses, from the days before each race's.
-  CourseScan courses(db, list);
+  // They are among the rows the course scan reads.
+  MeetingScan meetings(figuresDb, list, &courses);
+  // A batch's meeting and course figures, race after race (the course
+  // scan's first: it reads the rows of both).
+  const auto readFigures = [&meetings, &courses](ReadBatch& b, size_t k) {
+    const TableRows raceRow(b.races, static_cast<int>(k), 1);
+    courses.Read(b.ids[k], b.courses.emplace_back());
+    meetings.Read(b.ids[k], vt::CDate(raceRow.Value(u"初日"_s)), b.meetings.emplace_back());
+  };
   FeatureMaker maker(datHoldout, static_cast<size_t>(total));
-  // The rows of a batch of races and their figures read; a second batch is
-  // read while the maker makes the first's features.
+  // The rows of a batch of races and their figures read; the next batch is
+  // read while the maker makes the features of the one before (and the
+  // figures' thread reads the meeting and course figures of the one
+  // between).
   const RowTable raceColumns = RowTable::Columns(races), entrantColumns = RowTable::Columns(entrants);
-  ReadBatch batches[2] = {ReadBatch(raceColumns, entrantColumns), ReadBatch(raceColumns, entrantColumns)};
+  ReadBatch batches[3] = {ReadBatch(raceColumns, entrantColumns), ReadBatch(raceColumns, entrantColumns),
+                          ReadBatch(raceColumns, entrantColumns)};
+  size_t fillingAt = 0;
   ReadBatch* filling = &batches[0];
-  std::optional<MakerThread> side;
-  if (FitThreads(spec.threads) > 1) side.emplace(maker);
-  const auto hand = [&] {
+  ReadBatch* figuring = nullptr;  // given to the figures' thread, not yet to the maker
+  std::optional<BatchThread> side, figuresSide;
+  if (threaded) side.emplace([&maker](ReadBatch& b) { maker.Make(b); });
+  if (!reader.IsNothing()) {
+    figuresSide.emplace([&readFigures](ReadBatch& b) {
+      for (size_t k = 0; k < b.ids.size(); ++k) readFigures(b, k);
+    });
+  }
+  const auto make = [&](ReadBatch& b) {
     if (side) {
-      side->Give(*filling);
-      filling = filling == &batches[0] ? &batches[1] : &batches[0];
+      side->Give(b);
     } else {
-      maker.Make(*filling);
+      maker.Make(b);
+    }
+  };
+  // Batch i is given to the figures' thread once batch i - 1's figures
+  // are read, and batch i - 1 to the maker once it has made batch i - 2's
+  // features: batch i + 1 is filled in batch i - 2's place.
+  const auto hand = [&] {
+    if (figuresSide) {
+      figuresSide->Give(*filling);
+      if (figuring != nullptr) make(*figuring);
+      figuring = filling;
+    } else {
+      make(*filling);
+    }
+    if (side) {
+      fillingAt = (fillingAt + 1) % (figuresSide ? 3 : 2);
+      filling = &batches[fillingAt];
     }
     filling->Clear();
   };
@@ -325,9 +371,7 @@ Loaded ReadRaceRows(const FitSpec& spec, double datHoldout, FitProgress& progres
     while (!entrants.Eof() && Id(entrants) < id) entrants.MoveNext();
     for (; !entrants.Eof() && Id(entrants) == id; entrants.MoveNext()) filling->entrants.AppendRow(entrants);
     filling->entrantEnd.push_back(filling->entrants.RowCount());
-    const TableRows raceRow(filling->races, static_cast<int>(filling->ids.size()) - 1, 1);
-    meetings.Read(id, vt::CDate(raceRow.Value(u"初日"_s)), filling->meetings.emplace_back());
-    courses.Read(id, filling->courses.emplace_back());
+    if (!figuresSide) readFigures(*filling, filling->ids.size() - 1);
     if (filling->ids.size() >= kBatchRaces) hand();
     if (++done % 500 == 0) {
       if (progress.Cancelled()) Cancelled();
@@ -337,6 +381,10 @@ Loaded ReadRaceRows(const FitSpec& spec, double datHoldout, FitProgress& progres
     }
   }
   if (!filling->ids.empty()) hand();
+  if (figuresSide) {
+    figuresSide->Finish();
+    if (figuring != nullptr) make(*figuring);
+  }
   if (side) side->Finish();
   return maker.Take();
 }

@@ -16,7 +16,7 @@ konsetu::NullInt Int(const vt::Recordset& rs, int i) { return rs.Fields(i).Value
 
 }  // namespace
 
-MeetingScan::MeetingScan(vt::Database& db, const QString& strList) {
+MeetingScan::MeetingScan(vt::Database& db, const QString& strList, CourseScan* courses) {
   qint32 from = 0, to = -1;
   {
     vt::Recordset rs = db.OpenRecordset(
@@ -30,6 +30,11 @@ MeetingScan::MeetingScan(vt::Database& db, const QString& strList) {
       to = rs.Fields(1).Value().toInt();
     }
     rs.Close();
+  }
+  if (courses != nullptr && courses->From() <= from) {
+    courses->Share(from, to, sharedRows_);
+    shared_ = true;
+    return;
   }
   rows_ = db.OpenRecordset(
       u"SELECT レースＩＤ, 艇番, 登録番号, 着順, 選手着順点, Ｓタイミング, Ｓ順位, 展示タイム順位 FROM "
@@ -54,19 +59,46 @@ void MeetingScan::Read(qint32 lngRaceID, double datShonichi, RaceKonsetu& out) {
     e.TenjiJuni = Int(rows_, 7);
     return e;
   };
+  // The course scan's rows, as this scan's query reads them.
+  const auto sharedEntry = [this] {
+    const CourseEntry& c = sharedRows_[sharedAt_].second;
+    konsetu::KonsetuEntry e;
+    e.RaceID = c.RaceID;
+    e.Toban = c.Toban;
+    e.Chakujun = c.Chakujun;
+    e.ChakuTen = c.Ten;
+    e.STiming = c.STiming;
+    e.SJuni = c.SJuni;
+    e.TenjiJuni = c.TenjiJuni;
+    return e;
+  };
+  const auto more = [this] { return shared_ ? sharedAt_ < sharedRows_.size() : !rows_.Eof(); };
+  const auto rowId = [&] { return shared_ ? sharedRows_[sharedAt_].second.RaceID : id(); };
+  const auto next = [this] {
+    if (shared_) {
+      ++sharedAt_;
+    } else {
+      rows_.MoveNext();
+    }
+  };
   // The races before this one, into the sums: the race asked for last, then
   // the rows up to this race.
   for (const konsetu::KonsetuEntry& e : pending_) {
     if (e.RaceID < lngRaceID) tally_.Add(e);
   }
   pending_.clear();
-  for (; !rows_.Eof() && id() < lngRaceID; rows_.MoveNext()) tally_.Add(entry());
+  for (; more() && rowId() < lngRaceID; next()) tally_.Add(shared_ ? sharedEntry() : entry());
   // This race's racers; its rows are added when a later race is asked for.
   std::array<qint32, 6> toban{};  // 0: no entrant row
-  for (; !rows_.Eof() && id() == lngRaceID; rows_.MoveNext()) {
-    const int boat = rows_.Fields(1).Value().toInt();
-    pending_.push_back(entry());
+  for (; more() && rowId() == lngRaceID; next()) {
+    const int boat = shared_ ? sharedRows_[sharedAt_].first : rows_.Fields(1).Value().toInt();
+    pending_.push_back(shared_ ? sharedEntry() : entry());
     if (boat >= 1 && boat <= 6) toban[static_cast<size_t>(boat - 1)] = pending_.back().Toban;
+  }
+  if (shared_) {
+    // The rows read go; the course scan appends the next ones.
+    sharedRows_.erase(sharedRows_.begin(), sharedRows_.begin() + static_cast<std::ptrdiff_t>(sharedAt_));
+    sharedAt_ = 0;
   }
   // Once a day, the rows of meetings long over (of venues and racers the
   // list may never ask for again).

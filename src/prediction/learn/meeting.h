@@ -18,6 +18,7 @@
 
 #include "data/konsetu.h"
 #include "platform/dbengine.h"
+#include "prediction/learn/course.h"
 #include "prediction/YosoRecords.h"
 
 namespace basYosoLearn {
@@ -43,13 +44,19 @@ class MeetingScan {
   // `strList`: a SELECT of レースＩＤ (without ORDER BY) of the races that
   // will be asked for; the rows are read from the first race of the first
   // day of the earliest meeting among them to the last of them.
-  MeetingScan(vt::Database& db, const QString& strList);
+  // With `courses` (a scan of the same list) whose rows begin no later,
+  // it reads its rows from those rather than the table once more: each
+  // race is then asked of `courses` before it is asked here.
+  MeetingScan(vt::Database& db, const QString& strList, CourseScan* courses = nullptr);
   // The racers of race `lngRaceID`, whose meeting began on `datShonichi`,
   // and their earlier races of the meeting. Races are asked in RaceID order.
   void Read(qint32 lngRaceID, double datShonichi, RaceKonsetu& out);
 
  private:
   vt::Recordset rows_;
+  bool shared_ = false;                                // the rows are those the course scan reads
+  std::vector<std::pair<int, CourseEntry>> sharedRows_;  // with their boats, in race order
+  size_t sharedAt_ = 0;                                // the next of them to read
   konsetu::KonsetuTally tally_;
   double swept_ = 0;                            // the day the rows of meetings long over were last let go
   std::vector<konsetu::KonsetuEntry> pending_;  // the rows of the race asked for last
