@@ -530,10 +530,9 @@ bool FitEarlierMonths(const std::vector<const FitRace*>& races, double datFrom, 
   const auto staged = [] {};
   if (!FitStages(prior, TenjiRaces(prior), threads, control.step, staged, linear)) return false;
   tell(1);
-  // Two places side by side, as the engines' own trees: these grow before
-  // those, while nothing but the linear fits is held (the fit's peak of
-  // memory is the larger growth's). The trees are the same on any number
-  // of threads.
+  // Two places side by side, as the tree engine's trees, which grew before
+  // (only their models held, the fit's peak of memory the larger growth's).
+  // The trees are the same on any number of threads.
   if (!GrowTrees(prior, threads, control.poll, BaseTreeSettings(), grown,
                  std::make_shared<const LinearStages>(linear.stages.get<LinearStages>())))
     return false;
@@ -573,25 +572,25 @@ bool FitBlendMonth(const std::vector<const FitRace*>& races, int threads, const 
   const double held = TemperatureFrom(m.datFrom, m.datTo);
   std::vector<const FitRace*> grow, temper;
   for (const FitRace* r : races) (r->date < held ? grow : temper).push_back(r);
-  // The linear model without the last month; the earlier months' engines,
-  // dropped once read, so that the trees of both grow with nothing of the
-  // other held; the linear model kept, from where the first stands; the
-  // trees grown on the first's chances and kept on the second's.
+  // The linear model without the last month; the linear model kept, from
+  // where the first stands; the trees grown on the first's chances and
+  // kept on the second's; then the earlier months' engines (the smaller
+  // growth in the memory the larger freed), dropped once read.
   LearnModel heldLinear = m;
   const auto staged = [] {};
   if (!FitStages(grow, TenjiRaces(grow), threads, control.step, staged, heldLinear)) return false;
-  MonthPowers earlier;
-  if (!FitEarlierMonths(grow, m.datFrom, held, threads, heldLinear, control, earlier)) return false;
   m.stages = heldLinear.stages;
   if (!FitStages(races, TenjiRaces(races), threads, control.step, staged, m)) return false;
   LearnModel trees = m;
   if (!FitTreesOnLinear(grow, temper, heldLinear, m, threads, control, trees)) return false;
+  MonthPowers earlier;
+  if (!FitEarlierMonths(grow, m.datFrom, held, threads, heldLinear, control, earlier)) return false;
   m = Join(m, heldLinear, trees, temper, earlier, threads);
   return true;
 }
 
-// The trees and the linear model of the last month, then those of the
-// earlier months, and the linear model kept.
+// The two linear models and the trees of the last month, then the
+// earlier months' pair.
 int BlendEngine::MonthSteps() const { return 2 * BaseTreeSettings().rounds + 3 * kMaxIterations; }
 
 }  // namespace
@@ -680,9 +679,9 @@ namespace {
 
 // The blend's model of the fit's period: the linear engine's and the tree
 // engine's (shared with the other engines fitted on the same reading), the
-// earlier months' powers (their engines grown and dropped before the
-// trees grow when the blend is fitted alone, so that the two growths'
-// peaks of memory do not add up), then the powers on the month kept out.
+// earlier months' powers (their engines grown after the tree engine's, the
+// smaller growth in the memory the larger freed, and dropped once read),
+// then the powers on the month kept out.
 LearnModel FitBlendModel(const FitData& fitData, FitProgress& progress, FitReport& out, SharedFits& shared) {
   const LinearFit* linear = nullptr;
   {
@@ -701,20 +700,20 @@ LearnModel FitBlendModel(const FitData& fitData, FitProgress& progress, FitRepor
     held.push_back(&fitData.loaded.races[holdout[k]]);
   }
   const int threads = FitThreads(fitData.spec.threads);
+  const TreesFit* trees = nullptr;
+  {
+    PartProgress part(progress, kLinearShare, kTreesShare, kBlendShares);
+    trees = &SharedTreesFit(fitData, part, shared, *linear);
+  }
   MonthPowers earlier;
   {
-    PartProgress part(progress, kLinearShare, kEarlierShare, kBlendShares);
+    PartProgress part(progress, kLinearShare + kTreesShare, kEarlierShare, kBlendShares);
     const MonthControl control{[&](int) { return !part.Cancelled(); },
                                [&](int, int) { return !part.Cancelled(); },
                                [&] { return !part.Cancelled(); }};
     if (!FitEarlierMonths(fit, fitData.spec.datFrom, fitData.datHoldout, threads, heldLinear, control,
                           earlier, [&](int done, int of) { part.Step(done, of); }))
       Cancelled();
-  }
-  const TreesFit* trees = nullptr;
-  {
-    PartProgress part(progress, kLinearShare + kEarlierShare, kTreesShare, kBlendShares);
-    trees = &SharedTreesFit(fitData, part, shared, *linear);
   }
   // Each reading of the month's races for the weights is a step of the
   // blend's share of the bar; a stop asked for meanwhile ends the fit
