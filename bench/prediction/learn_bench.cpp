@@ -330,8 +330,9 @@ void BM_TreesPredictionOfARace(benchmark::State& state) {
 }
 BENCHMARK(BM_TreesPredictionOfARace)->Unit(benchmark::kMicrosecond);
 
-// A race predicted by the blend of a linear model and those trees: both
-// chains and their blend, under 1 ms.
+// A race predicted by the blend of a linear model and those trees read on
+// its chances, as a blend is fitted: both chains and their blend, under 1
+// ms.
 void BM_BlendPredictionOfARace(benchmark::State& state) {
   yosotest::UseDefaultSoftSettings();
   const basYosoLearn::LearnModel trees = GrownTrees();
@@ -339,6 +340,7 @@ void BM_BlendPredictionOfARace(benchmark::State& state) {
   basYosoLearn::BlendStages blend{yosotest::LinearOf(model), yosotest::TreesOf(trees), {}, {}};
   blend.pre.linear = {0.75, 0.75, 0.75};
   blend.pre.trees = {0.25, 0.25, 0.25};
+  blend.trees.base = std::make_shared<const basYosoLearn::LinearStages>(blend.linear);
   model.stages = std::move(blend);
   PredictRaces(state, model);
 }

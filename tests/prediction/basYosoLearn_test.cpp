@@ -301,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LearnBrokenFileTest,
     testing::Values(
         BrokenCase{"another version",
-                   [](QByteArray b) { return b.replace("YosoLearn\t2\n", "YosoLearn\t9\n"); }, u"版 9"},
+                   [](QByteArray b) { return b.replace("YosoLearn\t2\n", "YosoLearn\t10\n"); }, u"版 10"},
         BrokenCase{"cut short", [](QByteArray b) { return b.left(b.size() / 2); }, u""},
         BrokenCase{"no end", [](QByteArray b) { return b.replace("end\n", ""); }, u"途中で切れて"},
         BrokenCase{

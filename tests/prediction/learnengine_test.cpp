@@ -741,7 +741,7 @@ using basYosoLearn::BlendWeights;
 // with-exhibition model was fitted (neither: the blend has none, as a fit
 // leaves it; one of them: a coefficient, or the trees, missing).
 LearnModel BlendModel(const BlendWeights& pre, const BlendWeights& tenji, bool linearTenji = true,
-                      bool treesTenji = true) {
+                      bool treesTenji = true, bool onLinear = false) {
   LearnModel m = yosotest::PlacedModel(4);
   const LearnModel trees = TreeModel(true, Rows::Own);
   m.stages = basYosoLearn::BlendStages{LinearOf(m), {}, {}, {}};
@@ -757,6 +757,8 @@ LearnModel BlendModel(const BlendWeights& pre, const BlendWeights& tenji, bool l
   if (!treesTenji) {
     for (TreeStage& st : TreesOf(m).tenji) st.booster = nullptr;
   }
+  // Trees grown on the linear part's chances, as a blend is fitted now.
+  if (onLinear) TreesOf(m).base = std::make_shared<const basYosoLearn::LinearStages>(LinearOf(m));
   return m;
 }
 
@@ -781,7 +783,8 @@ struct BlendCase {
   std::vector<int> boats;   // that start
   bool linearTenji = true;  // each engine's with-exhibition model fitted
   bool treesTenji = true;
-  bool second = false;  // the blend predicts the race with its with-exhibition models
+  bool second = false;    // the blend predicts the race with its with-exhibition models
+  bool onLinear = false;  // its trees grew on the linear part's chances
 };
 void PrintTo(const BlendCase& c, std::ostream* os) { *os << c.name; }
 
@@ -793,14 +796,16 @@ class BlendChancesTest : public testing::TestWithParam<BlendCase> {};
 // the engines' chances given the places before, each to its power, over the
 // boats left; a race's orders add up to one; the model's file gives it back
 // predicting every order to the bit; and the parts of the scores to win add
-// up to the blend's chances to win.
+// up to the blend's chances to win. Trees grown on the linear part's
+// chances read them as the tree engine's do (their part the tree engine's
+// model on that linear model), and their file is version 9.
 TEST_P(BlendChancesTest, AreTheProductOfTheEnginesPowersOverTheBoatsLeft) {
   const BlendCase& c = GetParam();
   std::mt19937 rng(31);
   // Powers that favour neither engine the same way at the three places, nor
   // add up to one, and others with the exhibition.
   const BlendWeights pre{{0.8, 0.35, 1.4}, {0.3, 0.9, 0.2}}, tenji{{0.2, 1.1, 0.6}, {0.9, 0.4, 0.5}};
-  const LearnModel m = BlendModel(pre, tenji, c.linearTenji, c.treesTenji);
+  const LearnModel m = BlendModel(pre, tenji, c.linearTenji, c.treesTenji, c.onLinear);
   ASSERT_EQ(basYosoLearn::TenjiFitted(m), c.linearTenji && c.treesTenji);
   const RaceFeatures race = Starters(RandomRace(c.raceTenji, rng), c.boats);
   const int n = race.starters;
@@ -814,7 +819,9 @@ TEST_P(BlendChancesTest, AreTheProductOfTheEnginesPowersOverTheBoatsLeft) {
   // Each engine alone, by the models the blend predicts with.
   RaceProbabilities ownLinear, ownTrees;
   basYosoLearn::ChainProbabilities(c.second ? LinearOf(m).tenji : LinearOf(m).pre, race, ownLinear);
-  learntrees::ChainProbabilities(c.second ? TreesOf(m).tenji : TreesOf(m).pre, race, ownTrees);
+  learntrees::ChainProbabilities(c.second ? TreesOf(m).tenji : TreesOf(m).pre, race, ownTrees,
+                                 c.onLinear ? &ownLinear : nullptr);
+  ASSERT_EQ(TreesOf(basYosoLearn::BlendTreesPart(m)).base != nullptr, c.onLinear);
   ASSERT_EQ(got.starters, n);
 
   // The chance of `b` at a place given the places before by the powers
@@ -883,7 +890,8 @@ TEST_P(BlendChancesTest, AreTheProductOfTheEnginesPowersOverTheBoatsLeft) {
   // Its file, read back, predicts every order to the bit.
   const QByteArray file = basYosoLearn::FormatModel(m);
   if (c.linearTenji == c.treesTenji) {
-    EXPECT_TRUE(file.startsWith("YosoLearn\t6\nengine\tblend\n"));
+    EXPECT_TRUE(
+        file.startsWith(c.onLinear ? "YosoLearn\t9\nengine\tblend\n" : "YosoLearn\t6\nengine\tblend\n"));
     const LearnModel back = basYosoLearn::ParseModel(file);
     EXPECT_EQ(back.EngineKind(), Engine::Blend);
     EXPECT_EQ(basYosoLearn::FormatModel(back), file);
@@ -918,14 +926,26 @@ INSTANTIATE_TEST_SUITE_P(
         BlendCase{"two starters", false, {1, 4}},
         BlendCase{"no model with the exhibition", true, {0, 1, 2, 3, 4, 5}, false, false},
         BlendCase{"the trees without the exhibition model", true, {0, 1, 2, 3, 4, 5}, true, false},
-        BlendCase{"the linear engine without the exhibition model", true, {0, 1, 2, 3, 5}, false, true}),
+        BlendCase{"the linear engine without the exhibition model", true, {0, 1, 2, 3, 5}, false, true},
+        BlendCase{"trees on the linear part", false, {0, 1, 2, 3, 4, 5}, true, true, false, true},
+        BlendCase{
+            "trees on the linear part with the exhibition", true, {0, 1, 2, 3, 4, 5}, true, true, true, true},
+        BlendCase{"trees on the linear part, four starters", true, {0, 2, 3, 5}, true, true, true, true},
+        BlendCase{"trees on the linear part, no model with the exhibition",
+                  true,
+                  {0, 1, 2, 3, 4, 5},
+                  false,
+                  false,
+                  false,
+                  true}),
     [](const testing::TestParamInfo<BlendCase>& i) { return std::to_string(i.index); });
 
 // A blend's explanation of a race: each boat's themes and base add up to
 // its score, the engines' scores by their powers to win, whose softmax is
 // the blend's chance to win, before and with the exhibition, whichever
-// engine the powers favour; so is the softmax of the sums of the parts of
-// the scores to win.
+// engine the powers favour, with trees of their own or grown on the linear
+// part's chances; so is the softmax of the sums of the parts of the scores
+// to win.
 TEST(BlendExplainTest, TheThemesAddUpToTheScoreWhoseSoftmaxIsTheBlendsChanceToWin) {
   const std::pair<const char*, BlendWeights> powers[] = {
       {"linear-heavy", {{0.9, 0.8, 0.85}, {0.1, 0.2, 0.15}}},
@@ -933,49 +953,53 @@ TEST(BlendExplainTest, TheThemesAddUpToTheScoreWhoseSoftmaxIsTheBlendsChanceToWi
       {"sharpened", {{1.3, 1, 1}, {0.6, 0.2, 0.2}}},
   };
   for (const auto& [name, w] : powers) {
-    // With the exhibition the powers the other way round.
-    const BlendWeights tenji{w.trees, w.linear};
-    const LearnModel m = BlendModel(w, tenji);
-    const basYosoCommon::YosoSenshuArray senshu = yosotest::MakeSampleRace();
-    const learnexplain::RaceExplanation e = learnexplain::ExplainRace(m, senshu, false, 4);
-    for (const bool second : {false, true}) {
-      SCOPED_TRACE(testing::Message() << name << (second ? " with" : " before") << " the exhibition");
-      const learnexplain::Explanation& x = second ? e.tenji : e.pre;
-      ASSERT_TRUE(x.known);
-      EXPECT_EQ(x.tenji, second);
-      RaceFeatures race;
-      basYosoLearn::MakeFeatures(senshu, false, second, race, 4);
-      RaceProbabilities p;
-      basYosoLearn::ModelProbabilities(m, race, p);
-      // The engines' own explanations, by the powers to win.
-      const learnexplain::Explanation linear =
-          learnexplain::Explain(basYosoLearn::BlendLinearPart(m), senshu, false, second, 4);
-      const learnexplain::Explanation trees =
-          learnexplain::Explain(basYosoLearn::BlendTreesPart(m), senshu, false, second, 4);
-      const BlendWeights& used = second ? tenji : w;
-      ASSERT_EQ(race.starters, 6);
-      // And the parts of the scores to win as the model gives them.
-      const basYosoLearn::WinTerms terms = basYosoLearn::WinContributions(m, race);
-      EXPECT_EQ(terms.tenji, second);
-      const auto width = static_cast<size_t>(terms.features) + 1;
-      ASSERT_EQ(terms.terms.size(), 6 * width);
-      std::array<double, 6> sums{};
-      double z = 0;
-      for (size_t r = 0; r < 6; ++r) {
-        for (size_t k = 0; k < width; ++k) sums[r] += terms.terms[r * width + k];
-        z += std::exp(sums[r]);
-      }
-      for (size_t r = 0; r < 6; ++r) {
-        const auto boat = static_cast<size_t>(race.boat[r]);
-        const learnexplain::BoatExplanation& b = x.boats[boat];
-        double sum = b.base;
-        for (const double t : b.themes) sum += t;
-        EXPECT_NEAR(sum, b.score, 1e-9) << "row " << r;
-        EXPECT_NEAR(b.score,
-                    used.linear[0] * linear.boats[boat].score + used.trees[0] * trees.boats[boat].score, 1e-9)
-            << "row " << r;
-        EXPECT_NEAR(b.chance, p.first[r], 1e-6) << "row " << r;
-        EXPECT_NEAR(std::exp(sums[r]) / z, p.first[r], 1e-5) << "row " << r;
+    for (const bool onLinear : {false, true}) {
+      // With the exhibition the powers the other way round.
+      const BlendWeights tenji{w.trees, w.linear};
+      const LearnModel m = BlendModel(w, tenji, true, true, onLinear);
+      const basYosoCommon::YosoSenshuArray senshu = yosotest::MakeSampleRace();
+      const learnexplain::RaceExplanation e = learnexplain::ExplainRace(m, senshu, false, 4);
+      for (const bool second : {false, true}) {
+        SCOPED_TRACE(testing::Message() << name << (onLinear ? ", trees on the linear part," : "")
+                                        << (second ? " with" : " before") << " the exhibition");
+        const learnexplain::Explanation& x = second ? e.tenji : e.pre;
+        ASSERT_TRUE(x.known);
+        EXPECT_EQ(x.tenji, second);
+        RaceFeatures race;
+        basYosoLearn::MakeFeatures(senshu, false, second, race, 4);
+        RaceProbabilities p;
+        basYosoLearn::ModelProbabilities(m, race, p);
+        // The engines' own explanations, by the powers to win.
+        const learnexplain::Explanation linear =
+            learnexplain::Explain(basYosoLearn::BlendLinearPart(m), senshu, false, second, 4);
+        const learnexplain::Explanation trees =
+            learnexplain::Explain(basYosoLearn::BlendTreesPart(m), senshu, false, second, 4);
+        const BlendWeights& used = second ? tenji : w;
+        ASSERT_EQ(race.starters, 6);
+        // And the parts of the scores to win as the model gives them.
+        const basYosoLearn::WinTerms terms = basYosoLearn::WinContributions(m, race);
+        EXPECT_EQ(terms.tenji, second);
+        const auto width = static_cast<size_t>(terms.features) + 1;
+        ASSERT_EQ(terms.terms.size(), 6 * width);
+        std::array<double, 6> sums{};
+        double z = 0;
+        for (size_t r = 0; r < 6; ++r) {
+          for (size_t k = 0; k < width; ++k) sums[r] += terms.terms[r * width + k];
+          z += std::exp(sums[r]);
+        }
+        for (size_t r = 0; r < 6; ++r) {
+          const auto boat = static_cast<size_t>(race.boat[r]);
+          const learnexplain::BoatExplanation& b = x.boats[boat];
+          double sum = b.base;
+          for (const double t : b.themes) sum += t;
+          EXPECT_NEAR(sum, b.score, 1e-9) << "row " << r;
+          EXPECT_NEAR(b.score,
+                      used.linear[0] * linear.boats[boat].score + used.trees[0] * trees.boats[boat].score,
+                      1e-9)
+              << "row " << r;
+          EXPECT_NEAR(b.chance, p.first[r], 1e-6) << "row " << r;
+          EXPECT_NEAR(std::exp(sums[r]) / z, p.first[r], 1e-5) << "row " << r;
+        }
       }
     }
   }
@@ -1717,10 +1741,11 @@ void ExpectBlendOfItsEngines(const LearnModel& blend, const LearnModel& back, co
 }
 
 // The three engines fitted on one reading: the linear model and the trees
-// as each is fitted alone, and their blend, which holds them both; each
-// with its figures of the month kept out. The blend's file gives it back
-// predicting every order to the bit, and a fit of the blend alone gives
-// the same model and figures.
+// as each is fitted alone, and their blend, which holds them both (the
+// same trees, grown on that linear model's chances); each with its figures
+// of the month kept out. The blend's file gives it back predicting every
+// order to the bit, and a fit of the blend alone gives the same model and
+// figures.
 TEST(LearnBlendFitTest, FitEnginesGivesTheThreeModelsAndTheirFigures) {
   const qint16 indicator = basData::intYosoIndicator;
   basData::intYosoIndicator = 1;  // ◎ the likeliest winner
@@ -1744,16 +1769,18 @@ TEST(LearnBlendFitTest, FitEnginesGivesTheThreeModelsAndTheirFigures) {
     EXPECT_EQ(r.calibration.size(), 10u);
   }
   const LearnModel& blend = fits.models[2];
-  // The linear model fitted on the whole period, the blend's trees alone,
-  // and the tree engine's grown on that linear model's chances.
+  // The linear model fitted on the whole period, and the tree engine's
+  // trees grown on its chances, the blend's too.
   EXPECT_EQ(blend.races, 4000);
   EXPECT_EQ(fits.reports[2].races, 4000);
-  EXPECT_EQ(TreesOf(blend).base, nullptr);
+  ASSERT_NE(TreesOf(blend).base, nullptr);
   ASSERT_NE(TreesOf(fits.models[1]).base, nullptr);
   for (int st = 0; st < 3; ++st) {
     EXPECT_EQ(LinearOf(blend).pre[st].coef, LinearOf(fits.models[0]).pre[st].coef) << st;
     EXPECT_EQ(TreesOf(fits.models[1]).base->pre[st].coef, LinearOf(fits.models[0]).pre[st].coef) << st;
+    EXPECT_EQ(TreesOf(blend).base->pre[st].coef, LinearOf(fits.models[0]).pre[st].coef) << st;
     ASSERT_TRUE(TreesOf(blend).pre[st].booster) << st;
+    EXPECT_EQ(TreesOf(blend).pre[st].booster, TreesOf(fits.models[1]).pre[st].booster) << st;
     const auto at = static_cast<size_t>(st);
     EXPECT_GT(BlendOf(blend).pre.linear[at], 0) << st;
     EXPECT_LT(BlendOf(blend).pre.linear[at], 1) << st;
@@ -1761,6 +1788,7 @@ TEST(LearnBlendFitTest, FitEnginesGivesTheThreeModelsAndTheirFigures) {
   }
 
   const QByteArray file = basYosoLearn::FormatModel(blend);
+  EXPECT_TRUE(file.startsWith("YosoLearn\t9\nengine\tblend\n"));
   const LearnModel back = basYosoLearn::ParseModel(file);
   EXPECT_EQ(basYosoLearn::FormatModel(back), file);
   ExpectBlendOfItsEngines(blend, back, fits.models[0], basYosoLearn::BlendTreesPart(blend), races);
@@ -1853,11 +1881,12 @@ TEST(LearnBlendFitTest, TheMonthKeptOutIsMeasuredByModelsThatNeverSawItsResults)
 // out (with fewer than 3000 races before each earlier month, on that month
 // alone), falls below the equal weight it is drawn towards when the trees
 // read a pattern the linear engine cannot express, and rises above it when
-// the pattern is linear, which the trees only come near; either way within
-// the bounds, and the blend reads the month better than the engine it
-// leans away from. (Unbounded and drawn towards three quarters, over other
-// draws of the races the first stayed below 0.1 and the second between
-// 0.85 and 0.9: both now end at their bound.)
+// the pattern is linear, where the trees grown on the linear engine's
+// chances add little but noise; either way within the bounds, and the
+// blend reads the month better than the engine it leans away from.
+// (Unbounded and drawn towards three quarters, with trees of their own
+// over other draws of the races, the first stayed below 0.1 and the second
+// between 0.85 and 0.9.)
 struct PowerCase {
   const char* name;
   double product, spread;  // of the winner's score (WalkRaces)
@@ -1877,19 +1906,14 @@ TEST_P(BlendPowerTest, LeansToTheEngineThatReadsTheRaces) {
   const double w = BlendOf(fits.models[2]).pre.linear[0];
   EXPECT_GT(w, c.low);
   EXPECT_LT(w, c.high);
-  // The blend's trees are the trees alone (the tree engine's grow on the
-  // linear engine's chances): their figure as they are fitted for it.
-  basYosoLearn::FitReport alone;
-  basYosoLearn::LearnModel halves[2];
-  basYosoLearn::FitPlainTreeModel(*data, steps, alone, halves);
-  const double linear = fits.reports[0].learned.logLikelihood, trees = alone.learned.logLikelihood;
+  const double linear = fits.reports[0].learned.logLikelihood, trees = fits.reports[1].learned.logLikelihood;
   EXPECT_GT(fits.reports[2].learned.logLikelihood, std::min(linear, trees));
   EXPECT_EQ(linear < trees, w < 0.5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BlendPowerTest,
                          testing::Values(PowerCase{"a product only the trees read", 2, 0, 0.2 - 1e-12, 0.4},
-                                         PowerCase{"a linear score of many features", 0, 0.6, 0.6,
+                                         PowerCase{"a linear score of many features", 0, 0.6, 0.5,
                                                    0.8 + 1e-12}),
                          [](const testing::TestParamInfo<PowerCase>& i) { return std::to_string(i.index); });
 

@@ -546,8 +546,10 @@ INSTANTIATE_TEST_SUITE_P(
 // stays until 提案を選ぶ is clicked, and the model in force until 保存.
 struct ProposalCase {
   const char* name;
-  int inForce;   // the engine of the model in force (an index of the choice), -1 none
-  int proposed;  // the engine proposed (on these races the trees lead both others by more than the margin)
+  int inForce;  // the engine of the model in force (an index of the choice), -1 none
+  // The engine proposed: on these races the trees lead the linear engine by
+  // more than the margin, and the blend, which holds them, by less.
+  int proposed;
 };
 void PrintTo(const ProposalCase& c, std::ostream* os) { *os << c.name; }
 
@@ -615,7 +617,7 @@ TEST_P(YosoLearnProposalTest, ProposesTheBestByMoreThanTheMarginAndTheUserDecide
 
 INSTANTIATE_TEST_SUITE_P(Cases, YosoLearnProposalTest,
                          testing::Values(ProposalCase{"none", -1, 1}, ProposalCase{"linear", 0, 1},
-                                         ProposalCase{"blend", 2, 1}, ProposalCase{"trees", 1, 1}),
+                                         ProposalCase{"blend", 2, 2}, ProposalCase{"trees", 1, 1}),
                          [](const testing::TestParamInfo<ProposalCase>& i) {
                            return std::string(i.param.name);
                          });

@@ -1,8 +1,8 @@
-// The learned prediction's blend of the linear engine and the trees: at
-// each place a boat's chance is the product of the two engines' chances,
-// each to a power of its own (BlendWeights), over the boats left; its lines
-// of the model file, and its fit (both engines' on one reading, the linear
-// one shared with the other engines', then the powers).
+// The learned prediction's blend of the linear engine and the tree engine:
+// at each place a boat's chance is the product of the two engines'
+// chances, each to a power of its own (BlendWeights), over the boats left;
+// its lines of the model file, and its fit (both engines' on one reading,
+// shared with the other engines', then the powers).
 #include "prediction/learn/blend.h"
 
 #include <algorithm>
@@ -31,6 +31,16 @@ namespace {
 
 const BlendStages& Stages(const LearnModel& model) { return model.stages.get<BlendStages>(); }
 
+// The weight of the linear engine's scores in the blend's score to win:
+// its power, and when the trees grew on its chances (their scores the
+// linear part's plus their own, over their temperature) the trees' power
+// over that temperature too.
+double LinearWeightToWin(const BlendStages& b, bool tenji) {
+  const BlendWeights& w = tenji ? b.tenji : b.pre;
+  if (!b.trees.base) return w.linear[0];
+  return w.linear[0] + w.trees[0] / (tenji ? b.trees.tenji : b.trees.pre)[0].temperature;
+}
+
 // The largest power of an engine's chances in a blend.
 constexpr double kMaxBlendWeight = 10;
 
@@ -54,7 +64,10 @@ class BlendReader final : public StagesReader {
         ModelLines::Refuse(seen_[static_cast<size_t>(tenji)] ? u"学習していない組み合わせの重みがあります"_s
                                                              : u"組み合わせの重みがありません"_s);
     }
-    m.stages = BlendStages{std::move(linear_.Stages()), std::move(trees_.Stages()), pre_, tenji_};
+    BlendStages b{std::move(linear_.Stages()), std::move(trees_.Stages()), pre_, tenji_};
+    // From version 9 the trees grew on the linear part's chances.
+    if (version_ >= kBlendOnLinearModelVersion) b.trees.base = std::make_shared<const LinearStages>(b.linear);
+    m.stages = std::move(b);
   }
 
  private:
@@ -101,25 +114,29 @@ class BlendEngine final : public LearnEngine {
     const BlendStages& b = Stages(model);
     RaceProbabilities linear, trees;
     ChainProbabilities(tenji ? b.linear.tenji : b.linear.pre, race, linear);
-    learntrees::ChainProbabilities(tenji ? b.trees.tenji : b.trees.pre, race, trees);
+    // Trees grown on the linear part's chances add their scores to its.
+    learntrees::ChainProbabilities(tenji ? b.trees.tenji : b.trees.pre, race, trees,
+                                   b.trees.base ? &linear : nullptr);
     BlendChains(linear, trees, tenji ? b.tenji : b.pre, p);
   }
 
   // The linear engine's terms times its weight, then the trees'
   // contributions and bias times theirs: the blend's score to win, up to
-  // what is the same for every starter.
+  // what is the same for every starter. Trees grown on the linear part's
+  // chances add its terms over their temperature to theirs.
   WinTerms WinContributions(const LearnModel& model, const RaceFeatures& race) const override {
     const BlendStages& b = Stages(model);
     const bool tenji = race.tenji && TenjiFitted(model);
     const WinTerms linear = LinearWinTerms(b.linear, race, tenji);
     const WinTerms trees = TreesWinTerms(b.trees, race, tenji);
     const BlendWeights& w = linear.tenji ? b.tenji : b.pre;
+    const double wl = LinearWeightToWin(b, linear.tenji);
     WinTerms out;
     out.tenji = linear.tenji;
     out.features = linear.features + trees.features;
     const auto lw = static_cast<size_t>(linear.features) + 1, tw = static_cast<size_t>(trees.features) + 1;
     for (size_t r = 0; r < static_cast<size_t>(race.starters); ++r) {
-      for (size_t k = 0; k + 1 < lw; ++k) out.terms.push_back(w.linear[0] * linear.terms[r * lw + k]);
+      for (size_t k = 0; k + 1 < lw; ++k) out.terms.push_back(wl * linear.terms[r * lw + k]);
       for (size_t k = 0; k < tw; ++k) out.terms.push_back(w.trees[0] * trees.terms[r * tw + k]);
     }
     return out;
@@ -132,8 +149,8 @@ class BlendEngine final : public LearnEngine {
     const BlendStages& b = Stages(model);
     const BlendWeights& w = tenji ? b.tenji : b.pre;
     return learnexplain::Blended(learnexplain::ExplainLinearStages(b.linear, race, tenji),
-                                 learnexplain::ExplainTreeStages(b.trees, race, tenji), w.linear[0],
-                                 w.trees[0]);
+                                 learnexplain::ExplainTreeStages(b.trees, race, tenji),
+                                 LinearWeightToWin(b, tenji), w.trees[0]);
   }
 
   // Its trees may split on any feature.
@@ -143,8 +160,8 @@ class BlendEngine final : public LearnEngine {
                  SharedFits& shared) const override {
     return FitBlendModel(data, progress, report, shared);
   }
-  // After the linear engine: the trees alone, the earlier months and the
-  // powers.
+  // After the linear engine and the tree engine: the earlier months and
+  // the powers.
   int FitCost() const override;
   bool FitMonth(const std::vector<const FitRace*>& races, int threads, const MonthControl& control,
                 LearnModel& m) const override {
@@ -156,9 +173,14 @@ class BlendEngine final : public LearnEngine {
   // then the linear engine's at first, second and third place and the
   // trees' (tenji when the with-exhibition model was fitted), then the
   // linear engine's lines as version 4 and the trees' as version 5.
-  int FileVersion(const LearnModel&) const override { return kBlendModelVersion; }
+  // Version 9 the same lines, its trees grown on the linear part's chances.
+  int FileVersion(const LearnModel& m) const override {
+    return Stages(m).trees.base ? kBlendOnLinearModelVersion : kBlendModelVersion;
+  }
   bool NamedInFile(const LearnModel&) const override { return true; }
-  bool InVersion(int version) const override { return version == kBlendModelVersion; }
+  bool InVersion(int version) const override {
+    return version == kBlendModelVersion || version == kBlendOnLinearModelVersion;
+  }
   QByteArray StageLines(const LearnModel& m) const override {
     const BlendStages& b = Stages(m);
     QString t;
@@ -195,11 +217,6 @@ constexpr int kBlendMonths = 3;
 constexpr double kBlendPenalty = 100;
 constexpr double kBlendPrior = 0.5;
 constexpr double kBlendLow = 0.2, kBlendHigh = 0.8;
-// The trees that read the months before the last grow this many times fewer
-// rounds, each this many times larger: walked forward, the blend read the
-// months as well as with the trees in use, and the fit is cheaper
-// (docs/learning.md).
-constexpr int kEarlierTreesFaster = 3;
 // The earlier months' pair of engines is fitted on the races of at most
 // this many months before the earliest of them: the pair the blend's powers
 // were chosen with, walked forward on six months (docs/learning.md), was
@@ -268,7 +285,8 @@ struct BlendRace {
 // model's when `tenji`), read along its order alone: each place's chances
 // given the places before it as it came, the same entries as the whole
 // chains' (the trees' scored by the stages' own reading of the rows of
-// those places rather than the chain's of every order).
+// those places rather than the chain's of every order). Trees grown on a
+// linear model's chances read them on `linear`'s, the model they grew on.
 void ReadBlendPlaces(const LearnModel& linear, const LearnModel& trees, const FitRace& r, bool tenji,
                      BlendRace& out) {
   constexpr double kTiny = 1e-300;
@@ -289,7 +307,7 @@ void ReadBlendPlaces(const LearnModel& linear, const LearnModel& trees, const Fi
     const int came = r.place[static_cast<size_t>(st)];
     if (came < 0 || came >= n) break;
     std::array<double, 6> q{};
-    learntrees::StageChances(tt[st], r.features, placed, q, first[a]);
+    learntrees::StageChances(tt[st], r.features, placed, q, first[a], ts.base ? &pl : nullptr);
     BlendPlace b;
     b.came = came;
     for (int k = 0; k < n; ++k) {
@@ -437,6 +455,10 @@ LearnModel Join(const LearnModel& linear, const LearnModel& heldLinear, const Le
   BoundTemperatures(earlier.temperatures, kTemperatureMargin, kSurpriseMargin, b.trees);
   LearnModel tempered = trees;
   tempered.stages = b.trees;
+  // The trees read the month on the chances of the linear model they grew
+  // on, which was not fitted on it either.
+  TreeStages& readBy = tempered.stages.get<TreeStages>();
+  if (readBy.base) readBy.base = std::make_shared<const LinearStages>(heldLinear.stages.get<LinearStages>());
   const BlendMonth last{&heldLinear, &tempered, races};
   MonthPowers powers = earlier;
   AddMonthPowers(last, false, threads, powers.pre);
@@ -452,7 +474,8 @@ LearnModel Join(const LearnModel& linear, const LearnModel& heldLinear, const Le
 // The powers of the months before `before` (the first day of the last month
 // a blend's powers are fitted on) that they are also fitted on, up to
 // kBlendMonths - 1 of them, the latest first: each month read by one linear
-// model and one set of trees, fitted on the races of `races` before the
+// model and the trees grown on its chances (as the tree engine's, by its
+// settings), fitted on the races of `races` before the
 // earliest of them within the period from `datFrom`, those of its last
 // kEarlierFitMonths months when they are kMinFitRaces or more (the trees tempered on
 // each month apart, as the trees for the last month are on it, their
@@ -507,14 +530,12 @@ bool FitEarlierMonths(const std::vector<const FitRace*>& races, double datFrom, 
   const auto staged = [] {};
   if (!FitStages(prior, TenjiRaces(prior), threads, control.step, staged, linear)) return false;
   tell(1);
-  learntrees::TreeSettings settings = TreeSettingsInUse();
-  settings.rounds = std::max(1, settings.rounds / kEarlierTreesFaster);
-  settings.learningRate *= kEarlierTreesFaster;
-  // Two places side by side, as the engines' own trees: these grow before
-  // those, while nothing but the linear fits is held (the fit's peak of
-  // memory is the larger growth's). The trees are the same on any number
-  // of threads.
-  if (!GrowTrees(prior, threads, control.poll, settings, grown)) return false;
+  // Two places side by side, as the tree engine's trees, which grew before
+  // (only their models held, the fit's peak of memory the larger growth's).
+  // The trees are the same on any number of threads.
+  if (!GrowTrees(prior, threads, control.poll, BaseTreeSettings(), grown,
+                 std::make_shared<const LinearStages>(linear.stages.get<LinearStages>())))
+    return false;
   prior = {};
   tell(2);
   for (size_t k = 1; k < starts.size(); ++k) {
@@ -534,45 +555,43 @@ bool FitEarlierMonths(const std::vector<const FitRace*>& races, double datFrom, 
   return true;
 }
 
-// The blend's fit in seventeenths: the linear engine's fit (none when
-// another engine's fit on the same reading made it), then the engines of
-// the earlier months the blend's powers are fitted on, the blend's trees,
-// then the powers (three readings of the month kept out).
-constexpr int kBlendShares = 17, kLinearShare = 6, kTreesShare = 6, kEarlierShare = 3, kBlendReadings = 3;
+// The blend's fit in twelfths: the linear engine's fit and the tree
+// engine's (none when another engine's fit on the same reading made them),
+// the engines of the earlier months the blend's powers are fitted on, then
+// the powers (three readings of the month kept out).
+constexpr int kBlendShares = 12, kLinearShare = 6, kTreesShare = 3, kEarlierShare = 2, kBlendReadings = 3;
 
-int BlendEngine::FitCost() const { return kBlendShares - kLinearShare; }
+int BlendEngine::FitCost() const { return kBlendShares - kLinearShare - kTreesShare; }
 
-// The blend of a month walked forward: the trees as FitPlainTreeMonth's; the
-// powers on the last month of the period, by the linear model of the months
-// before it, and on the months before that by their own engines; the linear
-// model kept on every month.
+// The blend of a month walked forward: the linear model and the trees on
+// its chances as the tree engine's (FitTreeMonth); the powers on the last
+// month of the period, by the linear model of the months before it, and on
+// the months before that by their own engines.
 bool FitBlendMonth(const std::vector<const FitRace*>& races, int threads, const MonthControl& control,
                    LearnModel& m) {
   const double held = TemperatureFrom(m.datFrom, m.datTo);
   std::vector<const FitRace*> grow, temper;
   for (const FitRace* r : races) (r->date < held ? grow : temper).push_back(r);
-  // The linear model without the last month; the earlier months' engines,
-  // dropped once read, so that the trees of both grow with nothing of the
-  // other held; the trees; the linear model kept, from where the first
-  // stands.
+  // The linear model without the last month; the linear model kept, from
+  // where the first stands; the trees grown on the first's chances and
+  // kept on the second's; then the earlier months' engines (the smaller
+  // growth in the memory the larger freed), dropped once read.
   LearnModel heldLinear = m;
   const auto staged = [] {};
   if (!FitStages(grow, TenjiRaces(grow), threads, control.step, staged, heldLinear)) return false;
-  MonthPowers earlier;
-  if (!FitEarlierMonths(grow, m.datFrom, held, threads, heldLinear, control, earlier)) return false;
-  LearnModel trees = m;
-  if (!FitPlainTreeMonth(races, threads, control, trees)) return false;
   m.stages = heldLinear.stages;
   if (!FitStages(races, TenjiRaces(races), threads, control.step, staged, m)) return false;
+  LearnModel trees = m;
+  if (!FitTreesOnLinear(grow, temper, heldLinear, m, threads, control, trees)) return false;
+  MonthPowers earlier;
+  if (!FitEarlierMonths(grow, m.datFrom, held, threads, heldLinear, control, earlier)) return false;
   m = Join(m, heldLinear, trees, temper, earlier, threads);
   return true;
 }
 
-// The trees and the linear model of the last month, then those of the
-// earlier months (the trees of fewer rounds), and the linear model kept.
-int BlendEngine::MonthSteps() const {
-  return TreeRounds() + TreeRounds() / kEarlierTreesFaster + 3 * kMaxIterations;
-}
+// The two linear models and the trees of the last month, then the
+// earlier months' pair.
+int BlendEngine::MonthSteps() const { return 2 * BaseTreeSettings().rounds + 3 * kMaxIterations; }
 
 }  // namespace
 
@@ -658,14 +677,13 @@ LearnModel BlendTreesPart(const LearnModel& blend) {
 
 namespace {
 
-// The blend's model of the fit's period: the linear engine's (shared with
-// the other engines fitted on the same reading), the earlier months' powers
-// (their engines grown and dropped before the blend's own trees grow, so
-// that the two growths' peaks of memory do not add up), the trees alone,
+// The blend's model of the fit's period: the linear engine's and the tree
+// engine's (shared with the other engines fitted on the same reading), the
+// earlier months' powers (their engines grown after the tree engine's, the
+// smaller growth in the memory the larger freed, and dropped once read),
 // then the powers on the month kept out.
 LearnModel FitBlendModel(const FitData& fitData, FitProgress& progress, FitReport& out, SharedFits& shared) {
   const LinearFit* linear = nullptr;
-  LearnModel trees, treeHalves[2];
   {
     PartProgress part(progress, 0, kLinearShare, kBlendShares);
     linear = &SharedLinearFit(fitData, part, shared);
@@ -682,20 +700,20 @@ LearnModel FitBlendModel(const FitData& fitData, FitProgress& progress, FitRepor
     held.push_back(&fitData.loaded.races[holdout[k]]);
   }
   const int threads = FitThreads(fitData.spec.threads);
+  const TreesFit* trees = nullptr;
+  {
+    PartProgress part(progress, kLinearShare, kTreesShare, kBlendShares);
+    trees = &SharedTreesFit(fitData, part, shared, *linear);
+  }
   MonthPowers earlier;
   {
-    PartProgress part(progress, kLinearShare, kEarlierShare, kBlendShares);
+    PartProgress part(progress, kLinearShare + kTreesShare, kEarlierShare, kBlendShares);
     const MonthControl control{[&](int) { return !part.Cancelled(); },
                                [&](int, int) { return !part.Cancelled(); },
                                [&] { return !part.Cancelled(); }};
     if (!FitEarlierMonths(fit, fitData.spec.datFrom, fitData.datHoldout, threads, heldLinear, control,
                           earlier, [&](int done, int of) { part.Step(done, of); }))
       Cancelled();
-  }
-  {
-    PartProgress part(progress, kLinearShare + kEarlierShare, kTreesShare, kBlendShares);
-    FitReport report;
-    trees = FitPlainTreeModel(fitData, part, report, treeHalves);
   }
   // Each reading of the month's races for the weights is a step of the
   // blend's share of the bar; a stop asked for meanwhile ends the fit
@@ -711,14 +729,15 @@ LearnModel FitBlendModel(const FitData& fitData, FitProgress& progress, FitRepor
   LearnModel halves[2];
   for (int h = 0; h < 2; ++h) {
     next();
-    halves[h] = Join(heldLinear, heldLinear, treeHalves[h], half[1 - h], earlier, threads);
+    halves[h] =
+        Join(heldLinear, heldLinear, trees->halves[static_cast<size_t>(h)], half[1 - h], earlier, threads);
   }
   FitReport& report = out;
   report = FitReport{};
   MeasureHoldout(
       fitData, holdout, [&](size_t h) -> const LearnModel& { return halves[h % 2]; }, report);
   next();
-  LearnModel m = Join(linear->model, heldLinear, trees, held, earlier, threads);
+  LearnModel m = Join(linear->model, heldLinear, trees->model, held, earlier, threads);
   report.races = m.races;
   KeepFigures(report, m);
   progress.Step(1, 1);

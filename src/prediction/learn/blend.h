@@ -1,21 +1,25 @@
 #pragma once
-// The learned prediction's blend of the linear engine and the trees: at
-// each place a boat's chance is the product of the two engines' chances,
-// each to a power of its own (BlendWeights), over the boats left. Its engine
-// is BlendLearnEngine (learn/engine.h).
+// The learned prediction's blend of the linear engine and the tree engine:
+// at each place a boat's chance is the product of the two engines'
+// chances, each to a power of its own (BlendWeights), over the boats left.
+// The trees are the tree engine's, grown on the linear engine's chances
+// (their score at a place is the linear part's log-chance plus their own,
+// over their temperature); a blend read from a file of version 6 holds
+// trees of their own columns alone and predicts as it did. Its engine is
+// BlendLearnEngine (learn/engine.h).
 //
 // Its fit: the powers at each place (the linear engine's w, the trees'
 // 1 - w) are fitted on each of the last three months of the period apart,
 // each month's races predicted by the two engines fitted only on races
-// before it (the last month's by the engines fitted without it, the two
-// before by one linear model and one set of trees, of fewer and larger
-// rounds, fitted before the earliest of them; the trees tempered on the
-// month itself, as the trees kept are on the last month), and the median
-// of the months' powers is kept (their mean when two months come with 3000
-// races or more before them, the one month when only the last does). Each
-// month's w maximises the likelihood of
-// its places less 100 / 2 x (w - 0.5)^2, a pull towards equal weights worth
-// some three thousand races, and stays within [0.2, 0.8]: neither engine is
+// before it (the last month's by the linear model fitted without it and
+// the trees grown on that model's chances, the two before by one linear
+// model and trees grown on its chances, fitted before the earliest of them;
+// the trees tempered on the month itself, as the trees kept are on the last
+// month), and the median of the months' powers is kept (their mean when two
+// months come with 3000 races or more before them, the one month when only
+// the last does). Each month's w maximises the likelihood of its places
+// less 100 / 2 x (w - 0.5)^2, a pull towards equal weights worth some three
+// thousand races, and stays within [0.2, 0.8]: neither engine is
 // ever dropped nor left almost alone on one month's evidence. Why: fitted on
 // the last month alone, a month whose results were wrong swung the powers
 // from 0.78 / 0.22 to 0.03 / 0.97 and the blend read the next month worse

@@ -35,7 +35,7 @@ namespace basYosoLearn {
 
 // The newest version of the model file this program reads and writes
 // (modelfile.h).
-inline constexpr int kModelVersion = 8;
+inline constexpr int kModelVersion = 9;
 
 // The fewest races with results a fit takes, and the fewest with the
 // exhibition known that the with-exhibition model is fitted on (else races

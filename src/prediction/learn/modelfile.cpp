@@ -55,6 +55,10 @@ namespace {
 // line "calibration<TAB><model>.<place><TAB><slopes>" per place whose map
 // is not the identity (calibrate.h: kCalibrationSegments slopes). A model
 // without a calibration is written as before.
+// Version 9 (engine "blend") holds the lines of version 6 for a blend whose
+// trees grew on its linear part's chances (their scores at each place that
+// part's log-chance plus their own, over their temperature), and its
+// calibration as version 8 gives it.
 
 QString ModelNumber(double v) { return QString::number(v, 'g', 17); }
 

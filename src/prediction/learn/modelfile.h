@@ -24,7 +24,10 @@ namespace basYosoLearn {
 // blends; version 7 the tree engine's trees grown on a linear model's
 // chances, that linear model's lines beside them; version 8 a model of any
 // engine with its chances calibrated (calibrate.h), its engine's lines as
-// the version they were written for.
+// the version they were written for; version 9 a blend whose trees grew on
+// its linear part's chances (its calibration, when it has one, in the
+// lines of version 8).
+inline constexpr int kBlendOnLinearModelVersion = 9;
 inline constexpr int kCalibratedModelVersion = 8;
 inline constexpr int kBaseTreeModelVersion = 7;
 inline constexpr int kBlendModelVersion = 6;

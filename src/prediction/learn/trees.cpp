@@ -111,7 +111,9 @@ class TreesEngine final : public LearnEngine {
       linear = &SharedLinearFit(data, part, shared);
     }
     PartProgress part(progress, kLinearShare, kShares - kLinearShare, kShares);
-    return FitTreeModel(data, part, report, linear->model, linear->heldOut);
+    const TreesFit& trees = SharedTreesFit(data, part, shared, *linear);
+    report = trees.report;
+    return trees.model;
   }
   // After the linear engine: the trees on its chances.
   int FitCost() const override { return 3; }
@@ -411,25 +413,14 @@ std::shared_ptr<const LinearStages> StagesOf(const LearnModel& linear) {
 
 }  // namespace
 
-LearnModel FitPlainTreeModel(const FitData& fitData, FitProgress& progress, FitReport& report,
-                             LearnModel* halves) {
-  return FitPeriodTrees(fitData, progress, report, halves, TreeSettingsInUse(), nullptr, nullptr);
-}
-
-LearnModel FitTreeModel(const FitData& fitData, FitProgress& progress, FitReport& report,
-                        const LearnModel& linear, const LearnModel& heldLinear) {
-  LearnModel halves[2];
-  return FitPeriodTrees(fitData, progress, report, halves, BaseTreeSettings(), StagesOf(heldLinear),
-                        StagesOf(linear));
-}
-
-bool FitPlainTreeMonth(const std::vector<const FitRace*>& races, int threads, const MonthControl& control,
-                       LearnModel& m) {
-  const double held = TemperatureFrom(m.datFrom, m.datTo);
-  std::vector<const FitRace*> grow, temper;
-  for (const FitRace* r : races) (r->date < held ? grow : temper).push_back(r);
-  m.penalty = 0;
-  return GrowTrees(grow, threads, control.poll, m) && FitTemperatures(temper, m, control.going, threads);
+const TreesFit& SharedTreesFit(const FitData& data, FitProgress& progress, SharedFits& shared,
+                               const LinearFit& linear) {
+  return shared.Part<TreesFit>([&] {
+    TreesFit fit;
+    fit.model = FitPeriodTrees(data, progress, fit.report, fit.halves.data(), BaseTreeSettings(),
+                               StagesOf(linear.heldOut), StagesOf(linear.model));
+    return fit;
+  });
 }
 
 bool FitTreeMonth(const std::vector<const FitRace*>& races, int threads, const MonthControl& control,
@@ -444,11 +435,18 @@ bool FitTreeMonth(const std::vector<const FitRace*>& races, int threads, const M
   linear.penalty = kPenalty;
   const auto staged = [] {};
   if (!FitStages(grow, TenjiRaces(grow), threads, control.step, staged, linear)) return false;
-  const std::shared_ptr<const LinearStages> heldLinear = StagesOf(linear);
+  const LearnModel heldLinear = linear;
   if (!FitStages(races, TenjiRaces(races), threads, control.step, staged, linear)) return false;
+  return FitTreesOnLinear(grow, temper, heldLinear, linear, threads, control, m);
+}
+
+bool FitTreesOnLinear(const std::vector<const FitRace*>& grow, const std::vector<const FitRace*>& temper,
+                      const LearnModel& heldLinear, const LearnModel& linear, int threads,
+                      const MonthControl& control, LearnModel& m) {
   m.penalty = 0;
-  if (!GrowTrees(grow, threads, control.poll, BaseTreeSettings(), m, heldLinear)) return false;
+  if (!GrowTrees(grow, threads, control.poll, BaseTreeSettings(), m, StagesOf(heldLinear))) return false;
   TemperatureSpread grown;
+  const double held = TemperatureFrom(m.datFrom, m.datTo);
   if (!GrownMonthsTemperatures(grow, m.datFrom, held, m, control.going, threads, grown)) return false;
   m.stages.get<TreeStages>().base = StagesOf(linear);
   return TemperWithin(temper, m, &grown, control.going, threads);

@@ -70,9 +70,9 @@ class TreeStagesReader {
 
 namespace fitting {
 
-// The trees' settings in use, and the rounds each place's trees grow.
+// The trees' settings as chosen for trees of their own columns alone, from
+// which the tree engine's are made.
 learntrees::TreeSettings TreeSettingsInUse();
-int TreeRounds();
 // The settings of the tree engine's trees, grown on a linear model's
 // chances (TreeStages::base).
 learntrees::TreeSettings BaseTreeSettings();
@@ -86,10 +86,8 @@ learntrees::BaseChances BaseChancesOf(const TreeStages& stages, bool tenji);
 // on the calling thread every few milliseconds and stops the fit when it
 // returns false. False when stopped. A place's trees are the same whichever
 // thread grows them, and so on any number of threads.
-bool GrowTrees(const std::vector<const FitRace*>& grow, int threads,
-               const std::function<bool(int, int)>& poll, LearnModel& m);
-// The same by `settings` instead of those in use, on the chances of the
-// linear model `base` when given (TreeStages::base).
+// By `settings`, on the chances of the linear model `base` when given
+// (TreeStages::base).
 bool GrowTrees(const std::vector<const FitRace*>& grow, int threads,
                const std::function<bool(int, int)>& poll, const learntrees::TreeSettings& settings,
                LearnModel& m, std::shared_ptr<const LinearStages> base = nullptr);
@@ -117,16 +115,23 @@ void BoundTemperatures(const TemperatureSpread& by, double temperatureMargin, do
 
 }  // namespace fitting
 
-// The tree engine's model of the fit's period (FitModel): trees grown on
-// the races before the month kept out on the chances of `heldLinear` (the
-// linear model fitted on them), the month measured with the temperatures
-// each half of its races fitted on the other half; kept on the chances of
-// `linear` (fitted on every race), their temperatures fitted on the month.
-// Every temperature and surprise fitted on the month is kept near those the
-// trees take on the last months they grew on, so that a month of wrong
-// results cannot flatten or sharpen them without bound.
-LearnModel FitTreeModel(const FitData& data, FitProgress& progress, FitReport& report,
-                        const LearnModel& linear, const LearnModel& heldLinear);
+// The tree engine's model of the fit's period (FitModel), made once for
+// the engines fitted on one reading (the tree engine and the blend) on the
+// linear engine's fit `linear`: trees grown on the races before the month
+// kept out on the chances of its model fitted on them, the month measured
+// with the temperatures each half of its races fitted on the other half
+// (those two models in `halves`); kept on the chances of its model fitted
+// on every race, their temperatures fitted on the month. Every temperature
+// and surprise fitted on the month is kept near those the trees take on
+// the last months they grew on, so that a month of wrong results cannot
+// flatten or sharpen them without bound.
+struct TreesFit {
+  LearnModel model;
+  std::array<LearnModel, 2> halves;
+  FitReport report;
+};
+const TreesFit& SharedTreesFit(const FitData& data, FitProgress& progress, SharedFits& shared,
+                               const LinearFit& linear);
 // The tree engine's model of a month walked forward into `m` (whose period
 // is set) the same way: a linear model fitted on the races of `races`
 // before the last month of the period (TemperatureFrom) and one on every
@@ -135,13 +140,14 @@ LearnModel FitTreeModel(const FitData& data, FitProgress& progress, FitReport& r
 // stopped.
 bool FitTreeMonth(const std::vector<const FitRace*>& races, int threads, const fitting::MonthControl& control,
                   LearnModel& m);
-// The trees alone, as a blend holds them: FitTreeModel's and FitTreeMonth's
-// without a linear model, the month kept out measured with the halves'
-// temperatures, those two models given in `halves` (not null).
-LearnModel FitPlainTreeModel(const FitData& data, FitProgress& progress, FitReport& report,
-                             LearnModel* halves);
-bool FitPlainTreeMonth(const std::vector<const FitRace*>& races, int threads,
-                       const fitting::MonthControl& control, LearnModel& m);
+// Its trees of a month walked forward into `m` (whose period is set), the
+// linear models given: grown on `grow` (the races before the last month)
+// on the chances of `heldLinear` (fitted on them), kept on those of
+// `linear`, tempered on `temper` (the last month) within the bounds of the
+// months they grew on. False when stopped.
+bool FitTreesOnLinear(const std::vector<const FitRace*>& grow, const std::vector<const FitRace*>& temper,
+                      const LearnModel& heldLinear, const LearnModel& linear, int threads,
+                      const fitting::MonthControl& control, LearnModel& m);
 
 }  // namespace basYosoLearn
 

@@ -60,9 +60,6 @@ learntrees::BaseChances BaseChancesOf(const TreeStages& stages, bool tenji) {
 // rows and the buffers of its rounds (some 75 MB for a year of races).
 constexpr int kMaxTreeStagesAtOnce = 2;
 
-// The rounds each place's trees grow.
-int TreeRounds() { return TreeSettingsInUse().rounds; }
-
 // Grows the trees of `m`'s six places (temperatures 1): the first model on
 // every race of `grow`, the second on those whose exhibition is known when
 // they are kMinFitRaces or more. The places grow side by side, one thread
@@ -70,11 +67,6 @@ int TreeRounds() { return TreeSettingsInUse().rounds; }
 // on the calling thread every few milliseconds and stops the fit when it
 // returns false. False when stopped. A place's trees are the same whichever
 // thread grows them, and so on any number of threads.
-bool GrowTrees(const std::vector<const FitRace*>& grow, int threads,
-               const std::function<bool(int, int)>& poll, LearnModel& m) {
-  return GrowTrees(grow, threads, poll, TreeSettingsInUse(), m);
-}
-
 bool GrowTrees(const std::vector<const FitRace*>& grow, int threads,
                const std::function<bool(int, int)>& poll, const learntrees::TreeSettings& settings,
                LearnModel& m, std::shared_ptr<const LinearStages> base) {

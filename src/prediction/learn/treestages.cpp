@@ -1084,13 +1084,20 @@ bool FitTemperatures(TreeStage (&stages)[3], const std::vector<const FitRace*>& 
 }
 
 void StageChances(const TreeStage& stage, const RaceFeatures& race, const std::vector<int>& placed,
-                  std::array<double, 6>& out, double winnerChance) {
+                  std::array<double, 6>& out, double winnerChance, const RaceProbabilities* base) {
   out.fill(0);
-  Table rows{0, Columns(stage.features, static_cast<int>(placed.size()), stage.relations), {}};
+  const int s = static_cast<int>(placed.size());
+  Table rows{0, Columns(stage.features, s, stage.relations), {}};
   const std::vector<int> who = AppendRows(race, placed, LayoutOf(stage), rows.values);
   rows.rows = static_cast<int>(who.size());
   if (who.empty()) return;
-  const std::vector<float> scores = Scores(stage, rows);
+  std::vector<float> scores = Scores(stage, rows);
+  if (base) {
+    // Summed as the chain sums them, so that a place reads as it does there.
+    const int i = s >= 1 ? placed[0] : -1, j = s >= 2 ? placed[1] : -1;
+    for (size_t k = 0; k < who.size(); ++k)
+      scores[k] = static_cast<float>(scores[k] + BaseScore(*base, s, i, j, who[k]));
+  }
   std::array<double, 6> p{};
   Softmax(scores.data(), rows.rows,
           placed.empty() ? stage.temperature : TemperatureAfter(stage, winnerChance), p.data());

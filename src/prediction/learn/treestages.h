@@ -201,9 +201,11 @@ double TemperatureAfter(const TreeStage& stage, double winnerChance);
 // `placed` (starter indices, in order of place: `stage` of them) took the
 // places before: the softmax of the scores over the starters left, from
 // second place on at the temperature after a winner of chance `winnerChance`
-// (by the first place; not read for the first place itself).
+// (by the first place; not read for the first place itself). By trees grown
+// on another model's chances, `base` gives those chances of the race along
+// the places before (as ChainProbabilities adds them).
 void StageChances(const TreeStage& stage, const RaceFeatures& race, const std::vector<int>& placed,
-                  std::array<double, 6>& out, double winnerChance);
+                  std::array<double, 6>& out, double winnerChance, const RaceProbabilities* base = nullptr);
 
 // The finishing orders of the race by the three stages' trees, as
 // basYosoLearn::ChainProbabilities gives them for the linear model; by
