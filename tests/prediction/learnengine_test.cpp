@@ -940,6 +940,35 @@ INSTANTIATE_TEST_SUITE_P(
                   true}),
     [](const testing::TestParamInfo<BlendCase>& i) { return std::to_string(i.index); });
 
+// A calibrated blend whose trees grew on its linear part's chances: its
+// file (version 9, the calibration's lines as version 8 gives them) reads
+// back with the same maps and the trees on that part, predicting every
+// order as it did, before and with the exhibition.
+TEST(BlendFileTest, ACalibratedBlendOnTheLinearPartKeepsBothInItsFile) {
+  LearnModel m =
+      BlendModel({{0.6, 0.5, 0.4}, {0.4, 0.5, 0.6}}, {{0.3, 0.5, 0.7}, {0.7, 0.5, 0.3}}, true, true, true);
+  m.calibration.races = 5000;
+  m.calibration.pre[0].slopes = {1.2, 1.3, 1.1, 1.0, 0.9, 0.8, 0.85, 0.9, 1.0};
+  m.calibration.tenji[2].slopes = {0.5, 0.6, 0.7, 0.8, 0.9, 1.0, 1.1, 1.2, 3.5};
+  const QByteArray file = basYosoLearn::FormatModel(m);
+  EXPECT_TRUE(file.startsWith("YosoLearn\t9\nengine\tblend\n")) << file.left(40).toStdString();
+  EXPECT_TRUE(file.contains("\ncalibrated\t5000\n"));
+  const LearnModel back = basYosoLearn::ParseModel(file);
+  EXPECT_EQ(back.calibration, m.calibration);
+  ASSERT_NE(TreesOf(basYosoLearn::BlendTreesPart(back)).base, nullptr);
+  EXPECT_EQ(basYosoLearn::FormatModel(back), file);
+  std::mt19937 rng(5);
+  for (const bool tenji : {false, true}) {
+    const RaceFeatures race = RandomRace(tenji, rng);
+    RaceProbabilities p, q;
+    basYosoLearn::ModelProbabilities(m, race, p);
+    basYosoLearn::ModelProbabilities(back, race, q);
+    EXPECT_EQ(p.first, q.first) << tenji;
+    EXPECT_EQ(p.second, q.second) << tenji;
+    EXPECT_EQ(p.third, q.third) << tenji;
+  }
+}
+
 // A blend's explanation of a race: each boat's themes and base add up to
 // its score, the engines' scores by their powers to win, whose softmax is
 // the blend's chance to win, before and with the exhibition, whichever
