@@ -5,7 +5,9 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <span>
 #include <unordered_map>
 
 #include "platform/processors.h"
@@ -321,20 +323,24 @@ const std::array<int, kFigures>& FigureAt(bool tenji) {
   return tenji ? second : pre;
 }
 
-// Appends the relations of `relations` of starter k, when the starters
+// Puts the relations of `relations` of starter k, when the starters
 // `placed` took the places before, from each starter's own columns `own`
-// and the starters' `courses` (Courses).
-void AppendRelations(const RaceFeatures& race, const std::array<std::vector<float>, 6>& own,
-                     const std::array<int, 6>& courses, bool tenji, const std::vector<int>& placed, int k,
-                     unsigned relations, std::vector<float>& out) {
+// and the starters' `courses` (Courses), into out[0 ..) in the order of
+// their bits; returns how many it put (at most kRelations).
+int RelationsInto(const RaceFeatures& race, const std::array<std::vector<float>, 6>& own,
+                  const std::array<int, 6>& courses, bool tenji, std::span<const int> placed, int k,
+                  unsigned relations, float* out) {
   const std::array<int, kFigures>& at = FigureAt(tenji);
   const auto figure = [&](int r, Figure f) {
     const int c = at[static_cast<size_t>(f)];
     return c < 0 ? kUnknown : own[static_cast<size_t>(r)][static_cast<size_t>(c)];
   };
-  const auto left = [&](int r) {
-    return r < race.starters && std::find(placed.begin(), placed.end(), r) == placed.end();
-  };
+  // The starters placed, a bit each: the boats left are the others.
+  unsigned placedBits = 0;
+  for (const int m : placed) {
+    if (m >= 0 && m < 32) placedBits |= 1u << m;
+  }
+  const auto left = [&](int r) { return r < race.starters && (placedBits >> r & 1u) == 0; };
   const int course = courses[static_cast<size_t>(k)];
   // His rank among the boats left by a figure: 1 and one for each known
   // better; NaN when his is not known.
@@ -366,33 +372,44 @@ void AppendRelations(const RaceFeatures& race, const std::array<std::vector<floa
   const auto winRateFrom = [&](size_t m) {
     return m < placed.size() ? figure(k, kWinRate) - figure(placed[m], kWinRate) : kUnknown;
   };
-  for (int rel = 0; rel < kRelations; ++rel) {
-    if ((relations & 1u << rel) == 0) continue;
-    switch (rel) {
-      case kCourseFromWinner: out.push_back(courseFrom(0)); break;
-      case kCourseFromSecond: out.push_back(courseFrom(1)); break;
+  int put = 0;
+  for (unsigned bits = relations & ((1u << kRelations) - 1); bits != 0; bits &= bits - 1) {
+    float& v = out[put++];
+    switch (std::countr_zero(bits)) {
+      case kCourseFromWinner: v = courseFrom(0); break;
+      case kCourseFromSecond: v = courseFrom(1); break;
       case kInsideLeft: {
         int inside = 0;
         for (int r = 0; r < race.starters; ++r) {
           const int c = courses[static_cast<size_t>(r)];
           if (r != k && left(r) && c != 0 && c < course) ++inside;
         }
-        out.push_back(course == 0 ? kUnknown : static_cast<float>(inside));
+        v = course == 0 ? kUnknown : static_cast<float>(inside);
         break;
       }
-      case kWinRateRank: out.push_back(rank(kWinRate)); break;
-      case kTwoRateRank: out.push_back(rank(kTwoRate)); break;
-      case kMotorRank: out.push_back(rank(kMotor)); break;
-      case kTenjiRank: out.push_back(rank(kTenji)); break;
-      case kWinRateFromWinner: out.push_back(winRateFrom(0)); break;
-      case kWinRateFromSecond: out.push_back(winRateFrom(1)); break;
-      case kWinRateFromBest: out.push_back(fromBest(kWinRate)); break;
-      case kTwoRateFromBest: out.push_back(fromBest(kTwoRate)); break;
-      case kTimingFromBest: out.push_back(fromBest(kTiming)); break;
-      case kTenjiFromBest: out.push_back(fromBest(kTenji)); break;
-      default: break;
+      case kWinRateRank: v = rank(kWinRate); break;
+      case kTwoRateRank: v = rank(kTwoRate); break;
+      case kMotorRank: v = rank(kMotor); break;
+      case kTenjiRank: v = rank(kTenji); break;
+      case kWinRateFromWinner: v = winRateFrom(0); break;
+      case kWinRateFromSecond: v = winRateFrom(1); break;
+      case kWinRateFromBest: v = fromBest(kWinRate); break;
+      case kTwoRateFromBest: v = fromBest(kTwoRate); break;
+      case kTimingFromBest: v = fromBest(kTiming); break;
+      case kTenjiFromBest: v = fromBest(kTenji); break;
+      default: --put; break;
     }
   }
+  return put;
+}
+
+// Appends the relations of `relations` of starter k (RelationsInto).
+void AppendRelations(const RaceFeatures& race, const std::array<std::vector<float>, 6>& own,
+                     const std::array<int, 6>& courses, bool tenji, const std::vector<int>& placed, int k,
+                     unsigned relations, std::vector<float>& out) {
+  std::array<float, kRelations> related;
+  const int put = RelationsInto(race, own, courses, tenji, placed, k, relations, related.data());
+  out.insert(out.end(), related.begin(), related.begin() + put);
 }
 
 // The rows of one race at a stage: a row per starter not in `placed`, its
@@ -613,14 +630,24 @@ std::vector<float> ForestScores(const vt::trees::Forest& f, int s, Layout layout
   // c * stride(rows) + r.
   const auto stride = [](size_t count) { return (count + 7) / 8 * 8; };
   const size_t across = stride(rows);
-  std::vector<float> table(across * static_cast<size_t>(width), 0.f);
+  // Each row's every column is written below: zeroed first are only the
+  // rows that pad a column to its stride (the eight-row steps read them)
+  // and the relations' columns, which the relations known fill.
+  const std::unique_ptr<float[]> cells =
+      std::make_unique_for_overwrite<float[]>(across * static_cast<size_t>(width));
+  float* const table = cells.get();
+  for (size_t c = 0; c < static_cast<size_t>(width); ++c)
+    std::fill(table + c * across + rows, table + (c + 1) * across, 0.f);
+  if (width > features + s)
+    std::fill(table + static_cast<size_t>(features + s) * across, table + static_cast<size_t>(width) * across,
+              0.f);
   // A starter's own columns, the same in each of his rows (which stand
   // together).
   for (size_t begin = 0, end = 0; begin < rows; begin = end) {
     const std::vector<float>& x = own[static_cast<size_t>(who[begin].k)];
     while (end < rows && who[end].k == who[begin].k) ++end;
     for (size_t c = 0; c < static_cast<size_t>(features); ++c)
-      std::fill(table.data() + c * across + begin, table.data() + c * across + end, x[c]);
+      std::fill(table + c * across + begin, table + c * across + end, x[c]);
   }
   for (size_t r = 0; r < rows; ++r) {
     if (s >= 1)
@@ -630,14 +657,13 @@ std::vector<float> ForestScores(const vt::trees::Forest& f, int s, Layout layout
           CourseValue(courses[static_cast<size_t>(who[r].j)]);
   }
   if (relations != 0) {
-    std::vector<int> placed;
-    std::vector<float> related;
+    std::array<float, kRelations> related;
     for (size_t r = 0; r < rows; ++r) {
-      placed.assign({who[r].i, who[r].j});
-      placed.resize(static_cast<size_t>(s));
-      related.clear();
-      AppendRelations(race, own, courses, tenji, placed, who[r].k, relations, related);
-      for (size_t m = 0; m < related.size(); ++m)
+      const int placed[2] = {who[r].i, who[r].j};
+      const int put =
+          RelationsInto(race, own, courses, tenji, std::span<const int>(placed, static_cast<size_t>(s)),
+                        who[r].k, relations, related.data());
+      for (size_t m = 0; m < static_cast<size_t>(put); ++m)
         table[(static_cast<size_t>(features + s) + m) * across + r] = related[m];
     }
   }
@@ -699,7 +725,7 @@ std::vector<float> ForestScores(const vt::trees::Forest& f, int s, Layout layout
   std::array<std::vector<float>, kKinds> keyTables;
   const auto keyTable = [&](size_t kind) -> const float* {
     const std::vector<int>& rowsOf = firsts[kind];
-    if (rowsOf.size() == rows) return table.data();
+    if (rowsOf.size() == rows) return table;
     std::vector<float>& t = keyTables[kind];
     if (t.empty()) {
       const size_t keyAcross = stride(rowsOf.size());
@@ -720,7 +746,7 @@ std::vector<float> ForestScores(const vt::trees::Forest& f, int s, Layout layout
       for (const int c : f.Reads(t)) on |= c < width ? depends[static_cast<size_t>(c)] : 3u;
     }
     if (on == 3) {
-      f.ColumnLeaves(t, table.data(), width, across, rows, leaves.data());
+      f.ColumnLeaves(t, table, width, across, rows, leaves.data());
       for (size_t r = 0; r < rows; ++r) sum[r] += leaves[r];
       continue;
     }
