@@ -617,6 +617,51 @@ TEST_F(DynasetTest, AppendValuesGivesTheEditedRowAsItsFieldsDo) {
   }
 }
 
+// The typed reads of a field are its Value's conversions, on every kind of
+// set, for Null, whole numbers, reals and numeric text, and during an edit;
+// with the same errors out of range and past the last row.
+QString NullableText(const vt::Nullable<int>& v) {
+  return v.isNull()    ? QStringLiteral("null")
+         : v.isEmpty() ? QStringLiteral("empty")
+                       : QString::number(v.value());
+}
+
+TEST_F(DynasetTest, TypedReadsAreTheValuesConversions) {
+  const QString sql = QStringLiteral(
+      "SELECT 艇番, 体重, NULL AS 無, 体重 / 4.0 AS 実, 体重 / 3.0 AS 割, '12' AS 文字 FROM Ｔ出走 ORDER BY "
+      "体重");
+  std::vector<vt::Recordset> sets;
+  for (const vt::RecordsetType type :
+       {vt::RecordsetType::Dynaset, vt::RecordsetType::Snapshot, vt::RecordsetType::ForwardOnly})
+    sets.push_back(Db().OpenRecordset(sql, type));
+  sets.push_back(Db().OpenRecordset(QStringLiteral("Ｔ出走")));
+  for (vt::Recordset& rs : sets) {
+    int rows = 0;
+    for (; !rs.Eof(); rs.MoveNext(), ++rows) {
+      for (int i = 0; i < rs.FieldCount(); ++i) {
+        const Variant v = rs.Fields(i).Value();
+        EXPECT_EQ(rs.IntValue(i), v.toInt()) << i;
+        EXPECT_EQ(NullableText(rs.NullableIntValue(i)), NullableText(v.toNullableInt())) << i;
+      }
+    }
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(ErrorOf([&] { rs.IntValue(0); }), ErrorOf([&] { rs.Fields(0).Value(); }));
+    EXPECT_EQ(ErrorOf([&] { rs.NullableIntValue(0); }), vt::ErrDbNoCurrentRecord);
+    EXPECT_EQ(ErrorOf([&] { rs.IntValue(rs.FieldCount()); }), vt::ErrDbNotInCollection);
+    EXPECT_EQ(ErrorOf([&] { rs.NullableIntValue(-1); }), vt::ErrDbNotInCollection);
+  }
+  // During an edit, the value assigned.
+  vt::Recordset query = Db().OpenRecordset(QStringLiteral("SELECT 艇番, 体重 FROM Ｔ出走 ORDER BY 体重"));
+  query.Edit();
+  query.Fields(1) = 499;
+  EXPECT_EQ(query.IntValue(1), 499);
+  EXPECT_EQ(NullableText(query.NullableIntValue(1)), QStringLiteral("499"));
+  query.Fields(1) = vt::null;
+  EXPECT_EQ(NullableText(query.NullableIntValue(1)), QStringLiteral("null"));
+  query.CancelUpdate();
+  EXPECT_EQ(query.IntValue(1), 500);
+}
+
 TEST_F(DynasetTest, ClosingTheDatabaseClosesItsRecordSets) {
   vt::Recordset table = Db().OpenRecordset(QStringLiteral("Ｔ出走"));
   vt::Recordset query = Db().OpenRecordset(QStringLiteral("SELECT * FROM Ｔ出走"));
