@@ -1051,7 +1051,7 @@ class QueryCursor final : public CursorBase {
       // The row read before is dropped: the new one takes its place.
       std::vector<Variant>& row = rows_.back();
       for (size_t i = 0; i < cols_.size(); ++i)
-        row[i] = ReadColumn(stmt_.get(), static_cast<int>(i), cols_[i].type);
+        ReadColumnInto(stmt_.get(), static_cast<int>(i), cols_[i].type, row[i]);
       deleted_.assign(1, 0);
       ++fetched_;
       return true;

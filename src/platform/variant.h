@@ -79,6 +79,12 @@ struct VariantAccess {
   static const T* GetIf(const Variant& v) {
     return std::get_if<T>(&v.v_);
   }
+  // Makes `v` hold `value` as it is (a stored type: qint64, double,
+  // NullTag ...), in place when it holds that type already.
+  template <class T>
+  static void Set(Variant& v, T value) {
+    v.v_ = std::move(value);
+  }
 };
 
 }  // namespace vt

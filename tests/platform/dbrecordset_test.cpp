@@ -671,6 +671,50 @@ TEST_F(DynasetTest, ClosingTheDatabaseClosesItsRecordSets) {
   EXPECT_EQ(ErrorOf([&] { vt::Recordset().MoveNext(); }), 91);
 }
 
+// A forward-only set reads each row into the values of the row before it:
+// every value, of every type, the same as a set that keeps its rows reads,
+// whatever the column held in the row before (a number after Null, Null
+// after a number).
+TEST(ForwardOnlyRows, ReadOverTheRowBeforeAsAKeptSetReadsThem) {
+  testing_db::TempDatabase t;
+  vt::TableDef def;
+  def.name = QStringLiteral("Ｔ値");
+  def.fields = {{QStringLiteral("番号"), DbType::Long, 0, true}, {QStringLiteral("整数"), DbType::Long},
+                {QStringLiteral("実数"), DbType::Double},        {QStringLiteral("真偽"), DbType::Boolean},
+                {QStringLiteral("日付"), DbType::Date},          {QStringLiteral("名"), DbType::Text, 10},
+                {QStringLiteral("値"), DbType::LongBinary}};
+  def.indexes = {{QStringLiteral("主キー"), {QStringLiteral("番号")}, true, true}};
+  t.Db().CreateTable(def);
+  const std::vector<std::vector<Variant>> rows = {
+      {1, 5, 2.5, true, Variant::Date(45293.5), QStringLiteral("a"), QByteArray("xy")},
+      {2, vt::null, vt::null, vt::null, vt::null, vt::null, vt::null},
+      {3, -7, 3.0, false, Variant::Date(45294), QStringLiteral("b"), QByteArray("z")},
+      {4, vt::null, vt::null, vt::null, vt::null, vt::null, vt::null},
+      {5, 0, -0.25, true, Variant::Date(1), QString(), QByteArray()}};
+  {
+    vt::Recordset table = t.Db().OpenRecordset(QStringLiteral("Ｔ値"));
+    for (const std::vector<Variant>& row : rows) {
+      table.AddNew();
+      for (size_t i = 0; i < row.size(); ++i) table.Fields(static_cast<int>(i)) = row[i];
+      table.Update();
+    }
+  }
+  const QString sql = QStringLiteral("SELECT * FROM Ｔ値 ORDER BY 番号");
+  vt::Recordset kept = t.Db().OpenRecordset(sql, vt::RecordsetType::Snapshot);
+  vt::Recordset forward = t.Db().OpenRecordset(sql, vt::RecordsetType::ForwardOnly);
+  int read = 0;
+  for (; !kept.Eof(); kept.MoveNext(), forward.MoveNext(), ++read) {
+    ASSERT_FALSE(forward.Eof());
+    for (int i = 0; i < kept.FieldCount(); ++i) {
+      const Variant a = kept.Fields(i).Value(), b = forward.Fields(i).Value();
+      EXPECT_EQ(a.type(), b.type()) << read << ' ' << i;
+      EXPECT_TRUE(a == b) << read << ' ' << i << ' ' << a.toString().toStdString();
+    }
+  }
+  EXPECT_TRUE(forward.Eof());
+  EXPECT_EQ(read, 5);
+}
+
 TEST(LongBinary, BytesPassThroughParametersAndRecordSetsUnchanged) {
   testing_db::TempDatabase t;
   vt::TableDef def;
