@@ -329,29 +329,47 @@ void PlacedStageChances(const LearnStage& stage, const RaceFeatures& race, std::
 
 namespace {
 
-// A race's relations of each starter to each boat that may be placed before
-// him, weighed by a later stage's coefficients: products[m][w][r] holds
-// those of candidate r to boat w placed m-th, each relation's value (as
-// PutRelations gives it: it reads only the candidate and that boat) times
-// its coefficient. The whole chain reads each of them once for every boat
-// placed beside w, which made them anew each time.
+// A race's relations of each starter r to each boat w that may be placed
+// before him, as PutRelations gives them (it reads only the two): every
+// relation, for the stages of one model (`tenji`: the with-exhibition one).
+// The whole chain reads each of them at second place and again at third for
+// every boat placed beside w, which made them anew each time.
+struct RelationValues {
+  bool tenji = false;
+  std::array<std::array<std::array<double, kRelationCount>, 6>, 6> values;
+
+  RelationValues(const RaceFeatures& race, const std::array<int, 6>& course, bool tenjiStage)
+      : tenji(tenjiStage) {
+    const int n = std::min(race.starters, 6);
+    for (int w = 0; w < n; ++w) {
+      const int placed[1] = {w};
+      for (int r = 0; r < n; ++r) {
+        if (r != w)
+          PutRelations(race, course, placed, r, tenji, kRelationCount,
+                       values[static_cast<size_t>(w)][static_cast<size_t>(r)].data());
+      }
+    }
+  }
+};
+
+// The relations weighed by a later stage's coefficients: products[m][w][r]
+// those of candidate r to boat w placed m-th, each value times its
+// coefficient, as Chances() adds them.
 struct RelationProducts {
   int perBoat = 0;  // 0: the stage reads no relations
   std::array<std::array<std::array<std::array<double, kRelationCount>, 6>, 6>, 2> products;
 
-  RelationProducts(const LearnStage& st, int stage, const RaceFeatures& race,
-                   const std::array<int, 6>& course) {
+  // `related` of the stage's model (TenjiStage).
+  RelationProducts(const LearnStage& st, int stage, const RaceFeatures& race, const RelationValues& related) {
     perBoat = RelationsPerBoat(stage, st.placed);
     if (perBoat <= 0) return;
-    const bool tenji = TenjiStage(st);
     const size_t at = st.coef.size() - static_cast<size_t>(perBoat * stage);
     const int n = std::min(race.starters, 6);
-    std::array<double, kRelationCount> row{};
     for (int w = 0; w < n; ++w) {
-      const int placed[1] = {w};
       for (int r = 0; r < n; ++r) {
         if (r == w) continue;
-        PutRelations(race, course, placed, r, tenji, perBoat, row.data());
+        const std::array<double, kRelationCount>& row =
+            related.values[static_cast<size_t>(w)][static_cast<size_t>(r)];
         for (int m = 0; m < stage; ++m) {
           std::array<double, kRelationCount>& out =
               products[static_cast<size_t>(m)][static_cast<size_t>(w)][static_cast<size_t>(r)];
@@ -414,14 +432,29 @@ void LaterPlaces(const LearnStage (&stages)[3], const RaceFeatures& race, RacePr
   const std::array<double, 6> u2 = FeatureScores(stages[1], race);
   const std::array<double, 6> u3 = n >= 3 ? FeatureScores(stages[2], race) : std::array<double, 6>{};
   // The whole chain reads every pair of placed boats; along one winner the
-  // products would be made for more pairs than are read.
-  std::optional<RelationProducts> related3;
-  if (n >= 3 && first < 0) related3.emplace(stages[2], 2, race, course);
+  // relations would be made for more pairs than are read.
+  std::optional<RelationProducts> related2, related3;
+  if (first < 0) {
+    std::array<std::optional<RelationValues>, 2> values;  // of either model's stages
+    const auto valuesOf = [&](const LearnStage& st) -> const RelationValues& {
+      const bool tenji = TenjiStage(st);
+      std::optional<RelationValues>& v = values[tenji ? 1 : 0];
+      if (!v) v.emplace(race, course, tenji);
+      return *v;
+    };
+    if (RelationsPerBoat(1, stages[1].placed) > 0) related2.emplace(stages[1], 1, race, valuesOf(stages[1]));
+    if (n >= 3 && RelationsPerBoat(2, stages[2].placed) > 0)
+      related3.emplace(stages[2], 2, race, valuesOf(stages[2]));
+  }
   std::array<double, 6> s2{}, s3{};
   for (int i = 0; i < n; ++i) {
     if (first >= 0 && i != first) continue;
     const int winner[1] = {i};
-    Chances(stages[1], race, course, u2, winner, s2);
+    if (related2) {
+      ChancesOf(stages[1], race, course, u2, *related2, winner, s2);
+    } else {
+      Chances(stages[1], race, course, u2, winner, s2);
+    }
     for (int j = 0; j < n; ++j) {
       if (j == i) continue;
       const double pij = p.first[static_cast<size_t>(i)] * s2[static_cast<size_t>(j)];
