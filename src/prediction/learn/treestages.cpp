@@ -577,6 +577,103 @@ std::vector<float> Scores(const TreeStage& stage, const Table& rows) {
   return stage.booster->Scores(rows);
 }
 
+// The rows of place `s`'s trees in a race of `n` starters (ForestScores),
+// which depend on nothing else: their starter, winner and second, starter
+// by starter and for each the winners and seconds in their order, so that
+// the rows of a starter (and of a starter after a winner) stand together
+// and a leaf of theirs is added to a run of rows; each row's place in the
+// scores returned (`order`); and the keys of each kind of tree (kind 0: the
+// starter; 1: the winner and the starter; 2: the second and the starter),
+// as runs of rows that share one (of every row its own key at kind 2 of the
+// third place, `secondKey`), with the first row of each, which stands for
+// the run in the kind's table.
+struct RowPlan {
+  struct Row {
+    int k, i, j;
+  };
+  struct Run {
+    int begin, end;
+  };
+  std::vector<Row> who;
+  std::vector<int> order;
+  std::array<std::vector<Run>, 3> runs;
+  std::array<std::vector<int>, 3> firsts;
+  std::vector<int> secondKey;
+};
+
+RowPlan MakeRowPlan(int n, int s) {
+  RowPlan plan;
+  std::vector<RowPlan::Row>& who = plan.who;
+  std::array<int, 6 * 6 * 6> at{};
+  for (int k = 0; k < n; ++k) {
+    for (int i = 0; i < (s >= 1 ? n : 1); ++i) {
+      if (s >= 1 && i == k) continue;
+      for (int j = 0; j < (s == 2 ? n : 1); ++j) {
+        if (s == 2 && (j == i || j == k)) continue;
+        at[static_cast<size_t>((i * 6 + j) * 6 + k)] = static_cast<int>(who.size());
+        who.push_back({k, i, j});
+      }
+    }
+  }
+  const size_t rows = who.size();
+  for (int i = 0; i < (s >= 1 ? n : 1); ++i) {
+    for (int j = 0; j < (s == 2 ? n : 1); ++j) {
+      if (s == 2 && j == i) continue;
+      for (int k = 0; k < n; ++k) {
+        if ((s >= 1 && k == i) || (s == 2 && k == j)) continue;
+        plan.order.push_back(at[static_cast<size_t>((i * 6 + j) * 6 + k)]);
+      }
+    }
+  }
+  plan.secondKey.assign(rows, 0);
+  for (size_t kind = 0; kind < plan.runs.size(); ++kind) {
+    const auto key = [&](size_t r) {
+      const RowPlan::Row& w = who[r];
+      return kind == 0 ? w.k : kind == 1 ? 6 + w.i * 6 + w.k : 42 + w.j * 6 + w.k;
+    };
+    std::vector<int>& firsts = plan.firsts[kind];
+    if (kind == 2 && s == 2) {
+      // The rows of a second and a starter are not together: a row per key
+      // and the row of each key.
+      std::array<int, 78> index;
+      index.fill(-1);
+      for (size_t r = 0; r < rows; ++r) {
+        int& k = index[static_cast<size_t>(key(r))];
+        if (k < 0) {
+          k = static_cast<int>(firsts.size());
+          firsts.push_back(static_cast<int>(r));
+        }
+        plan.secondKey[r] = k;
+      }
+      continue;
+    }
+    std::vector<RowPlan::Run>& runs = plan.runs[kind];
+    for (size_t r = 0; r < rows; ++r) {
+      if (r == 0 || key(r) != key(r - 1)) {
+        runs.push_back({static_cast<int>(r), static_cast<int>(r) + 1});
+        firsts.push_back(static_cast<int>(r));
+      } else {
+        runs.back().end = static_cast<int>(r) + 1;
+      }
+    }
+  }
+  return plan;
+}
+
+// The plans of every number of starters and place, made once.
+const RowPlan& RowPlanOf(int n, int s) {
+  static const std::array<std::array<RowPlan, 3>, 7> plans = [] {
+    std::array<std::array<RowPlan, 3>, 7> out;
+    for (int starters = 0; starters <= 6; ++starters) {
+      for (int place = 0; place < 3; ++place)
+        out[static_cast<size_t>(starters)][static_cast<size_t>(place)] = MakeRowPlan(starters, place);
+    }
+    return out;
+  }();
+  if (n < 0 || n > 6 || s < 0 || s > 2) vt::Raise(vt::ErrFailure, u"学習予想の特徴量の数が合いません。"_s);
+  return plans[static_cast<size_t>(n)][static_cast<size_t>(s)];
+}
+
 // The scores of the rows of place `s` of a race, in ChainProbabilities'
 // order (for each winner i, and at third place each second j, the starters
 // left in their order), by the trees as arrays of this process. A tree of
@@ -594,38 +691,9 @@ std::vector<float> ForestScores(const vt::trees::Forest& f, int s, Layout layout
   const unsigned relations = StageRelations(layout.relations, s);
   const bool tenji = relations != 0 && OwnTenji(layout);
   const std::array<int, 6> courses = StarterCourses(race);
-  // The rows (their starter, winner and second), starter by starter and
-  // for each the winners and seconds in their order: the rows of a starter
-  // (and of a starter after a winner) stand together, so that a leaf of
-  // theirs is added to a run of rows. `order` is each row's place in the
-  // scores returned.
-  struct Row {
-    int k, i, j;
-  };
-  std::vector<Row> who;
-  std::array<int, 6 * 6 * 6> at{};
-  for (int k = 0; k < n; ++k) {
-    for (int i = 0; i < (s >= 1 ? n : 1); ++i) {
-      if (s >= 1 && i == k) continue;
-      for (int j = 0; j < (s == 2 ? n : 1); ++j) {
-        if (s == 2 && (j == i || j == k)) continue;
-        at[static_cast<size_t>((i * 6 + j) * 6 + k)] = static_cast<int>(who.size());
-        who.push_back({k, i, j});
-      }
-    }
-  }
+  const RowPlan& plan = RowPlanOf(n, s);
+  const std::vector<RowPlan::Row>& who = plan.who;
   const size_t rows = who.size();
-  std::vector<int> order;
-  order.reserve(rows);
-  for (int i = 0; i < (s >= 1 ? n : 1); ++i) {
-    for (int j = 0; j < (s == 2 ? n : 1); ++j) {
-      if (s == 2 && j == i) continue;
-      for (int k = 0; k < n; ++k) {
-        if ((s >= 1 && k == i) || (s == 2 && k == j)) continue;
-        order.push_back(at[static_cast<size_t>((i * 6 + j) * 6 + k)]);
-      }
-    }
-  }
   // The rows column by column (Forest::ColumnLeaves): column c of row r at
   // c * stride(rows) + r.
   const auto stride = [](size_t count) { return (count + 7) / 8 * 8; };
@@ -679,46 +747,9 @@ std::vector<float> ForestScores(const vt::trees::Forest& f, int s, Layout layout
                                                                                 : 3u;
     depends[static_cast<size_t>(c++)] = on & placedBits;
   }
-  // The keys of each kind of tree (kind 0: the starter; 1: the winner and
-  // the starter; 2: the second and the starter), as runs of rows that share
-  // one (of every row of its own at kind 2 of the third place), and the
-  // first row of each, which stands for the run in the kind's table.
+  // The keys of each kind of tree and the first row of each (RowPlan).
   constexpr size_t kKinds = 3;
-  struct Run {
-    int begin, end;
-  };
-  std::array<std::vector<Run>, kKinds> runs;
-  std::array<std::vector<int>, kKinds> firsts;
-  std::vector<int> secondKey(rows);  // kind 2 at the third place: the key of each row
-  for (size_t kind = 0; kind < kKinds; ++kind) {
-    const auto key = [&](size_t r) {
-      const Row& w = who[r];
-      return kind == 0 ? w.k : kind == 1 ? 6 + w.i * 6 + w.k : 42 + w.j * 6 + w.k;
-    };
-    if (kind == 2 && s == 2) {
-      // The rows of a second and a starter are not together: a row per key
-      // and the row of each key.
-      std::array<int, 78> index;
-      index.fill(-1);
-      for (size_t r = 0; r < rows; ++r) {
-        int& k = index[static_cast<size_t>(key(r))];
-        if (k < 0) {
-          k = static_cast<int>(firsts[kind].size());
-          firsts[kind].push_back(static_cast<int>(r));
-        }
-        secondKey[r] = k;
-      }
-      continue;
-    }
-    for (size_t r = 0; r < rows; ++r) {
-      if (r == 0 || key(r) != key(r - 1)) {
-        runs[kind].push_back({static_cast<int>(r), static_cast<int>(r) + 1});
-        firsts[kind].push_back(static_cast<int>(r));
-      } else {
-        runs[kind].back().end = static_cast<int>(r) + 1;
-      }
-    }
-  }
+  const std::array<std::vector<int>, kKinds>& firsts = plan.firsts;
   // Each kind's table: the first rows of its keys, column by column (the
   // table of every row when they are every row), made at the first tree
   // that reads it.
@@ -754,17 +785,17 @@ std::vector<float> ForestScores(const vt::trees::Forest& f, int s, Layout layout
     const size_t keys = firsts[kind].size();
     f.ColumnLeaves(t, keyTable(kind), width, stride(keys), keys, leaves.data());
     if (kind == 2 && s == 2) {
-      for (size_t r = 0; r < rows; ++r) sum[r] += leaves[static_cast<size_t>(secondKey[r])];
+      for (size_t r = 0; r < rows; ++r) sum[r] += leaves[static_cast<size_t>(plan.secondKey[r])];
       continue;
     }
-    const std::vector<Run>& rs = runs[kind];
+    const std::vector<RowPlan::Run>& rs = plan.runs[kind];
     for (size_t q = 0; q < rs.size(); ++q) {
       const float leaf = leaves[q];
       for (int r = rs[q].begin; r < rs[q].end; ++r) sum[static_cast<size_t>(r)] += leaf;
     }
   }
   std::vector<float> out(rows);
-  for (size_t r = 0; r < rows; ++r) out[r] = sum[static_cast<size_t>(order[r])];
+  for (size_t r = 0; r < rows; ++r) out[r] = sum[static_cast<size_t>(plan.order[r])];
   return out;
 }
 
