@@ -323,13 +323,29 @@ const std::array<int, kFigures>& FigureAt(bool tenji) {
   return tenji ? second : pre;
 }
 
+// Of each starter, the other starters of a known course inside his, a bit
+// each (none when his is not known): the boats left inside him are those of
+// them not placed.
+std::array<unsigned, 6> InsideOf(const RaceFeatures& race, const std::array<int, 6>& courses) {
+  std::array<unsigned, 6> inside{};
+  for (int k = 0; k < race.starters && k < 6; ++k) {
+    const int course = courses[static_cast<size_t>(k)];
+    for (int r = 0; r < race.starters && r < 6; ++r) {
+      const int c = courses[static_cast<size_t>(r)];
+      if (r != k && c != 0 && c < course) inside[static_cast<size_t>(k)] |= 1u << r;
+    }
+  }
+  return inside;
+}
+
 // Puts the relations of `relations` of starter k, when the starters
-// `placed` took the places before, from each starter's own columns `own`
-// and the starters' `courses` (Courses), into out[0 ..) in the order of
-// their bits; returns how many it put (at most kRelations).
+// `placed` took the places before, from each starter's own columns `own`,
+// the starters' `courses` (Courses) and the starters inside each
+// (InsideOf), into out[0 ..) in the order of their bits; returns how many
+// it put (at most kRelations).
 int RelationsInto(const RaceFeatures& race, const std::array<std::vector<float>, 6>& own,
-                  const std::array<int, 6>& courses, bool tenji, std::span<const int> placed, int k,
-                  unsigned relations, float* out) {
+                  const std::array<int, 6>& courses, const std::array<unsigned, 6>& insideOf, bool tenji,
+                  std::span<const int> placed, int k, unsigned relations, float* out) {
   const std::array<int, kFigures>& at = FigureAt(tenji);
   const auto figure = [&](int r, Figure f) {
     const int c = at[static_cast<size_t>(f)];
@@ -378,15 +394,10 @@ int RelationsInto(const RaceFeatures& race, const std::array<std::vector<float>,
     switch (std::countr_zero(bits)) {
       case kCourseFromWinner: v = courseFrom(0); break;
       case kCourseFromSecond: v = courseFrom(1); break;
-      case kInsideLeft: {
-        int inside = 0;
-        for (int r = 0; r < race.starters; ++r) {
-          const int c = courses[static_cast<size_t>(r)];
-          if (r != k && left(r) && c != 0 && c < course) ++inside;
-        }
-        v = course == 0 ? kUnknown : static_cast<float>(inside);
+      case kInsideLeft:
+        v = course == 0 ? kUnknown
+                        : static_cast<float>(std::popcount(insideOf[static_cast<size_t>(k)] & ~placedBits));
         break;
-      }
       case kWinRateRank: v = rank(kWinRate); break;
       case kTwoRateRank: v = rank(kTwoRate); break;
       case kMotorRank: v = rank(kMotor); break;
@@ -405,10 +416,10 @@ int RelationsInto(const RaceFeatures& race, const std::array<std::vector<float>,
 
 // Appends the relations of `relations` of starter k (RelationsInto).
 void AppendRelations(const RaceFeatures& race, const std::array<std::vector<float>, 6>& own,
-                     const std::array<int, 6>& courses, bool tenji, const std::vector<int>& placed, int k,
-                     unsigned relations, std::vector<float>& out) {
+                     const std::array<int, 6>& courses, const std::array<unsigned, 6>& insideOf, bool tenji,
+                     const std::vector<int>& placed, int k, unsigned relations, std::vector<float>& out) {
   std::array<float, kRelations> related;
-  const int put = RelationsInto(race, own, courses, tenji, placed, k, relations, related.data());
+  const int put = RelationsInto(race, own, courses, insideOf, tenji, placed, k, relations, related.data());
   out.insert(out.end(), related.begin(), related.begin() + put);
 }
 
@@ -443,11 +454,12 @@ std::vector<int> AppendRows(const RaceFeatures& race, const std::vector<int>& pl
   std::array<std::vector<float>, 6> own;
   for (int r = 0; r < race.starters && r < 6; ++r)
     AppendOwnRow(race, r, at, common, own[static_cast<size_t>(r)]);
+  const std::array<unsigned, 6> insideOf = InsideOf(race, common.courses);
   for (const int r : who) {
     const std::vector<float>& x = own[static_cast<size_t>(r)];
     out.insert(out.end(), x.begin(), x.end());
     for (int s : placed) out.push_back(courseOf(s));
-    AppendRelations(race, own, common.courses, set.tenji, placed, r, relations, out);
+    AppendRelations(race, own, common.courses, insideOf, set.tenji, placed, r, relations, out);
   }
   return who;
 }
@@ -725,12 +737,13 @@ std::vector<float> ForestScores(const vt::trees::Forest& f, int s, Layout layout
           CourseValue(courses[static_cast<size_t>(who[r].j)]);
   }
   if (relations != 0) {
+    const std::array<unsigned, 6> insideOf = InsideOf(race, courses);
     std::array<float, kRelations> related;
     for (size_t r = 0; r < rows; ++r) {
       const int placed[2] = {who[r].i, who[r].j};
-      const int put =
-          RelationsInto(race, own, courses, tenji, std::span<const int>(placed, static_cast<size_t>(s)),
-                        who[r].k, relations, related.data());
+      const int put = RelationsInto(race, own, courses, insideOf, tenji,
+                                    std::span<const int>(placed, static_cast<size_t>(s)), who[r].k, relations,
+                                    related.data());
       for (size_t m = 0; m < static_cast<size_t>(put); ++m)
         table[(static_cast<size_t>(features + s) + m) * across + r] = related[m];
     }
