@@ -766,20 +766,22 @@ std::vector<float> ForestScores(const vt::trees::Forest& f, int s, Layout layout
   // Each kind's table: the first rows of its keys, column by column (the
   // table of every row when they are every row), made at the first tree
   // that reads it.
-  std::array<std::vector<float>, kKinds> keyTables;
+  std::array<std::unique_ptr<float[]>, kKinds> keyTables;
   const auto keyTable = [&](size_t kind) -> const float* {
     const std::vector<int>& rowsOf = firsts[kind];
     if (rowsOf.size() == rows) return table;
-    std::vector<float>& t = keyTables[kind];
-    if (t.empty()) {
-      const size_t keyAcross = stride(rowsOf.size());
-      t.assign(keyAcross * static_cast<size_t>(width), 0.f);
+    std::unique_ptr<float[]>& t = keyTables[kind];
+    if (!t) {
+      // Every key's cell is copied: zeroed first are only the padding's.
+      const size_t keys = rowsOf.size(), keyAcross = stride(keys);
+      t = std::make_unique_for_overwrite<float[]>(keyAcross * static_cast<size_t>(width));
       for (size_t c = 0; c < static_cast<size_t>(width); ++c) {
-        for (size_t q = 0; q < rowsOf.size(); ++q)
-          t[c * keyAcross + q] = table[c * across + static_cast<size_t>(rowsOf[q])];
+        float* const column = t.get() + c * keyAcross;
+        for (size_t q = 0; q < keys; ++q) column[q] = table[c * across + static_cast<size_t>(rowsOf[q])];
+        std::fill(column + keys, column + keyAcross, 0.f);
       }
     }
-    return t.data();
+    return t.get();
   };
   std::vector<float> sum(rows, 0.f), leaves(rows);
   for (int t = 0; t < f.Trees(); ++t) {
