@@ -82,27 +82,23 @@ GroupCheck CheckGroup(const std::vector<double>& raceChances, qint64 hits) {
   return CheckOn(HitDistribution(raceChances), hits);
 }
 
-CalibrationVerdict Verdict(const std::vector<std::vector<double>>& raceChances,
-                           const std::vector<qint64>& hits) {
+namespace {
+// The test over the groups with any race (`index` of each, its distribution
+// and its check).
+CalibrationVerdict VerdictOn(const std::vector<const HitDistribution*>& groups,
+                             const std::vector<GroupCheck>& checks, const std::vector<size_t>& index) {
   CalibrationVerdict v;
-  std::vector<HitDistribution> groups;
-  std::vector<size_t> index;  // of each group with any race
-  for (size_t g = 0; g < raceChances.size(); ++g) {
-    if (raceChances[g].empty()) continue;
-    groups.emplace_back(raceChances[g]);
-    index.push_back(g);
-  }
   v.Groups = static_cast<int>(groups.size());
   std::vector<double> outsideChances;
   std::vector<size_t> outside;
   for (size_t i = 0; i < groups.size(); ++i) {
-    const qint64 h = hits[index[i]];
-    const GroupCheck c = CheckOn(groups[i], h);
+    const GroupCheck& c = checks[i];
+    const qint64 h = c.Hits;
     outsideChances.push_back(c.OutsideChance);
     v.OutsideByChance += c.OutsideChance;
     if (!c.Within()) outside.push_back(index[i]);
     // The interval at 2.5 % shared among the groups.
-    const auto [low, high] = groups[i].Interval(0.025 / static_cast<double>(groups.size()));
+    const auto [low, high] = groups[i]->Interval(0.025 / static_cast<double>(groups.size()));
     if (h < low || h > high) v.Failing.push_back(index[i]);
   }
   v.Outside = static_cast<int>(outside.size());
@@ -114,6 +110,46 @@ CalibrationVerdict Verdict(const std::vector<std::vector<double>>& raceChances,
     v.Failing.erase(std::unique(v.Failing.begin(), v.Failing.end()), v.Failing.end());
   }
   return v;
+}
+}  // namespace
+
+CalibrationVerdict Verdict(const std::vector<std::vector<double>>& raceChances,
+                           const std::vector<qint64>& hits) {
+  std::vector<HitDistribution> groups;
+  std::vector<size_t> index;  // of each group with any race
+  for (size_t g = 0; g < raceChances.size(); ++g) {
+    if (raceChances[g].empty()) continue;
+    groups.emplace_back(raceChances[g]);
+    index.push_back(g);
+  }
+  std::vector<const HitDistribution*> of;
+  std::vector<GroupCheck> checks;
+  for (size_t i = 0; i < groups.size(); ++i) {
+    of.push_back(&groups[i]);
+    checks.push_back(CheckOn(groups[i], hits[index[i]]));
+  }
+  return VerdictOn(of, checks, index);
+}
+
+GroupTests TestGroups(const std::vector<std::vector<double>>& raceChances, const std::vector<qint64>& hits) {
+  GroupTests t;
+  std::vector<HitDistribution> groups;
+  groups.reserve(raceChances.size());
+  for (size_t g = 0; g < raceChances.size(); ++g) {
+    groups.emplace_back(raceChances[g]);
+    t.Checks.push_back(CheckOn(groups[g], hits[g]));
+  }
+  std::vector<const HitDistribution*> of;
+  std::vector<GroupCheck> checks;
+  std::vector<size_t> index;
+  for (size_t g = 0; g < raceChances.size(); ++g) {
+    if (raceChances[g].empty()) continue;
+    of.push_back(&groups[g]);
+    checks.push_back(t.Checks[g]);
+    index.push_back(g);
+  }
+  t.Overall = VerdictOn(of, checks, index);
+  return t;
 }
 
 vt::Nullable<double> WinCalibrationRow::Predicted() const {
@@ -206,6 +242,26 @@ CalibrationVerdict CalibrationTally::TrifectaVerdict() const {
     hits.push_back(r.Hits);
   }
   return Verdict(chances, hits);
+}
+
+GroupTests CalibrationTally::WinTests() const {
+  std::vector<std::vector<double>> chances;
+  std::vector<qint64> hits;
+  for (const WinCalibrationRow& r : Win) {
+    chances.push_back(r.RaceChances);
+    hits.push_back(r.Wins);
+  }
+  return TestGroups(chances, hits);
+}
+
+GroupTests CalibrationTally::TrifectaTests() const {
+  std::vector<std::vector<double>> chances;
+  std::vector<qint64> hits;
+  for (const TrifectaCalibrationRow& r : Trifecta) {
+    chances.push_back(r.RaceChances);
+    hits.push_back(r.Hits);
+  }
+  return TestGroups(chances, hits);
 }
 
 vt::Nullable<double> CalibrationTally::TrifectaLogLikelihood() const {

@@ -103,6 +103,15 @@ struct CalibrationVerdict {
 CalibrationVerdict Verdict(const std::vector<std::vector<double>>& raceChances,
                            const std::vector<qint64>& hits);
 
+// Every group's check (CheckGroup, a group without races too) and the test
+// over them (Verdict), the same, from one distribution per group: a year's
+// groups hold tens of thousands of races each.
+struct GroupTests {
+  std::vector<GroupCheck> Checks;
+  CalibrationVerdict Overall;
+};
+GroupTests TestGroups(const std::vector<std::vector<double>>& raceChances, const std::vector<qint64>& hits);
+
 // The boats of one tenth of the predicted chance of winning.
 struct WinCalibrationRow {
   double PredictedSum = 0;  // the chances they were given, added up
@@ -157,6 +166,9 @@ class CalibrationTally {
   // The test of calibration of the win's tenths and of the trifecta's bands.
   CalibrationVerdict WinVerdict() const;
   CalibrationVerdict TrifectaVerdict() const;
+  // The same with each group's check (Win[k].Check(), Trifecta[k].Check()).
+  GroupTests WinTests() const;
+  GroupTests TrifectaTests() const;
 
   std::array<WinCalibrationRow, 10> Win;
   std::vector<TrifectaCalibrationRow> Trifecta;

@@ -74,8 +74,8 @@ struct Block {
 
 PayoutRow ReadPayout(const vt::Recordset& rs) {
   PayoutRow p;
-  p.intShoshiki = static_cast<qint16>(rs.Fields(1).Value().toInt());
-  p.lngKumiban = rs.Fields(2).Value().toInt();
+  p.intShoshiki = static_cast<qint16>(rs.IntValue(1));
+  p.lngKumiban = rs.IntValue(2);
   p.lngPayout = rs.Fields(3).Value().toInt64();  // a missing amount pays nothing
   return p;
 }
@@ -127,7 +127,7 @@ class SetQueryReader final : public Reader {
 
  private:
   // The race's id is the first column of every set query.
-  static qint32 Id(const vt::Recordset& rs) { return rs.Fields(0).Value().toInt(); }
+  static qint32 Id(const vt::Recordset& rs) { return rs.IntValue(0); }
   static void Skip(vt::Recordset& rs, qint32 id) {
     while (!rs.Eof() && Id(rs) < id) rs.MoveNext();
   }
@@ -265,7 +265,7 @@ class Predictors {
 std::vector<qint32> ReadList(const QString& strSQL) {
   std::vector<qint32> ids;
   vt::Recordset rs = basData::RaceDatabase.OpenRecordset(strSQL, vt::RecordsetType::ForwardOnly);
-  for (; !rs.Eof(); rs.MoveNext()) ids.push_back(rs.Fields(0).Value().toInt());
+  for (; !rs.Eof(); rs.MoveNext()) ids.push_back(rs.IntValue(0));
   rs.Close();
   return ids;
 }

@@ -67,7 +67,13 @@ KonsetuFigures KonsetuOf(const KonsetuRow& row, const NullInt& rank) {
 }
 
 void KonsetuTally::Add(const KonsetuEntry& e) {
-  Racer& r = racers_[Key(basFunction::RaceIDJyo(e.RaceID), e.Toban)];
+  const qint64 key = Key(basFunction::RaceIDJyo(e.RaceID), e.Toban);
+  if (inOrder_ && !added_.empty() && e.RaceID < added_.back().first) {
+    inOrder_ = false;
+    added_.clear();
+  }
+  if (inOrder_) added_.emplace_back(e.RaceID, key);
+  Racer& r = racers_[key];
   r.rows.emplace_back(e.RaceID, r.total);
   Sums& t = r.total;
   const bool placed = e.Chakujun.hasValue();
@@ -122,6 +128,20 @@ bool KonsetuTally::Row(int intJyo, qint32 lngToban, qint32 lngRaceIDFrom, Konset
 }
 
 void KonsetuTally::LetGoBefore(qint32 lngRaceIDFrom) {
+  if (inOrder_) {
+    // Every row held from before the race still has its note (a note goes
+    // with its racer's rows before an earlier call's race), and the notes
+    // are in race order.
+    while (!added_.empty() && added_.front().first < lngRaceIDFrom) {
+      const auto found = racers_.find(added_.front().second);
+      added_.pop_front();
+      if (found == racers_.end()) continue;
+      std::deque<std::pair<qint32, Sums>>& rows = found->rows;
+      while (!rows.empty() && rows.front().first < lngRaceIDFrom) rows.pop_front();
+      if (rows.empty()) racers_.erase(found);
+    }
+    return;
+  }
   for (auto it = racers_.begin(); it != racers_.end();) {
     std::deque<std::pair<qint32, Sums>>& rows = it->rows;
     while (!rows.empty() && rows.front().first < lngRaceIDFrom) rows.pop_front();

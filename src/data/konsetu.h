@@ -118,6 +118,11 @@ class KonsetuTally {
     std::deque<std::pair<qint32, Sums>> rows;  // each row's id and the sums before it
   };
   QHash<qint64, Racer> racers_;  // by venue and registration number
+  // Each row added (its id and its racer's key) while they come in race
+  // order, so that LetGoBefore visits only the racers with rows to let go
+  // rather than every racer held; else every racer.
+  std::deque<std::pair<qint32, qint64>> added_;
+  bool inOrder_ = true;
 };
 
 }  // namespace konsetu

@@ -84,33 +84,43 @@ DbType TypeOfDeclaration(const QString& declared, int* size) {
 // ---------------------------------------------------------------- values
 
 Variant ReadColumn(sqlite3_stmt* stmt, int column, DbType type) {
+  Variant v;
+  ReadColumnInto(stmt, column, type, v);
+  return v;
+}
+
+void ReadColumnInto(sqlite3_stmt* stmt, int column, DbType type, Variant& out) {
+  // A whole number, a real and Null, the most of the values read, are
+  // stored as Variant's constructors store them; the rest are made.
   switch (sqlite3_column_type(stmt, column)) {
     case SQLITE_INTEGER: {
       const qint64 v = sqlite3_column_int64(stmt, column);
       switch (type) {
-        case DbType::Boolean: return Variant(v != 0);
-        case DbType::Date: return Variant::Date(static_cast<double>(v));
+        case DbType::Boolean: out = Variant(v != 0); return;
+        case DbType::Date: out = Variant::Date(static_cast<double>(v)); return;
         case DbType::Single:
         case DbType::Double:
-        case DbType::Currency: return Variant(static_cast<double>(v));
-        default: return Variant(v);
+        case DbType::Currency: VariantAccess::Set(out, static_cast<double>(v)); return;
+        default: VariantAccess::Set(out, v); return;
       }
     }
     case SQLITE_FLOAT: {
       const double d = sqlite3_column_double(stmt, column);
       switch (type) {
-        case DbType::Boolean: return Variant(d != 0);
-        case DbType::Date: return Variant::Date(d);
-        default: return Variant(d);
+        case DbType::Boolean: out = Variant(d != 0); return;
+        case DbType::Date: out = Variant::Date(d); return;
+        default: VariantAccess::Set(out, d); return;
       }
     }
     case SQLITE_TEXT:
-      return Variant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
-                                       sqlite3_column_bytes(stmt, column)));
+      out = Variant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                                      sqlite3_column_bytes(stmt, column)));
+      return;
     case SQLITE_BLOB:
-      return Variant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, column)),
-                                sqlite3_column_bytes(stmt, column)));
-    default: return Variant(vt::null);
+      out = Variant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, column)),
+                               sqlite3_column_bytes(stmt, column)));
+      return;
+    default: VariantAccess::Set(out, vt::null); return;
   }
 }
 

@@ -60,6 +60,9 @@ DbType TypeOfDeclaration(const QString& declared, int* size = nullptr);
 // A value as SQLite returns it, typed by the field's type (dates as
 // vt::DateValue, Booleans as -1 / 0).
 Variant ReadColumn(sqlite3_stmt* stmt, int column, DbType type);
+// The same into `out`, in place where it holds that kind of value already
+// (a row read over the row before it).
+void ReadColumnInto(sqlite3_stmt* stmt, int column, DbType type, Variant& out);
 // A value made fit for a field or parameter of the type: numbers rounded
 // (halves to even) and range-checked, texts checked against the size,
 // Booleans -1 / 0, dates as serials; Null and Empty give Null. `name` names

@@ -41,6 +41,9 @@ class RecordsetImpl {
   virtual DbType FieldType(int index) const = 0;
   virtual int FieldSize(int index) const = 0;
   virtual Variant Value(int index) = 0;
+  // The value Value(index) gives where the set holds it as it is, valid
+  // until the set moves or changes; null where Value makes it anew.
+  virtual const Variant* Stored(int index);
   // Value of every field, appended in field order.
   virtual void AppendValues(std::vector<Variant>& out);
   virtual void SetValue(int index, const Variant& value) = 0;

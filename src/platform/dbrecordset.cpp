@@ -879,6 +879,11 @@ class QueryCursor final : public CursorBase {
     if (std::optional<Variant> b = Buffered(k, cols_[k].defaultValue)) return *b;
     return CurrentRow()[k];
   }
+  const Variant* Stored(int i) override {
+    CheckOpen();
+    if (mode_ != EditMode::None) return nullptr;
+    return &CurrentRow()[static_cast<size_t>(i)];
+  }
   void AppendValues(std::vector<Variant>& out) override {
     CheckOpen();
     if (mode_ != EditMode::None) {
@@ -1046,7 +1051,7 @@ class QueryCursor final : public CursorBase {
       // The row read before is dropped: the new one takes its place.
       std::vector<Variant>& row = rows_.back();
       for (size_t i = 0; i < cols_.size(); ++i)
-        row[i] = ReadColumn(stmt_.get(), static_cast<int>(i), cols_[i].type);
+        ReadColumnInto(stmt_.get(), static_cast<int>(i), cols_[i].type, row[i]);
       deleted_.assign(1, 0);
       ++fetched_;
       return true;
@@ -1079,6 +1084,8 @@ class QueryCursor final : public CursorBase {
 };
 
 }  // namespace
+
+const Variant* RecordsetImpl::Stored(int) { return nullptr; }
 
 void RecordsetImpl::AppendValues(std::vector<Variant>& out) {
   const int n = FieldCount();
@@ -1149,6 +1156,18 @@ db::RecordsetImpl* Recordset::FieldOf(int index) const {
 }
 
 Field Recordset::Fields(int index) const { return Field(FieldOf(index), index); }
+
+int Recordset::IntValue(int index) const {
+  db::RecordsetImpl* rs = FieldOf(index);
+  if (const Variant* v = rs->Stored(index)) return v->toInt();
+  return rs->Value(index).toInt();
+}
+
+Nullable<int> Recordset::NullableIntValue(int index) const {
+  db::RecordsetImpl* rs = FieldOf(index);
+  if (const Variant* v = rs->Stored(index)) return v->toNullableInt();
+  return rs->Value(index).toNullableInt();
+}
 
 void Recordset::SetField(int index, const Variant& value) { FieldOf(index)->SetValue(index, value); }
 void Recordset::SetFieldNumber(int index, qint64 value) {

@@ -167,6 +167,11 @@ class Recordset {
   int FieldIndex(const QString& name) const;  // -1 when missing
   // The index of a field a caller needs: ErrDbNotInCollection when missing.
   int RequireFieldIndex(const QString& name) const;
+  // Fields(index).Value().toInt() and .toNullableInt(), the same values and
+  // errors, without a copy of the value where the set holds it: for readers
+  // of many rows.
+  int IntValue(int index) const;
+  Nullable<int> NullableIntValue(int index) const;
 
   // Fields(index) = value, for writers of many rows who found the field's
   // index once: the same rules and errors, without a Field on the way, and

@@ -16,7 +16,7 @@ qint64 roundEven(double d) {
 }
 }  // namespace
 
-qint64 Variant::toInt64() const {
+qint64 Variant::OtherToInt64() const {
   switch (type()) {
     case Type::Empty:
     case Type::Null:
@@ -103,7 +103,7 @@ Nullable<qint64> Variant::toNullableInt64() const {
   if (isEmpty()) return {};
   return toInt64();
 }
-Nullable<int> Variant::toNullableInt() const {
+Nullable<int> Variant::OtherToNullableInt() const {
   if (isNull()) return null;
   if (isEmpty()) return {};
   return static_cast<int>(toInt64());

@@ -52,7 +52,12 @@ class Variant {
   // Conversions as the language converts a Variant: Empty gives 0 or "",
   // a numeric text converts, Null gives 0 / "" here (use the Nullable
   // conversions to keep it).
-  qint64 toInt64() const;
+  // A whole number, the most of the values converted, is read here, the
+  // other types in variant.cpp.
+  qint64 toInt64() const {
+    if (const qint64* i = std::get_if<qint64>(&v_)) return *i;
+    return OtherToInt64();
+  }
   int toInt() const { return static_cast<int>(toInt64()); }
   double toDouble() const;
   bool toBool() const { return toDouble() != 0; }
@@ -62,12 +67,18 @@ class Variant {
 
   Nullable<double> toNullableDouble() const;
   Nullable<qint64> toNullableInt64() const;
-  Nullable<int> toNullableInt() const;
+  Nullable<int> toNullableInt() const {
+    if (const qint64* i = std::get_if<qint64>(&v_)) return static_cast<int>(*i);
+    return OtherToNullableInt();
+  }
   Nullable<float> toNullableFloat() const;
 
   bool operator==(const Variant& o) const = default;
 
  private:
+  qint64 OtherToInt64() const;
+  Nullable<int> OtherToNullableInt() const;
+
   std::variant<std::monostate, NullTag, qint64, double, DateValue, QString, QByteArray> v_;
   friend struct VariantAccess;
 };
@@ -78,6 +89,12 @@ struct VariantAccess {
   template <class T>
   static const T* GetIf(const Variant& v) {
     return std::get_if<T>(&v.v_);
+  }
+  // Makes `v` hold `value` as it is (a stored type: qint64, double,
+  // NullTag ...), in place when it holds that type already.
+  template <class T>
+  static void Set(Variant& v, T value) {
+    v.v_ = std::move(value);
   }
 };
 

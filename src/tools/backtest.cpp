@@ -1066,29 +1066,32 @@ void AddVerdictJson(const account::CalibrationVerdict& v, const QString& prefix,
 // as a calibrated model passes it (analysis/calibration.h).
 QJsonObject CalibrationJson(const account::CalibrationTally& c) {
   QJsonArray win, trifecta;
-  for (const account::WinCalibrationRow& r : c.Win) {
+  const account::GroupTests winTests = c.WinTests(), trifectaTests = c.TrifectaTests();
+  for (size_t k = 0; k < c.Win.size(); ++k) {
+    const account::WinCalibrationRow& r = c.Win[k];
     QJsonObject row{{u"predicted"_s, JsonOf(r.Predicted())},
                     {u"actual"_s, JsonOf(r.Actual())},
                     {u"boats"_s, r.Boats},
                     {u"wins"_s, r.Wins},
                     {u"expected_wins"_s, r.PredictedSum}};
-    AddCheckJson(r.Check(), row);
+    AddCheckJson(winTests.Checks[k], row);
     win.append(row);
   }
-  for (const account::TrifectaCalibrationRow& r : c.Trifecta) {
+  for (size_t k = 0; k < c.Trifecta.size(); ++k) {
+    const account::TrifectaCalibrationRow& r = c.Trifecta[k];
     QJsonObject row{{u"from"_s, r.From},
                     {u"to"_s, r.To},
                     {u"orders"_s, r.Orders},
                     {u"predicted_hits"_s, r.PredictedHits},
                     {u"hits"_s, r.Hits}};
-    AddCheckJson(r.Check(), row);
+    AddCheckJson(trifectaTests.Checks[k], row);
     trifecta.append(row);
   }
   QJsonObject o{{u"win"_s, win},
                 {u"trifecta"_s, trifecta},
                 {u"trifecta_log_likelihood"_s, JsonOf(c.TrifectaLogLikelihood())}};
-  AddVerdictJson(c.WinVerdict(), u"win"_s, o);
-  AddVerdictJson(c.TrifectaVerdict(), u"trifecta"_s, o);
+  AddVerdictJson(winTests.Overall, u"win"_s, o);
+  AddVerdictJson(trifectaTests.Overall, u"trifecta"_s, o);
   return o;
 }
 
@@ -1275,23 +1278,26 @@ void LikelihoodText(const account::MarketTally& m, QTextStream& out) {
 void CalibrationText(const account::CalibrationTally& c, QTextStream& out) {
   out << u"calibration of the win (per tenth of the chance):"_s << Qt::endl;
   out << u"chance      boats  predicted  actual    wins  expected     95% wins      z"_s << Qt::endl;
+  const account::GroupTests winTests = c.WinTests(), trifectaTests = c.TrifectaTests();
   for (size_t k = 0; k < c.Win.size(); ++k) {
     const account::WinCalibrationRow& r = c.Win[k];
     out << TenthName(k).leftJustified(8) << QString::number(r.Boats).rightJustified(9)
         << Percent(r.Predicted()).rightJustified(11) << Percent(r.Actual()).rightJustified(8)
         << QString::number(r.Wins).rightJustified(8)
-        << QString::number(r.PredictedSum, 'f', 1).rightJustified(10) << CheckText(r.Check()) << Qt::endl;
+        << QString::number(r.PredictedSum, 'f', 1).rightJustified(10) << CheckText(winTests.Checks[k])
+        << Qt::endl;
   }
-  VerdictText(c.WinVerdict(), TenthName, out);
+  VerdictText(winTests.Overall, TenthName, out);
   out << u"calibration of 3連単 (every order, by its chance):"_s << Qt::endl;
   out << u"chance            orders  expected      hits      95% hits      z"_s << Qt::endl;
-  for (const account::TrifectaCalibrationRow& r : c.Trifecta) {
+  for (size_t k = 0; k < c.Trifecta.size(); ++k) {
+    const account::TrifectaCalibrationRow& r = c.Trifecta[k];
     out << BandName(r).leftJustified(14) << QString::number(r.Orders).rightJustified(10)
         << QString::number(r.PredictedHits, 'f', 1).rightJustified(10)
-        << QString::number(r.Hits).rightJustified(10) << CheckText(r.Check()) << Qt::endl;
+        << QString::number(r.Hits).rightJustified(10) << CheckText(trifectaTests.Checks[k]) << Qt::endl;
   }
   const auto band = [&c](size_t g) { return BandName(c.Trifecta[g]); };
-  VerdictText(c.TrifectaVerdict(), band, out);
+  VerdictText(trifectaTests.Overall, band, out);
 }
 
 void WriteText(const Arguments& a, const Tallies& t, bool inSample, QTextStream& out) {

@@ -434,4 +434,49 @@ TEST(CalibratedModelTest, FailsWithTheGroupMiscalibrated) {
   EXPECT_LT(sharp.Trifecta[7].Check().Z().value(), -3);
 }
 
+// The checks and the test made from one distribution per group (what the
+// back-test writes) are the groups' own checks and the verdict, to the bit:
+// passing, failing, and with groups that no race reached.
+void ExpectSameCheck(const account::GroupCheck& a, const account::GroupCheck& b) {
+  EXPECT_EQ(a.Hits, b.Hits);
+  EXPECT_EQ(a.Expected, b.Expected);
+  EXPECT_EQ(a.Sd, b.Sd);
+  EXPECT_EQ(a.Low, b.Low);
+  EXPECT_EQ(a.High, b.High);
+  EXPECT_EQ(a.OutsideChance, b.OutsideChance);
+}
+
+void ExpectSameVerdict(const account::CalibrationVerdict& a, const account::CalibrationVerdict& b) {
+  EXPECT_EQ(a.Groups, b.Groups);
+  EXPECT_EQ(a.Outside, b.Outside);
+  EXPECT_EQ(a.OutsideByChance, b.OutsideByChance);
+  EXPECT_EQ(a.OutsideAllowed, b.OutsideAllowed);
+  EXPECT_EQ(a.Failing, b.Failing);
+}
+
+TEST(CalibratedModelTest, GroupTestsAreEachGroupsCheckAndTheVerdict) {
+  account::CalibrationTally few;
+  few.TallyWin({P(0.55), P(0.25), P(0.1), P(0.05), P(0.05), NullDouble()},
+               {true, false, false, false, false, false});
+  few.TallyTrifecta(Trifecta({0.55, 0.25, 0.1, 0.05, 0.03, 0.02}), 0, 1, 2);
+  const std::array<account::CalibrationTally, 4> tallies = {Tally(7, 6000, Same), Tally(7, 6000, TenthShrunk),
+                                                            Tally(7, 6000, Sharpened), few};
+  for (size_t n = 0; n < tallies.size(); ++n) {
+    SCOPED_TRACE(n);
+    const account::CalibrationTally& c = tallies[n];
+    const account::GroupTests win = c.WinTests(), trifecta = c.TrifectaTests();
+    ASSERT_EQ(win.Checks.size(), c.Win.size());
+    for (size_t k = 0; k < c.Win.size(); ++k) ExpectSameCheck(win.Checks[k], c.Win[k].Check());
+    ExpectSameVerdict(win.Overall, c.WinVerdict());
+    ASSERT_EQ(trifecta.Checks.size(), c.Trifecta.size());
+    for (size_t k = 0; k < c.Trifecta.size(); ++k) ExpectSameCheck(trifecta.Checks[k], c.Trifecta[k].Check());
+    ExpectSameVerdict(trifecta.Overall, c.TrifectaVerdict());
+  }
+  // The few races leave groups without races; the shrunk tenth fails, and
+  // the sharpened chances both kinds.
+  EXPECT_LT(tallies[3].WinTests().Overall.Groups, 10);
+  EXPECT_EQ(tallies[1].WinTests().Overall.Failing, std::vector<size_t>{1});
+  EXPECT_FALSE(tallies[2].TrifectaTests().Overall.Passes());
+}
+
 }  // namespace calibrated

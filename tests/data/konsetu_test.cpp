@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "common/basFunction.h"
 #include "platform/dayserial.h"
 
@@ -65,6 +67,61 @@ TEST(KonsetuTallyTest, SumsAsTheMeetingQueryAndLetsGoOfMeetingsOver) {
   EXPECT_FALSE(t.Row(5, 4001, Id(1, 0, 0), row));
   ASSERT_TRUE(t.Row(4, 4002, Id(1, 0, 0), row));
   EXPECT_EQ(row.Niren, 1);
+}
+
+// Letting go of the rows before a race leaves the same rows whether they
+// came in race order (only the racers with rows before it are visited) or
+// racer by racer (every racer is), called race by race or seldom.
+TEST(KonsetuTallyTest, LetsGoOfTheSameRowsInAnyOrderOfAdding) {
+  struct Racer {
+    int jyo;
+    qint32 toban;
+  };
+  const std::vector<Racer> racers = {{4, 4001}, {4, 4002}, {5, 4001}, {6, 4003}};
+  // Racer k races on the days d with (d + k) % 3 != 0, race d + k.
+  const auto races = [](size_t k, int day) { return (day + static_cast<int>(k)) % 3 != 0; };
+  KonsetuTally inOrder, byRacer, seldom;
+  for (int day = 1; day <= 9; ++day) {
+    for (size_t k = 0; k < racers.size(); ++k) {
+      if (!races(k, day)) continue;
+      const KonsetuEntry e =
+          Entry(Id(day, racers[k].jyo, day + static_cast<int>(k)), racers[k].toban, 1, 10, 12, 1, 2);
+      inOrder.Add(e);
+      seldom.Add(e);
+    }
+    if (day == 4) seldom.LetGoBefore(Id(2, 0, 0));  // the first day's rows, mid-way
+  }
+  for (size_t k = 0; k < racers.size(); ++k) {
+    for (int day = 1; day <= 9; ++day) {
+      if (races(k, day))
+        byRacer.Add(
+            Entry(Id(day, racers[k].jyo, day + static_cast<int>(k)), racers[k].toban, 1, 10, 12, 1, 2));
+    }
+  }
+  const auto heldFrom = [&](int from) {
+    size_t n = 0;
+    for (size_t k = 0; k < racers.size(); ++k) {
+      for (int day = from; day <= 9; ++day) n += races(k, day) ? 1 : 0;
+    }
+    return n;
+  };
+  for (const int from : {2, 3, 3, 6, 10}) {
+    SCOPED_TRACE(from);
+    for (KonsetuTally* t : {&inOrder, &byRacer, &seldom}) {
+      t->LetGoBefore(Id(from, 0, 0));
+      EXPECT_EQ(t->Held(), heldFrom(from));
+    }
+  }
+  // Every racer let go of: a racer's rows added again are summed anew.
+  const KonsetuEntry again = Entry(Id(12, 4, 1), 4001, 2, 8, 16, 3, 4);
+  for (KonsetuTally* t : {&inOrder, &byRacer, &seldom}) {
+    t->Add(again);
+    KonsetuRow row;
+    ASSERT_TRUE(t->Row(4, 4001, Id(12, 0, 0), row));
+    EXPECT_EQ(row.Niren, 1);
+    EXPECT_EQ(row.Shusso, 1);
+    EXPECT_EQ(t->Held(), 1u);
+  }
 }
 
 }  // namespace

@@ -617,6 +617,51 @@ TEST_F(DynasetTest, AppendValuesGivesTheEditedRowAsItsFieldsDo) {
   }
 }
 
+// The typed reads of a field are its Value's conversions, on every kind of
+// set, for Null, whole numbers, reals and numeric text, and during an edit;
+// with the same errors out of range and past the last row.
+QString NullableText(const vt::Nullable<int>& v) {
+  return v.isNull()    ? QStringLiteral("null")
+         : v.isEmpty() ? QStringLiteral("empty")
+                       : QString::number(v.value());
+}
+
+TEST_F(DynasetTest, TypedReadsAreTheValuesConversions) {
+  const QString sql = QStringLiteral(
+      "SELECT 艇番, 体重, NULL AS 無, 体重 / 4.0 AS 実, 体重 / 3.0 AS 割, '12' AS 文字 FROM Ｔ出走 ORDER BY "
+      "体重");
+  std::vector<vt::Recordset> sets;
+  for (const vt::RecordsetType type :
+       {vt::RecordsetType::Dynaset, vt::RecordsetType::Snapshot, vt::RecordsetType::ForwardOnly})
+    sets.push_back(Db().OpenRecordset(sql, type));
+  sets.push_back(Db().OpenRecordset(QStringLiteral("Ｔ出走")));
+  for (vt::Recordset& rs : sets) {
+    int rows = 0;
+    for (; !rs.Eof(); rs.MoveNext(), ++rows) {
+      for (int i = 0; i < rs.FieldCount(); ++i) {
+        const Variant v = rs.Fields(i).Value();
+        EXPECT_EQ(rs.IntValue(i), v.toInt()) << i;
+        EXPECT_EQ(NullableText(rs.NullableIntValue(i)), NullableText(v.toNullableInt())) << i;
+      }
+    }
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(ErrorOf([&] { rs.IntValue(0); }), ErrorOf([&] { rs.Fields(0).Value(); }));
+    EXPECT_EQ(ErrorOf([&] { rs.NullableIntValue(0); }), vt::ErrDbNoCurrentRecord);
+    EXPECT_EQ(ErrorOf([&] { rs.IntValue(rs.FieldCount()); }), vt::ErrDbNotInCollection);
+    EXPECT_EQ(ErrorOf([&] { rs.NullableIntValue(-1); }), vt::ErrDbNotInCollection);
+  }
+  // During an edit, the value assigned.
+  vt::Recordset query = Db().OpenRecordset(QStringLiteral("SELECT 艇番, 体重 FROM Ｔ出走 ORDER BY 体重"));
+  query.Edit();
+  query.Fields(1) = 499;
+  EXPECT_EQ(query.IntValue(1), 499);
+  EXPECT_EQ(NullableText(query.NullableIntValue(1)), QStringLiteral("499"));
+  query.Fields(1) = vt::null;
+  EXPECT_EQ(NullableText(query.NullableIntValue(1)), QStringLiteral("null"));
+  query.CancelUpdate();
+  EXPECT_EQ(query.IntValue(1), 500);
+}
+
 TEST_F(DynasetTest, ClosingTheDatabaseClosesItsRecordSets) {
   vt::Recordset table = Db().OpenRecordset(QStringLiteral("Ｔ出走"));
   vt::Recordset query = Db().OpenRecordset(QStringLiteral("SELECT * FROM Ｔ出走"));
@@ -624,6 +669,50 @@ TEST_F(DynasetTest, ClosingTheDatabaseClosesItsRecordSets) {
   EXPECT_EQ(ErrorOf([&] { table.MoveNext(); }), vt::ErrDbObjectInvalid);
   EXPECT_EQ(ErrorOf([&] { query.MoveNext(); }), vt::ErrDbObjectInvalid);
   EXPECT_EQ(ErrorOf([&] { vt::Recordset().MoveNext(); }), 91);
+}
+
+// A forward-only set reads each row into the values of the row before it:
+// every value, of every type, the same as a set that keeps its rows reads,
+// whatever the column held in the row before (a number after Null, Null
+// after a number).
+TEST(ForwardOnlyRows, ReadOverTheRowBeforeAsAKeptSetReadsThem) {
+  testing_db::TempDatabase t;
+  vt::TableDef def;
+  def.name = QStringLiteral("Ｔ値");
+  def.fields = {{QStringLiteral("番号"), DbType::Long, 0, true}, {QStringLiteral("整数"), DbType::Long},
+                {QStringLiteral("実数"), DbType::Double},        {QStringLiteral("真偽"), DbType::Boolean},
+                {QStringLiteral("日付"), DbType::Date},          {QStringLiteral("名"), DbType::Text, 10},
+                {QStringLiteral("値"), DbType::LongBinary}};
+  def.indexes = {{QStringLiteral("主キー"), {QStringLiteral("番号")}, true, true}};
+  t.Db().CreateTable(def);
+  const std::vector<std::vector<Variant>> rows = {
+      {1, 5, 2.5, true, Variant::Date(45293.5), QStringLiteral("a"), QByteArray("xy")},
+      {2, vt::null, vt::null, vt::null, vt::null, vt::null, vt::null},
+      {3, -7, 3.0, false, Variant::Date(45294), QStringLiteral("b"), QByteArray("z")},
+      {4, vt::null, vt::null, vt::null, vt::null, vt::null, vt::null},
+      {5, 0, -0.25, true, Variant::Date(1), QString(), QByteArray()}};
+  {
+    vt::Recordset table = t.Db().OpenRecordset(QStringLiteral("Ｔ値"));
+    for (const std::vector<Variant>& row : rows) {
+      table.AddNew();
+      for (size_t i = 0; i < row.size(); ++i) table.Fields(static_cast<int>(i)) = row[i];
+      table.Update();
+    }
+  }
+  const QString sql = QStringLiteral("SELECT * FROM Ｔ値 ORDER BY 番号");
+  vt::Recordset kept = t.Db().OpenRecordset(sql, vt::RecordsetType::Snapshot);
+  vt::Recordset forward = t.Db().OpenRecordset(sql, vt::RecordsetType::ForwardOnly);
+  int read = 0;
+  for (; !kept.Eof(); kept.MoveNext(), forward.MoveNext(), ++read) {
+    ASSERT_FALSE(forward.Eof());
+    for (int i = 0; i < kept.FieldCount(); ++i) {
+      const Variant a = kept.Fields(i).Value(), b = forward.Fields(i).Value();
+      EXPECT_EQ(a.type(), b.type()) << read << ' ' << i;
+      EXPECT_TRUE(a == b) << read << ' ' << i << ' ' << a.toString().toStdString();
+    }
+  }
+  EXPECT_TRUE(forward.Eof());
+  EXPECT_EQ(read, 5);
 }
 
 TEST(LongBinary, BytesPassThroughParametersAndRecordSetsUnchanged) {

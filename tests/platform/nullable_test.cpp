@@ -45,6 +45,16 @@ TEST(VariantTest, Conversions) {
   EXPECT_EQ(vt::Variant(QStringLiteral(" 12 ")).toInt(), 12);
   EXPECT_TRUE(vt::Variant().toNullableInt().isEmpty());
   EXPECT_EQ(vt::Variant(Nullable<int>(vt::null)).type(), vt::Variant::Type::Null);
+  // A whole number (read without the other types' conversions) and the
+  // others beside it.
+  EXPECT_EQ(vt::Variant(qint64{1} << 40).toInt64(), qint64{1} << 40);
+  EXPECT_EQ(vt::Variant(-7).toInt(), -7);
+  EXPECT_EQ(vt::Variant(-7).toNullableInt().value(), -7);
+  EXPECT_TRUE(vt::Variant(vt::null).toNullableInt().isNull());
+  EXPECT_EQ(vt::Variant(vt::null).toInt64(), 0);
+  EXPECT_EQ(vt::Variant(2.5).toNullableInt().value(), 2);
+  EXPECT_EQ(vt::Variant::Date(45293.5).toNullableInt().value(), 45294);
+  EXPECT_EQ(vt::Variant(QStringLiteral("12")).toNullableInt().value(), 12);
 }
 
 }  // namespace

@@ -15,14 +15,26 @@ constexpr double kFloor = 1e-12;
 constexpr int kKnots = static_cast<int>(kCalibrationKnots.size());
 constexpr int kSegments = kCalibrationSegments;
 
+// The logs of the knots, taken once: every chance of every race mapped
+// reads all of them.
+const std::array<double, kKnots>& KnotLogs() {
+  static const std::array<double, kKnots> logs = [] {
+    std::array<double, kKnots> out{};
+    for (size_t s = 0; s < out.size(); ++s) out[s] = std::log(kCalibrationKnots[s]);
+    return out;
+  }();
+  return logs;
+}
+
 // The part of `x` (a log-chance) in each segment: x is the log of the first
 // knot plus their sum, and f(x) the sum weighed by the segments' slopes.
 std::array<double, kSegments> Parts(double x) {
+  const std::array<double, kKnots>& knot = KnotLogs();
   std::array<double, kSegments> part{};
-  double low = std::log(kCalibrationKnots[0]);
+  double low = knot[0];
   part[0] = std::min(x - low, 0.0);
   for (int s = 1; s < kKnots; ++s) {
-    const double high = std::log(kCalibrationKnots[static_cast<size_t>(s)]);
+    const double high = knot[static_cast<size_t>(s)];
     part[static_cast<size_t>(s)] = std::clamp(x - low, 0.0, high - low);
     low = high;
   }

@@ -20,15 +20,15 @@ namespace basYosoLearn {
 
 namespace {
 
-vt::Nullable<int> Int(const vt::Recordset& rs, int i) { return rs.Fields(i).Value().toNullableInt(); }
+vt::Nullable<int> Int(const vt::Recordset& rs, int i) { return rs.NullableIntValue(i); }
 
 // The row at the recordset's cursor: レースＩＤ, 登録番号, 進入コース, 着順,
 // Ｓタイミング, Ｓ順位, 選手着順点, モーター番号, 展示タイム順位,
 // 決まり手コード from column `first` on.
 CourseEntry Entry(const vt::Recordset& rs, int first) {
   CourseEntry e;
-  e.RaceID = rs.Fields(first).Value().toInt();
-  e.Toban = rs.Fields(first + 1).Value().toInt();
+  e.RaceID = rs.IntValue(first);
+  e.Toban = rs.IntValue(first + 1);
   const vt::Nullable<int> course = Int(rs, first + 2);
   e.Course = course.hasValue() && course.value() >= 1 && course.value() <= 6 ? course.value() : 0;
   e.Chakujun = Int(rs, first + 3);
@@ -95,7 +95,7 @@ QHash<qint32, TermRecord> ReadTerm(vt::Database& db, double day, const QString& 
       r.st[c] = Int(rs, at + 4);
       r.sJuni[c] = Int(rs, at + 5);
     }
-    out.insert(rs.Fields(0).Value().toInt(), r);
+    out.insert(rs.IntValue(0), r);
   }
   rs.Close();
   return out;
@@ -337,8 +337,8 @@ CourseScan::CourseScan(vt::Database& db, const QString& strList) : db_(&db) {
         u"SELECT Min(レースＩＤ), Max(レースＩＤ) FROM Ｔレース WHERE レースＩＤ In ("_s + strList + u')',
         vt::RecordsetType::ForwardOnly);
     if (!rs.Eof() && !rs.Fields(0).Value().isNull()) {
-      from = basFunction::GetRaceIDFrom(RatingFromDay(basFunction::RaceIDDate(rs.Fields(0).Value().toInt())));
-      to = rs.Fields(1).Value().toInt();
+      from = basFunction::GetRaceIDFrom(RatingFromDay(basFunction::RaceIDDate(rs.IntValue(0))));
+      to = rs.IntValue(1);
     }
     rs.Close();
   }
@@ -377,18 +377,17 @@ void CourseScan::Read(qint32 lngRaceID, RaceCourse& out) {
   // The rows of the days before the race's day into the sums; those of the
   // race's day wait for the next day.
   for (; !rows_.Eof(); rows_.MoveNext()) {
-    const qint32 id = rows_.Fields(1).Value().toInt();
+    const qint32 id = rows_.IntValue(1);
     if (id > lngRaceID) break;
     const CourseEntry e = Entry(rows_, 1);
-    if (shared_ != nullptr && id >= shareFrom_ && id <= shareTo_)
-      shared_->push_back({rows_.Fields(0).Value().toInt(), e});
+    if (shared_ != nullptr && id >= shareFrom_ && id <= shareTo_) shared_->push_back({rows_.IntValue(0), e});
     if (id < dayFrom) {
       tally_.Add(e);
       form_.Add(e);
       motor_.Add(e);
       ratings_.Add(e);
     } else {
-      today_.push_back({rows_.Fields(0).Value().toInt(), e});
+      today_.push_back({rows_.IntValue(0), e});
     }
   }
   tally_.LetGoBefore(basFunction::GetRaceIDFrom(day - kCourseDays));
@@ -473,7 +472,7 @@ RatingTable RatingsOfDay(vt::Database& db, double day) {
       vt::RecordsetType::ForwardOnly);
   for (; !rs.Eof(); rs.MoveNext()) {
     CourseEntry e;
-    e.RaceID = rs.Fields(0).Value().toInt();
+    e.RaceID = rs.IntValue(0);
     e.Toban = Int(rs, 1).valueOr(0);
     const int course = Int(rs, 2).valueOr(0);
     e.Course = course >= 1 && course <= 6 ? course : 0;
@@ -533,8 +532,8 @@ void ReadRaceCourse(vt::Database& db, qint32 lngRaceID, RaceCourse& out) {
       u"SELECT 艇番, 登録番号, モーター番号 FROM Ｔ出走選手 WHERE レースＩＤ = %1"_s.arg(lngRaceID),
       vt::RecordsetType::ForwardOnly);
   for (; !own.Eof(); own.MoveNext()) {
-    const int boat = own.Fields(0).Value().toInt();
-    const qint32 toban = own.Fields(1).Value().toInt();
+    const int boat = own.IntValue(0);
+    const qint32 toban = own.IntValue(1);
     const int motor = Int(own, 2).valueOr(0);
     if (boat >= 1 && boat <= 6 && motor > 0) {
       out.motor[static_cast<size_t>(boat - 1)] = motors.Of(MotorKey(jyo, motor));

@@ -12,7 +12,7 @@ namespace basYosoLearn {
 
 namespace {
 
-konsetu::NullInt Int(const vt::Recordset& rs, int i) { return rs.Fields(i).Value().toNullableInt(); }
+konsetu::NullInt Int(const vt::Recordset& rs, int i) { return rs.NullableIntValue(i); }
 
 }  // namespace
 
@@ -27,7 +27,7 @@ MeetingScan::MeetingScan(vt::Database& db, const QString& strList, CourseScan* c
         vt::RecordsetType::ForwardOnly);
     if (!rs.Eof() && !rs.Fields(0).Value().isNull()) {
       from = basFunction::GetRaceIDFrom(vt::CDate(rs.Fields(0).Value()));
-      to = rs.Fields(1).Value().toInt();
+      to = rs.IntValue(1);
     }
     rs.Close();
   }
@@ -47,11 +47,11 @@ MeetingScan::MeetingScan(vt::Database& db, const QString& strList, CourseScan* c
 void MeetingScan::Read(qint32 lngRaceID, double datShonichi, RaceKonsetu& out) {
   out = RaceKonsetu{};
   out.read = true;
-  const auto id = [this] { return rows_.Fields(0).Value().toInt(); };
+  const auto id = [this] { return rows_.IntValue(0); };
   const auto entry = [this, &id] {
     konsetu::KonsetuEntry e;
     e.RaceID = id();
-    e.Toban = rows_.Fields(2).Value().toInt();
+    e.Toban = rows_.IntValue(2);
     e.Chakujun = Int(rows_, 3);
     e.ChakuTen = Int(rows_, 4);
     e.STiming = Int(rows_, 5);
@@ -91,7 +91,7 @@ void MeetingScan::Read(qint32 lngRaceID, double datShonichi, RaceKonsetu& out) {
   // This race's racers; its rows are added when a later race is asked for.
   std::array<qint32, 6> toban{};  // 0: no entrant row
   for (; more() && rowId() == lngRaceID; next()) {
-    const int boat = shared_ ? sharedRows_[sharedAt_].first : rows_.Fields(1).Value().toInt();
+    const int boat = shared_ ? sharedRows_[sharedAt_].first : rows_.IntValue(1);
     pending_.push_back(shared_ ? sharedEntry() : entry());
     if (boat >= 1 && boat <= 6) toban[static_cast<size_t>(boat - 1)] = pending_.back().Toban;
   }

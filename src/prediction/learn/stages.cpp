@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/vberror.h"
 #include "prediction/learn/treestages.h"
@@ -326,6 +327,103 @@ void PlacedStageChances(const LearnStage& stage, const RaceFeatures& race, std::
   Chances(stage, race, learntrees::StarterCourses(race), FeatureScores(stage, race), placed, out);
 }
 
+namespace {
+
+// A race's relations of each starter r to each boat w that may be placed
+// before him, as PutRelations gives them (it reads only the two): every
+// relation, for the stages of one model (`tenji`: the with-exhibition one).
+// The whole chain reads each of them at second place and again at third for
+// every boat placed beside w, which made them anew each time.
+struct RelationValues {
+  bool tenji = false;
+  std::array<std::array<std::array<double, kRelationCount>, 6>, 6> values;
+
+  RelationValues(const RaceFeatures& race, const std::array<int, 6>& course, bool tenjiStage)
+      : tenji(tenjiStage) {
+    const int n = std::min(race.starters, 6);
+    for (int w = 0; w < n; ++w) {
+      const int placed[1] = {w};
+      for (int r = 0; r < n; ++r) {
+        if (r != w)
+          PutRelations(race, course, placed, r, tenji, kRelationCount,
+                       values[static_cast<size_t>(w)][static_cast<size_t>(r)].data());
+      }
+    }
+  }
+};
+
+// The relations weighed by a later stage's coefficients: products[m][w][r]
+// those of candidate r to boat w placed m-th, each value times its
+// coefficient, as Chances() adds them.
+struct RelationProducts {
+  int perBoat = 0;  // 0: the stage reads no relations
+  std::array<std::array<std::array<std::array<double, kRelationCount>, 6>, 6>, 2> products;
+
+  // `related` of the stage's model (TenjiStage).
+  RelationProducts(const LearnStage& st, int stage, const RaceFeatures& race, const RelationValues& related) {
+    perBoat = RelationsPerBoat(stage, st.placed);
+    if (perBoat <= 0) return;
+    const size_t at = st.coef.size() - static_cast<size_t>(perBoat * stage);
+    const int n = std::min(race.starters, 6);
+    for (int w = 0; w < n; ++w) {
+      for (int r = 0; r < n; ++r) {
+        if (r == w) continue;
+        const std::array<double, kRelationCount>& row =
+            related.values[static_cast<size_t>(w)][static_cast<size_t>(r)];
+        for (int m = 0; m < stage; ++m) {
+          std::array<double, kRelationCount>& out =
+              products[static_cast<size_t>(m)][static_cast<size_t>(w)][static_cast<size_t>(r)];
+          for (int k = 0; k < perBoat; ++k)
+            out[static_cast<size_t>(k)] =
+                row[static_cast<size_t>(k)] * st.coef[at + static_cast<size_t>(m * perBoat + k)];
+        }
+      }
+    }
+  }
+};
+
+// Chances() by the products of the stage's relations made once for the
+// race: the same sums in the same order.
+void ChancesOf(const LearnStage& st, const RaceFeatures& race, const std::array<int, 6>& course,
+               const std::array<double, 6>& u, const RelationProducts& related, std::span<const int> placed,
+               std::array<double, 6>& out) {
+  const size_t base = st.coef.size() - static_cast<size_t>(st.placed);
+  std::array<double, 6> v{};
+  double top = -1e300;
+  const auto isPlaced = [&](int r) { return std::find(placed.begin(), placed.end(), r) != placed.end(); };
+  for (int r = 0; r < race.starters; ++r) {
+    if (isPlaced(r)) continue;
+    double s = u[static_cast<size_t>(r)];
+    if (st.placed > 0) {
+      for (size_t m = 0; m < placed.size(); ++m) {
+        const int col = PlacedColumn(static_cast<int>(m), course[static_cast<size_t>(placed[m])],
+                                     course[static_cast<size_t>(r)]);
+        if (col >= 0 && col < st.placed) s += st.coef[base + static_cast<size_t>(col)];
+      }
+    }
+    if (related.perBoat > 0) {
+      for (size_t m = 0; m < placed.size(); ++m) {
+        const std::array<double, kRelationCount>& x =
+            related.products[m][static_cast<size_t>(placed[m])][static_cast<size_t>(r)];
+        for (int k = 0; k < related.perBoat; ++k) s += x[static_cast<size_t>(k)];
+      }
+    }
+    v[static_cast<size_t>(r)] = s;
+    top = std::max(top, v[static_cast<size_t>(r)]);
+  }
+  double sum = 0;
+  for (int r = 0; r < 6; ++r) {
+    const bool in = r < race.starters && !isPlaced(r);
+    out[static_cast<size_t>(r)] = in ? std::exp(v[static_cast<size_t>(r)] - top) : 0;
+    sum += out[static_cast<size_t>(r)];
+  }
+  if (sum > 0) {
+    for (double& x : out) x /= sum;
+  }
+}
+
+}  // namespace
+
 void LaterPlaces(const LearnStage (&stages)[3], const RaceFeatures& race, RaceProbabilities& p, int first,
                  int second) {
   const int n = race.starters;
@@ -333,18 +431,41 @@ void LaterPlaces(const LearnStage (&stages)[3], const RaceFeatures& race, RacePr
   const std::array<int, 6> course = learntrees::StarterCourses(race);
   const std::array<double, 6> u2 = FeatureScores(stages[1], race);
   const std::array<double, 6> u3 = n >= 3 ? FeatureScores(stages[2], race) : std::array<double, 6>{};
+  // The whole chain reads every pair of placed boats; along one winner the
+  // relations would be made for more pairs than are read.
+  std::optional<RelationProducts> related2, related3;
+  if (first < 0) {
+    std::array<std::optional<RelationValues>, 2> values;  // of either model's stages
+    const auto valuesOf = [&](const LearnStage& st) -> const RelationValues& {
+      const bool tenji = TenjiStage(st);
+      std::optional<RelationValues>& v = values[tenji ? 1 : 0];
+      if (!v) v.emplace(race, course, tenji);
+      return *v;
+    };
+    if (RelationsPerBoat(1, stages[1].placed) > 0) related2.emplace(stages[1], 1, race, valuesOf(stages[1]));
+    if (n >= 3 && RelationsPerBoat(2, stages[2].placed) > 0)
+      related3.emplace(stages[2], 2, race, valuesOf(stages[2]));
+  }
   std::array<double, 6> s2{}, s3{};
   for (int i = 0; i < n; ++i) {
     if (first >= 0 && i != first) continue;
     const int winner[1] = {i};
-    Chances(stages[1], race, course, u2, winner, s2);
+    if (related2) {
+      ChancesOf(stages[1], race, course, u2, *related2, winner, s2);
+    } else {
+      Chances(stages[1], race, course, u2, winner, s2);
+    }
     for (int j = 0; j < n; ++j) {
       if (j == i) continue;
       const double pij = p.first[static_cast<size_t>(i)] * s2[static_cast<size_t>(j)];
       p.second[static_cast<size_t>(i)][static_cast<size_t>(j)] = pij;
       if (n < 3 || (first >= 0 && second >= 0 && j != second)) continue;
       const int two[2] = {i, j};
-      Chances(stages[2], race, course, u3, two, s3);
+      if (related3) {
+        ChancesOf(stages[2], race, course, u3, *related3, two, s3);
+      } else {
+        Chances(stages[2], race, course, u3, two, s3);
+      }
       for (int k = 0; k < n; ++k) {
         if (k == i || k == j) continue;
         p.third[static_cast<size_t>(i)][static_cast<size_t>(j)][static_cast<size_t>(k)] =

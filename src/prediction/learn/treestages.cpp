@@ -5,7 +5,9 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <span>
 #include <unordered_map>
 
 #include "platform/processors.h"
@@ -321,20 +323,40 @@ const std::array<int, kFigures>& FigureAt(bool tenji) {
   return tenji ? second : pre;
 }
 
-// Appends the relations of `relations` of starter k, when the starters
-// `placed` took the places before, from each starter's own columns `own`
-// and the starters' `courses` (Courses).
-void AppendRelations(const RaceFeatures& race, const std::array<std::vector<float>, 6>& own,
-                     const std::array<int, 6>& courses, bool tenji, const std::vector<int>& placed, int k,
-                     unsigned relations, std::vector<float>& out) {
+// Of each starter, the other starters of a known course inside his, a bit
+// each (none when his is not known): the boats left inside him are those of
+// them not placed.
+std::array<unsigned, 6> InsideOf(const RaceFeatures& race, const std::array<int, 6>& courses) {
+  std::array<unsigned, 6> inside{};
+  for (int k = 0; k < race.starters && k < 6; ++k) {
+    const int course = courses[static_cast<size_t>(k)];
+    for (int r = 0; r < race.starters && r < 6; ++r) {
+      const int c = courses[static_cast<size_t>(r)];
+      if (r != k && c != 0 && c < course) inside[static_cast<size_t>(k)] |= 1u << r;
+    }
+  }
+  return inside;
+}
+
+// Puts the relations of `relations` of starter k, when the starters
+// `placed` took the places before, from each starter's own columns `own`,
+// the starters' `courses` (Courses) and the starters inside each
+// (InsideOf), into out[0 ..) in the order of their bits; returns how many
+// it put (at most kRelations).
+int RelationsInto(const RaceFeatures& race, const std::array<std::vector<float>, 6>& own,
+                  const std::array<int, 6>& courses, const std::array<unsigned, 6>& insideOf, bool tenji,
+                  std::span<const int> placed, int k, unsigned relations, float* out) {
   const std::array<int, kFigures>& at = FigureAt(tenji);
   const auto figure = [&](int r, Figure f) {
     const int c = at[static_cast<size_t>(f)];
     return c < 0 ? kUnknown : own[static_cast<size_t>(r)][static_cast<size_t>(c)];
   };
-  const auto left = [&](int r) {
-    return r < race.starters && std::find(placed.begin(), placed.end(), r) == placed.end();
-  };
+  // The starters placed, a bit each: the boats left are the others.
+  unsigned placedBits = 0;
+  for (const int m : placed) {
+    if (m >= 0 && m < 32) placedBits |= 1u << m;
+  }
+  const auto left = [&](int r) { return r < race.starters && (placedBits >> r & 1u) == 0; };
   const int course = courses[static_cast<size_t>(k)];
   // His rank among the boats left by a figure: 1 and one for each known
   // better; NaN when his is not known.
@@ -366,33 +388,39 @@ void AppendRelations(const RaceFeatures& race, const std::array<std::vector<floa
   const auto winRateFrom = [&](size_t m) {
     return m < placed.size() ? figure(k, kWinRate) - figure(placed[m], kWinRate) : kUnknown;
   };
-  for (int rel = 0; rel < kRelations; ++rel) {
-    if ((relations & 1u << rel) == 0) continue;
-    switch (rel) {
-      case kCourseFromWinner: out.push_back(courseFrom(0)); break;
-      case kCourseFromSecond: out.push_back(courseFrom(1)); break;
-      case kInsideLeft: {
-        int inside = 0;
-        for (int r = 0; r < race.starters; ++r) {
-          const int c = courses[static_cast<size_t>(r)];
-          if (r != k && left(r) && c != 0 && c < course) ++inside;
-        }
-        out.push_back(course == 0 ? kUnknown : static_cast<float>(inside));
+  int put = 0;
+  for (unsigned bits = relations & ((1u << kRelations) - 1); bits != 0; bits &= bits - 1) {
+    float& v = out[put++];
+    switch (std::countr_zero(bits)) {
+      case kCourseFromWinner: v = courseFrom(0); break;
+      case kCourseFromSecond: v = courseFrom(1); break;
+      case kInsideLeft:
+        v = course == 0 ? kUnknown
+                        : static_cast<float>(std::popcount(insideOf[static_cast<size_t>(k)] & ~placedBits));
         break;
-      }
-      case kWinRateRank: out.push_back(rank(kWinRate)); break;
-      case kTwoRateRank: out.push_back(rank(kTwoRate)); break;
-      case kMotorRank: out.push_back(rank(kMotor)); break;
-      case kTenjiRank: out.push_back(rank(kTenji)); break;
-      case kWinRateFromWinner: out.push_back(winRateFrom(0)); break;
-      case kWinRateFromSecond: out.push_back(winRateFrom(1)); break;
-      case kWinRateFromBest: out.push_back(fromBest(kWinRate)); break;
-      case kTwoRateFromBest: out.push_back(fromBest(kTwoRate)); break;
-      case kTimingFromBest: out.push_back(fromBest(kTiming)); break;
-      case kTenjiFromBest: out.push_back(fromBest(kTenji)); break;
-      default: break;
+      case kWinRateRank: v = rank(kWinRate); break;
+      case kTwoRateRank: v = rank(kTwoRate); break;
+      case kMotorRank: v = rank(kMotor); break;
+      case kTenjiRank: v = rank(kTenji); break;
+      case kWinRateFromWinner: v = winRateFrom(0); break;
+      case kWinRateFromSecond: v = winRateFrom(1); break;
+      case kWinRateFromBest: v = fromBest(kWinRate); break;
+      case kTwoRateFromBest: v = fromBest(kTwoRate); break;
+      case kTimingFromBest: v = fromBest(kTiming); break;
+      case kTenjiFromBest: v = fromBest(kTenji); break;
+      default: --put; break;
     }
   }
+  return put;
+}
+
+// Appends the relations of `relations` of starter k (RelationsInto).
+void AppendRelations(const RaceFeatures& race, const std::array<std::vector<float>, 6>& own,
+                     const std::array<int, 6>& courses, const std::array<unsigned, 6>& insideOf, bool tenji,
+                     const std::vector<int>& placed, int k, unsigned relations, std::vector<float>& out) {
+  std::array<float, kRelations> related;
+  const int put = RelationsInto(race, own, courses, insideOf, tenji, placed, k, relations, related.data());
+  out.insert(out.end(), related.begin(), related.begin() + put);
 }
 
 // The rows of one race at a stage: a row per starter not in `placed`, its
@@ -426,11 +454,12 @@ std::vector<int> AppendRows(const RaceFeatures& race, const std::vector<int>& pl
   std::array<std::vector<float>, 6> own;
   for (int r = 0; r < race.starters && r < 6; ++r)
     AppendOwnRow(race, r, at, common, own[static_cast<size_t>(r)]);
+  const std::array<unsigned, 6> insideOf = InsideOf(race, common.courses);
   for (const int r : who) {
     const std::vector<float>& x = own[static_cast<size_t>(r)];
     out.insert(out.end(), x.begin(), x.end());
     for (int s : placed) out.push_back(courseOf(s));
-    AppendRelations(race, own, common.courses, set.tenji, placed, r, relations, out);
+    AppendRelations(race, own, common.courses, insideOf, set.tenji, placed, r, relations, out);
   }
   return who;
 }
@@ -560,6 +589,103 @@ std::vector<float> Scores(const TreeStage& stage, const Table& rows) {
   return stage.booster->Scores(rows);
 }
 
+// The rows of place `s`'s trees in a race of `n` starters (ForestScores),
+// which depend on nothing else: their starter, winner and second, starter
+// by starter and for each the winners and seconds in their order, so that
+// the rows of a starter (and of a starter after a winner) stand together
+// and a leaf of theirs is added to a run of rows; each row's place in the
+// scores returned (`order`); and the keys of each kind of tree (kind 0: the
+// starter; 1: the winner and the starter; 2: the second and the starter),
+// as runs of rows that share one (of every row its own key at kind 2 of the
+// third place, `secondKey`), with the first row of each, which stands for
+// the run in the kind's table.
+struct RowPlan {
+  struct Row {
+    int k, i, j;
+  };
+  struct Run {
+    int begin, end;
+  };
+  std::vector<Row> who;
+  std::vector<int> order;
+  std::array<std::vector<Run>, 3> runs;
+  std::array<std::vector<int>, 3> firsts;
+  std::vector<int> secondKey;
+};
+
+RowPlan MakeRowPlan(int n, int s) {
+  RowPlan plan;
+  std::vector<RowPlan::Row>& who = plan.who;
+  std::array<int, 6 * 6 * 6> at{};
+  for (int k = 0; k < n; ++k) {
+    for (int i = 0; i < (s >= 1 ? n : 1); ++i) {
+      if (s >= 1 && i == k) continue;
+      for (int j = 0; j < (s == 2 ? n : 1); ++j) {
+        if (s == 2 && (j == i || j == k)) continue;
+        at[static_cast<size_t>((i * 6 + j) * 6 + k)] = static_cast<int>(who.size());
+        who.push_back({k, i, j});
+      }
+    }
+  }
+  const size_t rows = who.size();
+  for (int i = 0; i < (s >= 1 ? n : 1); ++i) {
+    for (int j = 0; j < (s == 2 ? n : 1); ++j) {
+      if (s == 2 && j == i) continue;
+      for (int k = 0; k < n; ++k) {
+        if ((s >= 1 && k == i) || (s == 2 && k == j)) continue;
+        plan.order.push_back(at[static_cast<size_t>((i * 6 + j) * 6 + k)]);
+      }
+    }
+  }
+  plan.secondKey.assign(rows, 0);
+  for (size_t kind = 0; kind < plan.runs.size(); ++kind) {
+    const auto key = [&](size_t r) {
+      const RowPlan::Row& w = who[r];
+      return kind == 0 ? w.k : kind == 1 ? 6 + w.i * 6 + w.k : 42 + w.j * 6 + w.k;
+    };
+    std::vector<int>& firsts = plan.firsts[kind];
+    if (kind == 2 && s == 2) {
+      // The rows of a second and a starter are not together: a row per key
+      // and the row of each key.
+      std::array<int, 78> index;
+      index.fill(-1);
+      for (size_t r = 0; r < rows; ++r) {
+        int& k = index[static_cast<size_t>(key(r))];
+        if (k < 0) {
+          k = static_cast<int>(firsts.size());
+          firsts.push_back(static_cast<int>(r));
+        }
+        plan.secondKey[r] = k;
+      }
+      continue;
+    }
+    std::vector<RowPlan::Run>& runs = plan.runs[kind];
+    for (size_t r = 0; r < rows; ++r) {
+      if (r == 0 || key(r) != key(r - 1)) {
+        runs.push_back({static_cast<int>(r), static_cast<int>(r) + 1});
+        firsts.push_back(static_cast<int>(r));
+      } else {
+        runs.back().end = static_cast<int>(r) + 1;
+      }
+    }
+  }
+  return plan;
+}
+
+// The plans of every number of starters and place, made once.
+const RowPlan& RowPlanOf(int n, int s) {
+  static const std::array<std::array<RowPlan, 3>, 7> plans = [] {
+    std::array<std::array<RowPlan, 3>, 7> out;
+    for (int starters = 0; starters <= 6; ++starters) {
+      for (int place = 0; place < 3; ++place)
+        out[static_cast<size_t>(starters)][static_cast<size_t>(place)] = MakeRowPlan(starters, place);
+    }
+    return out;
+  }();
+  if (n < 0 || n > 6 || s < 0 || s > 2) vt::Raise(vt::ErrFailure, u"学習予想の特徴量の数が合いません。"_s);
+  return plans[static_cast<size_t>(n)][static_cast<size_t>(s)];
+}
+
 // The scores of the rows of place `s` of a race, in ChainProbabilities'
 // order (for each winner i, and at third place each second j, the starters
 // left in their order), by the trees as arrays of this process. A tree of
@@ -577,50 +703,31 @@ std::vector<float> ForestScores(const vt::trees::Forest& f, int s, Layout layout
   const unsigned relations = StageRelations(layout.relations, s);
   const bool tenji = relations != 0 && OwnTenji(layout);
   const std::array<int, 6> courses = StarterCourses(race);
-  // The rows (their starter, winner and second), starter by starter and
-  // for each the winners and seconds in their order: the rows of a starter
-  // (and of a starter after a winner) stand together, so that a leaf of
-  // theirs is added to a run of rows. `order` is each row's place in the
-  // scores returned.
-  struct Row {
-    int k, i, j;
-  };
-  std::vector<Row> who;
-  std::array<int, 6 * 6 * 6> at{};
-  for (int k = 0; k < n; ++k) {
-    for (int i = 0; i < (s >= 1 ? n : 1); ++i) {
-      if (s >= 1 && i == k) continue;
-      for (int j = 0; j < (s == 2 ? n : 1); ++j) {
-        if (s == 2 && (j == i || j == k)) continue;
-        at[static_cast<size_t>((i * 6 + j) * 6 + k)] = static_cast<int>(who.size());
-        who.push_back({k, i, j});
-      }
-    }
-  }
+  const RowPlan& plan = RowPlanOf(n, s);
+  const std::vector<RowPlan::Row>& who = plan.who;
   const size_t rows = who.size();
-  std::vector<int> order;
-  order.reserve(rows);
-  for (int i = 0; i < (s >= 1 ? n : 1); ++i) {
-    for (int j = 0; j < (s == 2 ? n : 1); ++j) {
-      if (s == 2 && j == i) continue;
-      for (int k = 0; k < n; ++k) {
-        if ((s >= 1 && k == i) || (s == 2 && k == j)) continue;
-        order.push_back(at[static_cast<size_t>((i * 6 + j) * 6 + k)]);
-      }
-    }
-  }
   // The rows column by column (Forest::ColumnLeaves): column c of row r at
   // c * stride(rows) + r.
   const auto stride = [](size_t count) { return (count + 7) / 8 * 8; };
   const size_t across = stride(rows);
-  std::vector<float> table(across * static_cast<size_t>(width), 0.f);
+  // Each row's every column is written below: zeroed first are only the
+  // rows that pad a column to its stride (the eight-row steps read them)
+  // and the relations' columns, which the relations known fill.
+  const std::unique_ptr<float[]> cells =
+      std::make_unique_for_overwrite<float[]>(across * static_cast<size_t>(width));
+  float* const table = cells.get();
+  for (size_t c = 0; c < static_cast<size_t>(width); ++c)
+    std::fill(table + c * across + rows, table + (c + 1) * across, 0.f);
+  if (width > features + s)
+    std::fill(table + static_cast<size_t>(features + s) * across, table + static_cast<size_t>(width) * across,
+              0.f);
   // A starter's own columns, the same in each of his rows (which stand
   // together).
   for (size_t begin = 0, end = 0; begin < rows; begin = end) {
     const std::vector<float>& x = own[static_cast<size_t>(who[begin].k)];
     while (end < rows && who[end].k == who[begin].k) ++end;
     for (size_t c = 0; c < static_cast<size_t>(features); ++c)
-      std::fill(table.data() + c * across + begin, table.data() + c * across + end, x[c]);
+      std::fill(table + c * across + begin, table + c * across + end, x[c]);
   }
   for (size_t r = 0; r < rows; ++r) {
     if (s >= 1)
@@ -630,14 +737,14 @@ std::vector<float> ForestScores(const vt::trees::Forest& f, int s, Layout layout
           CourseValue(courses[static_cast<size_t>(who[r].j)]);
   }
   if (relations != 0) {
-    std::vector<int> placed;
-    std::vector<float> related;
+    const std::array<unsigned, 6> insideOf = InsideOf(race, courses);
+    std::array<float, kRelations> related;
     for (size_t r = 0; r < rows; ++r) {
-      placed.assign({who[r].i, who[r].j});
-      placed.resize(static_cast<size_t>(s));
-      related.clear();
-      AppendRelations(race, own, courses, tenji, placed, who[r].k, relations, related);
-      for (size_t m = 0; m < related.size(); ++m)
+      const int placed[2] = {who[r].i, who[r].j};
+      const int put = RelationsInto(race, own, courses, insideOf, tenji,
+                                    std::span<const int>(placed, static_cast<size_t>(s)), who[r].k, relations,
+                                    related.data());
+      for (size_t m = 0; m < static_cast<size_t>(put); ++m)
         table[(static_cast<size_t>(features + s) + m) * across + r] = related[m];
     }
   }
@@ -653,63 +760,28 @@ std::vector<float> ForestScores(const vt::trees::Forest& f, int s, Layout layout
                                                                                 : 3u;
     depends[static_cast<size_t>(c++)] = on & placedBits;
   }
-  // The keys of each kind of tree (kind 0: the starter; 1: the winner and
-  // the starter; 2: the second and the starter), as runs of rows that share
-  // one (of every row of its own at kind 2 of the third place), and the
-  // first row of each, which stands for the run in the kind's table.
+  // The keys of each kind of tree and the first row of each (RowPlan).
   constexpr size_t kKinds = 3;
-  struct Run {
-    int begin, end;
-  };
-  std::array<std::vector<Run>, kKinds> runs;
-  std::array<std::vector<int>, kKinds> firsts;
-  std::vector<int> secondKey(rows);  // kind 2 at the third place: the key of each row
-  for (size_t kind = 0; kind < kKinds; ++kind) {
-    const auto key = [&](size_t r) {
-      const Row& w = who[r];
-      return kind == 0 ? w.k : kind == 1 ? 6 + w.i * 6 + w.k : 42 + w.j * 6 + w.k;
-    };
-    if (kind == 2 && s == 2) {
-      // The rows of a second and a starter are not together: a row per key
-      // and the row of each key.
-      std::array<int, 78> index;
-      index.fill(-1);
-      for (size_t r = 0; r < rows; ++r) {
-        int& k = index[static_cast<size_t>(key(r))];
-        if (k < 0) {
-          k = static_cast<int>(firsts[kind].size());
-          firsts[kind].push_back(static_cast<int>(r));
-        }
-        secondKey[r] = k;
-      }
-      continue;
-    }
-    for (size_t r = 0; r < rows; ++r) {
-      if (r == 0 || key(r) != key(r - 1)) {
-        runs[kind].push_back({static_cast<int>(r), static_cast<int>(r) + 1});
-        firsts[kind].push_back(static_cast<int>(r));
-      } else {
-        runs[kind].back().end = static_cast<int>(r) + 1;
-      }
-    }
-  }
+  const std::array<std::vector<int>, kKinds>& firsts = plan.firsts;
   // Each kind's table: the first rows of its keys, column by column (the
   // table of every row when they are every row), made at the first tree
   // that reads it.
-  std::array<std::vector<float>, kKinds> keyTables;
+  std::array<std::unique_ptr<float[]>, kKinds> keyTables;
   const auto keyTable = [&](size_t kind) -> const float* {
     const std::vector<int>& rowsOf = firsts[kind];
-    if (rowsOf.size() == rows) return table.data();
-    std::vector<float>& t = keyTables[kind];
-    if (t.empty()) {
-      const size_t keyAcross = stride(rowsOf.size());
-      t.assign(keyAcross * static_cast<size_t>(width), 0.f);
+    if (rowsOf.size() == rows) return table;
+    std::unique_ptr<float[]>& t = keyTables[kind];
+    if (!t) {
+      // Every key's cell is copied: zeroed first are only the padding's.
+      const size_t keys = rowsOf.size(), keyAcross = stride(keys);
+      t = std::make_unique_for_overwrite<float[]>(keyAcross * static_cast<size_t>(width));
       for (size_t c = 0; c < static_cast<size_t>(width); ++c) {
-        for (size_t q = 0; q < rowsOf.size(); ++q)
-          t[c * keyAcross + q] = table[c * across + static_cast<size_t>(rowsOf[q])];
+        float* const column = t.get() + c * keyAcross;
+        for (size_t q = 0; q < keys; ++q) column[q] = table[c * across + static_cast<size_t>(rowsOf[q])];
+        std::fill(column + keys, column + keyAcross, 0.f);
       }
     }
-    return t.data();
+    return t.get();
   };
   std::vector<float> sum(rows, 0.f), leaves(rows);
   for (int t = 0; t < f.Trees(); ++t) {
@@ -720,7 +792,7 @@ std::vector<float> ForestScores(const vt::trees::Forest& f, int s, Layout layout
       for (const int c : f.Reads(t)) on |= c < width ? depends[static_cast<size_t>(c)] : 3u;
     }
     if (on == 3) {
-      f.ColumnLeaves(t, table.data(), width, across, rows, leaves.data());
+      f.ColumnLeaves(t, table, width, across, rows, leaves.data());
       for (size_t r = 0; r < rows; ++r) sum[r] += leaves[r];
       continue;
     }
@@ -728,17 +800,17 @@ std::vector<float> ForestScores(const vt::trees::Forest& f, int s, Layout layout
     const size_t keys = firsts[kind].size();
     f.ColumnLeaves(t, keyTable(kind), width, stride(keys), keys, leaves.data());
     if (kind == 2 && s == 2) {
-      for (size_t r = 0; r < rows; ++r) sum[r] += leaves[static_cast<size_t>(secondKey[r])];
+      for (size_t r = 0; r < rows; ++r) sum[r] += leaves[static_cast<size_t>(plan.secondKey[r])];
       continue;
     }
-    const std::vector<Run>& rs = runs[kind];
+    const std::vector<RowPlan::Run>& rs = plan.runs[kind];
     for (size_t q = 0; q < rs.size(); ++q) {
       const float leaf = leaves[q];
       for (int r = rs[q].begin; r < rs[q].end; ++r) sum[static_cast<size_t>(r)] += leaf;
     }
   }
   std::vector<float> out(rows);
-  for (size_t r = 0; r < rows; ++r) out[r] = sum[static_cast<size_t>(order[r])];
+  for (size_t r = 0; r < rows; ++r) out[r] = sum[static_cast<size_t>(plan.order[r])];
   return out;
 }
 
