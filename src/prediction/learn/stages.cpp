@@ -147,6 +147,34 @@ bool TenjiStage(const LearnStage& st) {
   return st.coef.size() - static_cast<size_t>(st.placed) == FeatureNames(true).size();
 }
 
+// Adds to `s`, the score of starter `r`, the coefficients of the placed
+// boats' courses against his (the stage's columns from `base` on), in the
+// order of the places.
+void AddPlacedCourses(const LearnStage& st, size_t base, const std::array<int, 6>& course,
+                      std::span<const int> placed, int r, double& s) {
+  for (size_t m = 0; m < placed.size(); ++m) {
+    const int col = PlacedColumn(static_cast<int>(m), course[static_cast<size_t>(placed[m])],
+                                 course[static_cast<size_t>(r)]);
+    if (col >= 0 && col < st.placed) s += st.coef[base + static_cast<size_t>(col)];
+  }
+}
+
+// The softmax of the scores `v` (the highest `top`) over the starters not
+// placed, 0 for the others.
+template <class IsPlaced>
+void SoftmaxLeft(const std::array<double, 6>& v, double top, int starters, const IsPlaced& isPlaced,
+                 std::array<double, 6>& out) {
+  double sum = 0;
+  for (int r = 0; r < 6; ++r) {
+    const bool in = r < starters && !isPlaced(r);
+    out[static_cast<size_t>(r)] = in ? std::exp(v[static_cast<size_t>(r)] - top) : 0;
+    sum += out[static_cast<size_t>(r)];
+  }
+  if (sum > 0) {
+    for (double& x : out) x /= sum;
+  }
+}
+
 // The chances of the starters not placed from their feature scores `u`
 // and the placed columns' coefficients.
 void Chances(const LearnStage& st, const RaceFeatures& race, const std::array<int, 6>& course,
@@ -164,13 +192,7 @@ void Chances(const LearnStage& st, const RaceFeatures& race, const std::array<in
   for (int r = 0; r < race.starters; ++r) {
     if (isPlaced(r)) continue;
     double s = u[static_cast<size_t>(r)];
-    if (st.placed > 0) {
-      for (size_t m = 0; m < placed.size(); ++m) {
-        const int col = PlacedColumn(static_cast<int>(m), course[static_cast<size_t>(placed[m])],
-                                     course[static_cast<size_t>(r)]);
-        if (col >= 0 && col < st.placed) s += st.coef[base + static_cast<size_t>(col)];
-      }
-    }
+    if (st.placed > 0) AddPlacedCourses(st, base, course, placed, r, s);
     if (relations > 0) {
       PutRelations(race, course, placed, r, tenji, perBoat, row.data());
       const size_t at = base + static_cast<size_t>(st.placed - relations);
@@ -180,15 +202,7 @@ void Chances(const LearnStage& st, const RaceFeatures& race, const std::array<in
     v[static_cast<size_t>(r)] = s;
     top = std::max(top, v[static_cast<size_t>(r)]);
   }
-  double sum = 0;
-  for (int r = 0; r < 6; ++r) {
-    const bool in = r < race.starters && !isPlaced(r);
-    out[static_cast<size_t>(r)] = in ? std::exp(v[static_cast<size_t>(r)] - top) : 0;
-    sum += out[static_cast<size_t>(r)];
-  }
-  if (sum > 0) {
-    for (double& x : out) x /= sum;
-  }
+  SoftmaxLeft(v, top, race.starters, isPlaced, out);
 }
 
 }  // namespace
@@ -394,13 +408,7 @@ void ChancesOf(const LearnStage& st, const RaceFeatures& race, const std::array<
   for (int r = 0; r < race.starters; ++r) {
     if (isPlaced(r)) continue;
     double s = u[static_cast<size_t>(r)];
-    if (st.placed > 0) {
-      for (size_t m = 0; m < placed.size(); ++m) {
-        const int col = PlacedColumn(static_cast<int>(m), course[static_cast<size_t>(placed[m])],
-                                     course[static_cast<size_t>(r)]);
-        if (col >= 0 && col < st.placed) s += st.coef[base + static_cast<size_t>(col)];
-      }
-    }
+    if (st.placed > 0) AddPlacedCourses(st, base, course, placed, r, s);
     if (related.perBoat > 0) {
       for (size_t m = 0; m < placed.size(); ++m) {
         const std::array<double, kRelationCount>& x =
@@ -411,15 +419,7 @@ void ChancesOf(const LearnStage& st, const RaceFeatures& race, const std::array<
     v[static_cast<size_t>(r)] = s;
     top = std::max(top, v[static_cast<size_t>(r)]);
   }
-  double sum = 0;
-  for (int r = 0; r < 6; ++r) {
-    const bool in = r < race.starters && !isPlaced(r);
-    out[static_cast<size_t>(r)] = in ? std::exp(v[static_cast<size_t>(r)] - top) : 0;
-    sum += out[static_cast<size_t>(r)];
-  }
-  if (sum > 0) {
-    for (double& x : out) x /= sum;
-  }
+  SoftmaxLeft(v, top, race.starters, isPlaced, out);
 }
 
 }  // namespace
