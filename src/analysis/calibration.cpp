@@ -115,20 +115,7 @@ CalibrationVerdict VerdictOn(const std::vector<const HitDistribution*>& groups,
 
 CalibrationVerdict Verdict(const std::vector<std::vector<double>>& raceChances,
                            const std::vector<qint64>& hits) {
-  std::vector<HitDistribution> groups;
-  std::vector<size_t> index;  // of each group with any race
-  for (size_t g = 0; g < raceChances.size(); ++g) {
-    if (raceChances[g].empty()) continue;
-    groups.emplace_back(raceChances[g]);
-    index.push_back(g);
-  }
-  std::vector<const HitDistribution*> of;
-  std::vector<GroupCheck> checks;
-  for (size_t i = 0; i < groups.size(); ++i) {
-    of.push_back(&groups[i]);
-    checks.push_back(CheckOn(groups[i], hits[index[i]]));
-  }
-  return VerdictOn(of, checks, index);
+  return TestGroups(raceChances, hits).Overall;
 }
 
 GroupTests TestGroups(const std::vector<std::vector<double>>& raceChances, const std::vector<qint64>& hits) {
@@ -224,25 +211,9 @@ void CalibrationTally::TallyTrifecta(const basYosoDefault::SanrentanTable& chanc
     if (race[g].hasValue()) Trifecta[g].RaceChances.push_back(race[g].value());
 }
 
-CalibrationVerdict CalibrationTally::WinVerdict() const {
-  std::vector<std::vector<double>> chances;
-  std::vector<qint64> hits;
-  for (const WinCalibrationRow& r : Win) {
-    chances.push_back(r.RaceChances);
-    hits.push_back(r.Wins);
-  }
-  return Verdict(chances, hits);
-}
+CalibrationVerdict CalibrationTally::WinVerdict() const { return WinTests().Overall; }
 
-CalibrationVerdict CalibrationTally::TrifectaVerdict() const {
-  std::vector<std::vector<double>> chances;
-  std::vector<qint64> hits;
-  for (const TrifectaCalibrationRow& r : Trifecta) {
-    chances.push_back(r.RaceChances);
-    hits.push_back(r.Hits);
-  }
-  return Verdict(chances, hits);
-}
+CalibrationVerdict CalibrationTally::TrifectaVerdict() const { return TrifectaTests().Overall; }
 
 GroupTests CalibrationTally::WinTests() const {
   std::vector<std::vector<double>> chances;
