@@ -8,6 +8,7 @@
 #include <cmath>
 #include <list>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "analysis/yosorun.h"
@@ -45,6 +46,17 @@ class MarketTallyTest : public AnalyzeTest {
     race.payoutBegin = payouts_.back().data();
     race.payoutEnd = payouts_.back().data() + payouts_.back().size();
     return race;
+  }
+  // Final odds as the tests store them: ３連単 1-2-3 at 5.0 and the 119
+  // others at 200.0, 単勝 boat 1 at 2.0 and the others at 8.0, and when
+  // given ２連単 1-2 at `exacta` (0: without odds) and the others at 30.0.
+  static odds::OddsTables FinalOdds(std::optional<double> exacta = std::nullopt) {
+    odds::OddsTables t;
+    odds::InitOddsTable(t);
+    testsupport::FillKind(t, odds::kSanrentan, {{123, 5.0}}, 200.0);
+    testsupport::FillKind(t, odds::kTansho, {{1, 2.0}}, 8.0);
+    if (exacta) testsupport::FillKind(t, odds::kNirentan, {{12, *exacta}}, 30.0);
+    return t;
   }
   // A winning combination as Ｔ払戻金 holds it: 勝式コード, 的中舟券 (null or 0
   // for a refund), yen and 人気 (null where not given).
@@ -376,11 +388,7 @@ TEST_F(MarketTallyTest, TheModelsChanceGivenTheRefundedBoatsOutBesideThePayouts)
 TEST_F(MarketTallyTest, TheStoredFinalOddsReplaceThePayoutWhereStored) {
   const qint32 r1 = Race(1, {}, {}), r2 = Race(2, {}, {});
   const vt::Variant null = vt::null;
-  odds::OddsTables t;
-  odds::InitOddsTable(t);
-  testsupport::FillKind(t, odds::kSanrentan, {{123, 5.0}}, 200.0);
-  testsupport::FillKind(t, odds::kTansho, {{1, 2.0}}, 8.0);
-  testsupport::FillKind(t, odds::kNirentan, {{12, 0}}, 30.0);
+  const odds::OddsTables t = FinalOdds(0.0);
   testsupport::StoreOdds(db(), r1, t, {odds::kSanrentan, odds::kTansho, odds::kNirentan});
   auto p1 = Pay(r1, {{1, 1, 250, null}, {21, 12, 400, null}, {31, 123, 800, null}});
   auto p2 = Pay(r2, {{1, 1, 250, null}, {21, 12, 400, null}, {31, 123, 800, null}});
@@ -415,11 +423,7 @@ TEST_F(MarketTallyTest, TheStoredFinalOddsReplaceThePayoutWhereStored) {
 TEST_F(MarketTallyTest, TheLearnedFitsMonthKeptOutCountsAsTheTally) {
   const qint32 r1 = Race(1, {}, {}), r2 = Race(2, {}, {});
   const vt::Variant null = vt::null;
-  odds::OddsTables t;
-  odds::InitOddsTable(t);
-  testsupport::FillKind(t, odds::kSanrentan, {{123, 5.0}}, 200.0);
-  testsupport::FillKind(t, odds::kTansho, {{1, 2.0}}, 8.0);
-  testsupport::StoreOdds(db(), r1, t, {odds::kSanrentan, odds::kTansho});
+  testsupport::StoreOdds(db(), r1, FinalOdds(), {odds::kSanrentan, odds::kTansho});
   auto p1 = Pay(r1, {{1, 1, 250, null}, {21, 12, 400, null}, {31, 123, 800, null}});
   auto p2 = Pay(r2, {{1, 1, 300, null}, {21, 12, 500, null}, {31, 123, 900, null}});
   const std::array<double, 6> win = {0.5, 0.2, 0.1, 0.1, 0.05, 0.05};
@@ -501,11 +505,7 @@ TEST_F(MarketTallyTest, TheLearnedFitsMonthKeptOutCountsAsTheTally) {
 TEST_F(MarketTallyTest, ThePredictionsFiguresStandOnTheMarketsRacesAndTheRefundsAreReadOut) {
   const qint32 r1 = Race(1, {}, {}), r2 = Race(2, {}, {}), r3 = Race(3, {}, {}), r4 = Race(4, {}, {});
   const vt::Variant null = vt::null;
-  odds::OddsTables t;
-  odds::InitOddsTable(t);
-  testsupport::FillKind(t, odds::kSanrentan, {{123, 5.0}}, 200.0);
-  testsupport::FillKind(t, odds::kNirentan, {{12, 3.0}}, 30.0);
-  testsupport::FillKind(t, odds::kTansho, {{1, 2.0}}, 8.0);
+  const odds::OddsTables t = FinalOdds(3.0);
   for (const qint32 id : {r1, r2})
     testsupport::StoreOdds(db(), id, t, {odds::kSanrentan, odds::kNirentan, odds::kTansho});
   auto p1 = Pay(r1, {{1, 1, 250, null}, {21, 12, 400, null}, {31, 123, 800, 1}});
