@@ -254,28 +254,33 @@ frmYosoLearn::frmYosoLearn(QWidget* parent) : QDialog(parent) {
   grdHoldout_->SetWordWrap(true);
   grdHoldout_->SetRowHeight(0, 2 * grdHoldout_->RowHeight(1));
   // Every row and column whole at the dialog's default size.
-  int gridHeight = 0;
-  for (int r = 0; r < grdHoldout_->Rows(); ++r) gridHeight += grdHoldout_->RowHeight(r);
-  grdHoldout_->setMinimumHeight(vt::TwipsToPixels(gridHeight) + 6);
+  const auto allRows = [](vt::FlexGrid* grid) {
+    int height = 0;
+    for (int r = 0; r < grid->Rows(); ++r) height += grid->RowHeight(r);
+    grid->setMinimumHeight(vt::TwipsToPixels(height) + 6);
+  };
+  allRows(grdHoldout_);
   // The figures in three pages, so that the dialog fits a small screen: the
   // month kept out, the same month beside the market, the calibration.
   tabFigures_ = new QTabWidget(this);
   tabFigures_->setObjectName(u"tabFigures"_s);
-  const auto page = [this](const QString& caption) {
+  // A page of a table and the note under it.
+  const auto page = [this](const QString& caption, QWidget* grid, const QString& noteName) {
     auto* widget = new QWidget(tabFigures_);
     auto* box = new QVBoxLayout(widget);
     tabFigures_->addTab(widget, caption);
-    return box;
+    box->addWidget(grid);
+    auto* note = new QLabel(this);
+    note->setObjectName(noteName);
+    note->setWordWrap(true);
+    box->addWidget(note);
+    box->addStretch();
+    return note;
   };
-  QVBoxLayout* holdoutPage = page(u"最後の１か月"_s);
-  holdoutPage->addWidget(grdHoldout_);
   // ◎ here is the race card's: the first by the setting 予想指数, which the
   // back-test reports apart from the likeliest winner.
-  lblHoldoutMark_ = new QLabel(kHoldoutMarkNote, this);
-  lblHoldoutMark_->setObjectName(u"lblHoldoutMark"_s);
-  lblHoldoutMark_->setWordWrap(true);
-  holdoutPage->addWidget(lblHoldoutMark_);
-  holdoutPage->addStretch();
+  lblHoldoutMark_ = page(u"最後の１か月"_s, grdHoldout_, u"lblHoldoutMark"_s);
+  lblHoldoutMark_->setText(kHoldoutMarkNote);
   // The month kept out beside the market: each prediction's row, then the
   // market's on the same races.
   grdMarket_ = table(
@@ -291,16 +296,8 @@ frmYosoLearn::frmYosoLearn(QWidget* parent) : QDialog(parent) {
   for (int r = 1; r <= softRow; ++r) grdMarket_->SetTextMatrix(2 * r, 0, kMarketRow);
   grdMarket_->SetWordWrap(true);
   grdMarket_->SetRowHeight(0, 2 * grdMarket_->RowHeight(1));
-  int marketHeight = 0;
-  for (int r = 0; r < grdMarket_->Rows(); ++r) marketHeight += grdMarket_->RowHeight(r);
-  grdMarket_->setMinimumHeight(vt::TwipsToPixels(marketHeight) + 6);
-  QVBoxLayout* marketPage = page(u"市場と比べて"_s);
-  marketPage->addWidget(grdMarket_);
-  lblMarket_ = new QLabel(this);
-  lblMarket_->setObjectName(u"lblMarket"_s);
-  lblMarket_->setWordWrap(true);
-  marketPage->addWidget(lblMarket_);
-  marketPage->addStretch();
+  allRows(grdMarket_);
+  lblMarket_ = page(u"市場と比べて"_s, grdMarket_, u"lblMarket"_s);
 
   // The tenths before the calibration of the chances and after it (each
   // half of the month kept out by the calibration fitted on the other).
@@ -309,13 +306,7 @@ frmYosoLearn::frmYosoLearn(QWidget* parent) : QDialog(parent) {
             {1300, 1300, 1300, 1300, 1300, 1300});
   for (int r = 1; r <= 10; ++r) grdCalibration_->SetTextMatrix(r, 0, u"%1 / 10"_s.arg(r));
   grdCalibration_->setMinimumHeight(260);
-  QVBoxLayout* calibrationPage = page(u"確率の較正"_s);
-  calibrationPage->addWidget(grdCalibration_);
-  lblCalibrated_ = new QLabel(this);
-  lblCalibrated_->setObjectName(u"lblCalibrated"_s);
-  lblCalibrated_->setWordWrap(true);
-  calibrationPage->addWidget(lblCalibrated_);
-  calibrationPage->addStretch();
+  lblCalibrated_ = page(u"確率の較正"_s, grdCalibration_, u"lblCalibrated"_s);
   layout->addWidget(tabFigures_, 1);
   // The engine proposed by the month kept out, and the button that chooses it.
   auto* proposal = new QHBoxLayout;
