@@ -46,7 +46,9 @@ struct BlendWeights {
 };
 
 // A blend's: both engines' stages, and their powers before the exhibition
-// and with it.
+// and with it. The trees' base, when they have one, holds `linear` itself
+// (they grew on the linear part's chances): the blend reads the trees on
+// the linear part's chain.
 struct BlendStages {
   LinearStages linear;
   TreeStages trees;
